@@ -1,0 +1,344 @@
+#include "engine/App.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/BoxCollider2D.h"
+#include "engine/MainView.h"
+#include "engine/TextInput.h"
+#include "engine/headless/HeadlessBackend.h"
+
+namespace engine {
+namespace {
+
+Log::Options logOptions(const AppOptions& options) {
+    Log::Options log;
+    log.toStandardError = options.logToStandardError;
+    log.keepLines = options.keepLogLines;
+    if (!options.profileDirectory.empty()) log.file = options.profileDirectory / "pellandry.log";
+    return log;
+}
+
+std::filesystem::path prefsFile(const AppOptions& options) {
+    return options.profileDirectory.empty() ? std::filesystem::path{} : options.profileDirectory / "prefs.json";
+}
+
+Random makeRandom(const AppOptions& options) {
+    return options.seed ? Random(*options.seed) : Random::fromEntropy();
+}
+
+}  // namespace
+
+App::App(AppOptions options, std::unique_ptr<Backend> backend)
+    : settings(std::move(options)),
+      window(backend ? std::move(backend) : std::make_unique<HeadlessBackend>()),
+      logger(logOptions(settings)),
+      preferences(prefsFile(settings), logger),
+      randomSource(makeRandom(settings)),
+      scheduler(frameClock) {
+    sceneRoot = std::make_unique<Node>(*this, "");
+    sceneRoot->refreshLiveness();
+}
+
+App::~App() {
+    // Components may still talk to services as they end, so the screen goes before everything else.
+    unloadScreen();
+    services.clear();
+}
+
+void App::setScreenSleepNever() {
+    neverSleep = true;
+    window->setScreenSleepAllowed(false);
+}
+
+void App::sleepRealSeconds(double seconds) {
+    window->sleepRealSeconds(seconds);
+    frameClock.realTime += seconds;
+}
+
+// [Frame loop]
+
+void App::step(double realSeconds) {
+    inFrame = true;
+    ++frameClock.frameCount;
+    frameClock.unscaledDeltaTime = realSeconds;
+    frameClock.deltaTime = realSeconds * frameClock.timeScale;
+    frameClock.time += frameClock.deltaTime;
+    frameClock.realTime += realSeconds;
+
+    window->pollEvents(*this);
+    takeInput();
+
+    std::vector<HookId> hookIds;
+    for (const auto& [id, hook] : frameHooks) hookIds.push_back(id);
+    for (const HookId id : hookIds) {
+        const auto found = std::find_if(frameHooks.begin(), frameHooks.end(), [&](const auto& h) { return h.first == id; });
+        if (found == frameHooks.end()) continue;
+        auto hook = found->second;  // the hook may remove itself
+        hook();
+    }
+
+    startPending();
+    updateLive();
+    scheduler.resumeDueTasks();
+    scheduler.fireDueTimers();
+    destroyPending();
+    if (pendingScreen) {
+        const std::string next = *pendingScreen;
+        pendingScreen.reset();
+        replaceScreen(next);
+    }
+    inFrame = false;
+    window->present(*this);
+}
+
+bool App::stepUntil(const std::function<bool()>& done, double frameSeconds, int maxFrames) {
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        if (done()) return true;
+        step(frameSeconds);
+    }
+    return done();
+}
+
+void App::run() {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    while (!quitRequested()) {
+        const auto now = Clock::now();
+        // A frame after a long stall (a debugger, a dragged window) counts as a tenth of a second, so
+        // card moves and waits do not jump.
+        const double seconds = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
+        last = now;
+        step(seconds);
+    }
+}
+
+App::HookId App::addFrameHook(std::function<void()> hook) {
+    const HookId id = nextHookId++;
+    frameHooks.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void App::removeFrameHook(HookId id) {
+    std::erase_if(frameHooks, [&](const auto& h) { return h.first == id; });
+}
+
+void App::takeInput() {
+    inputState.pressedThisFrame = false;
+    inputState.releasedThisFrame = false;
+    while (!inputState.queued.empty()) {
+        const Input::Event event = std::move(inputState.queued.front());
+        inputState.queued.pop_front();
+        switch (event.kind) {
+            case Input::Event::Kind::press: {
+                inputState.position = event.position;
+                inputState.held = true;
+                inputState.pressedThisFrame = true;
+                const Vec3 world = screenToWorld(event.position);
+                const PointerEvent pointer{event.position, world};
+                pressedTarget = nullptr;
+                Node* focusNode = nullptr;
+                if (BoxCollider2D* hit = firstHit({world.x, world.y})) {
+                    for (Node* n = &hit->node(); n != nullptr && pressedTarget == nullptr; n = n->parent())
+                        for (const auto& part : n->components())
+                            if (part->isActiveAndEnabled() && dynamic_cast<PointerTarget*>(part.get()) != nullptr)
+                                pressedTarget = n;
+                    focusNode = &hit->node();
+                }
+                auto* typing = focusNode != nullptr ? focusNode->getComponent<TextInput>() : nullptr;
+                if (focusedText != nullptr && focusedText != typing) focusedText->endEdit();
+                focusedText = typing != nullptr && typing->isActiveAndEnabled() ? typing : nullptr;
+                if (pressedTarget != nullptr) {
+                    for (std::size_t i = 0; i < pressedTarget->components().size(); ++i) {
+                        Component& part = *pressedTarget->components()[i];
+                        if (auto* target = dynamic_cast<PointerTarget*>(&part); target && part.isActiveAndEnabled())
+                            target->OnPointerDown(&pointer);
+                    }
+                }
+                break;
+            }
+            case Input::Event::Kind::move: inputState.position = event.position; break;
+            case Input::Event::Kind::release: {
+                inputState.position = event.position;
+                inputState.held = false;
+                inputState.releasedThisFrame = true;
+                Node* target = std::exchange(pressedTarget, nullptr);
+                if (target == nullptr || target->isPendingDestroy()) break;
+                const PointerEvent pointer{event.position, screenToWorld(event.position)};
+                for (std::size_t i = 0; i < target->components().size(); ++i) {
+                    Component& part = *target->components()[i];
+                    if (auto* handler = dynamic_cast<PointerTarget*>(&part); handler && part.isActiveAndEnabled())
+                        handler->OnPointerUp(&pointer);
+                }
+                break;
+            }
+            case Input::Event::Kind::text:
+                if (focusedText != nullptr && focusedText->isActiveAndEnabled()) focusedText->insertText(event.text);
+                break;
+            case Input::Event::Kind::key:
+                if (focusedText != nullptr && focusedText->isActiveAndEnabled()) focusedText->applyEditKey(event.key);
+                break;
+        }
+    }
+}
+
+void App::startPending() {
+    // Components made live by another's onStart start in this same frame, before any update.
+    for (int pass = 0; pass < 16; ++pass) {
+        std::vector<Component*> pending;
+        forEachNode(
+            [&](Node& node) {
+                for (const auto& part : node.components())
+                    if (part->live && !part->started) pending.push_back(part.get());
+            },
+            false);
+        if (pending.empty()) return;
+        for (Component* part : pending) {
+            if (!part->live || part->started) continue;
+            part->started = true;
+            part->onStart();
+        }
+    }
+}
+
+void App::updateLive() {
+    std::vector<Component*> live;
+    forEachNode(
+        [&](Node& node) {
+            for (const auto& part : node.components())
+                if (part->live && part->started) live.push_back(part.get());
+        },
+        false);
+    for (Component* part : live)
+        if (part->live && !part->owner->pendingDestroy) part->onUpdate();
+}
+
+void App::destroyPending() {
+    // A component's onDestroy may destroy further nodes; keep going until none is left.
+    for (int pass = 0; pass < 64; ++pass) {
+        std::vector<Node*> doomed;
+        const std::function<void(Node&)> collect = [&](Node& node) {
+            for (std::size_t i = 0; i < node.kids.size(); ++i) {
+                Node& kid = *node.kids[i];
+                if (kid.pendingDestroy) doomed.push_back(&kid);
+                else collect(kid);
+            }
+        };
+        collect(*sceneRoot);
+        if (doomed.empty()) return;
+        for (Node* node : doomed) {
+            if (pressedTarget != nullptr && (pressedTarget == node || pressedTarget->isDescendantOf(*node)))
+                pressedTarget = nullptr;
+            if (focusedText != nullptr &&
+                (&focusedText->node() == node || focusedText->node().isDescendantOf(*node)))
+                focusedText = nullptr;
+            node->endComponents();
+            std::unique_ptr<Node> owned = node->detachFromParent();
+        }
+    }
+}
+
+// [Screens]
+
+void App::registerScreen(std::string name, ScreenBuilder builder) { screenBuilders[std::move(name)] = std::move(builder); }
+
+void App::loadScreen(const std::string& name) {
+    if (!inFrame && screenName.empty()) {
+        replaceScreen(name);
+        return;
+    }
+    pendingScreen = name;
+}
+
+void App::loadScreenNow(const std::string& name) { replaceScreen(name); }
+
+void App::unloadScreen() {
+    pressedTarget = nullptr;
+    focusedText = nullptr;
+    if (!sceneRoot) return;
+    sceneRoot->endComponents();
+    sceneRoot.reset();
+}
+
+void App::replaceScreen(const std::string& name) {
+    const auto builder = screenBuilders.find(name);
+    if (builder == screenBuilders.end()) {
+        logger.warning("No screen named \"" + name + "\"; staying on \"" + screenName + "\"");
+        return;
+    }
+    unloadScreen();
+    screenName = name;
+    sceneRoot = std::make_unique<Node>(*this, name);
+    sceneRoot->refreshLiveness();
+    builder->second(*this, *sceneRoot);
+}
+
+// [Lookups]
+
+void App::forEachNode(const std::function<void(Node&)>& visit, bool includeInactive) const {
+    const std::function<void(Node&)> walk = [&](Node& node) {
+        if (node.pendingDestroy || (!includeInactive && !node.liveInTree)) return;
+        visit(node);
+        for (std::size_t i = 0; i < node.kids.size(); ++i) walk(*node.kids[i]);
+    };
+    if (sceneRoot) walk(*sceneRoot);
+}
+
+Node* App::findNode(std::string_view name, bool includeInactive) const {
+    Node* found = nullptr;
+    forEachNode(
+        [&](Node& node) {
+            if (found == nullptr && node.name() == name && &node != sceneRoot.get()) found = &node;
+        },
+        includeInactive);
+    return found;
+}
+
+std::vector<Node*> App::findNodesWithPrefix(std::string_view prefix, bool includeInactive) const {
+    std::vector<Node*> found;
+    forEachNode(
+        [&](Node& node) {
+            if (&node != sceneRoot.get() && node.nameStartsWith(prefix)) found.push_back(&node);
+        },
+        includeInactive);
+    return found;
+}
+
+std::vector<BoxCollider2D*> App::overlapPoint(Vec2 world) const {
+    struct Hit {
+        BoxCollider2D* collider;
+        float depth;
+        std::size_t order;
+    };
+    std::vector<Hit> hits;
+    std::size_t order = 0;
+    forEachNode(
+        [&](Node& node) {
+            ++order;
+            for (const auto& part : node.components())
+                if (auto* box = dynamic_cast<BoxCollider2D*>(part.get());
+                    box != nullptr && box->isActiveAndEnabled() && box->containsWorldPoint(world))
+                    hits.push_back({box, node.worldPosition().z, order});
+        },
+        false);
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.order > b.order;
+    });
+    std::vector<BoxCollider2D*> result;
+    for (const Hit& hit : hits) result.push_back(hit.collider);
+    return result;
+}
+
+BoxCollider2D* App::firstHit(Vec2 world) const {
+    const auto hits = overlapPoint(world);
+    return hits.empty() ? nullptr : hits.front();
+}
+
+Vec3 App::screenToWorld(Vec2 screenPosition) const {
+    if (const MainView* view = findFirstActive<MainView>()) return view->screenToWorld(screenPosition);
+    const float k = 10.0f / settings.screenSize.y;
+    return {(screenPosition.x - settings.screenSize.x / 2) * k, (settings.screenSize.y / 2 - screenPosition.y) * k, 0};
+}
+
+}  // namespace engine

@@ -1,0 +1,203 @@
+#pragma once
+// App: one device. It owns everything a device has: the frame clock, the log, the preference store,
+// the random source, the input, the timed tasks, the pictures, the registered screens and the tree of
+// the loaded screen, and the services that the game plugs in (room service, analytics, ...).
+//
+// There is no global state: a process may run several Apps side by side (a test runs two devices and
+// steps them in turn).
+//
+// One frame (App::step), in this order:
+//   1. input:    the backend's events, then the queued pointer and text events, each reported to its
+//                target as it is taken;
+//   2. delivery: the frame hooks (the room service hands over what has arrived);
+//   3. start:    onStart of every live component that has not started;
+//   4. update:   onUpdate of every live, started component, in tree order;
+//   5. tasks:    resume the timed tasks whose wait is over;
+//   6. timers:   fire the repeating timers that are due;
+//   7. end:      carry out deferred destroys, then a requested screen load;
+//   8. draw:     the backend presents the tree.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/Backend.h"
+#include "engine/FrameClock.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Pictures.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Random.h"
+#include "engine/TaskScheduler.h"
+
+namespace engine {
+
+class BoxCollider2D;
+class TextInput;
+
+struct AppOptions {
+    std::filesystem::path profileDirectory;  // = none // none: preferences in memory, no log file
+    std::optional<std::uint64_t> seed;       // = none // none: the random source is seeded from entropy
+    bool logToStandardError = true;
+    bool keepLogLines = false;               // tests read the log back
+    std::string platformName = "Linux";      // what the device reports as its platform
+    Vec2 screenSize{1080, 1920};             // the design area, in design pixels
+};
+
+class App {
+public:
+    explicit App(AppOptions options = {}, std::unique_ptr<Backend> backend = nullptr);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // [Device]
+    Log& log() { return logger; }
+    PreferenceStore& prefs() { return preferences; }
+    Random& random() { return randomSource; }
+    // A fresh generator for a component that keeps its own (drawn from the device's source).
+    Random newRandom() { return Random(randomSource.nextSeed()); }
+    Input& input() { return inputState; }
+    Pictures& pictures() { return pictureTable; }
+    const FrameClock& clock() const { return frameClock; }
+    void setTimeScale(double scale) { frameClock.timeScale = scale; }
+    TaskScheduler& tasks() { return scheduler; }
+    const AppOptions& options() const { return settings; }
+    Backend& backend() { return *window; }
+    Vec2 screenSize() const { return settings.screenSize; }
+    const std::string& platformName() const { return settings.platformName; }
+
+    // [Platform]
+    void setScreenSleepNever();
+    bool screenSleepNever() const { return neverSleep; }
+    void quit() { quitWanted = true; }
+    bool quitRequested() const { return quitWanted || window->closeRequested(); }
+    void sleepRealSeconds(double seconds);
+
+    // [Frame loop]
+    // One frame of `realSeconds`; the game's clock advances by that times the time scale.
+    void step(double realSeconds);
+    // Steps frames of `frameSeconds` until `done` holds or `maxFrames` have run; returns whether it held.
+    bool stepUntil(const std::function<bool()>& done, double frameSeconds = 1.0 / 60, int maxFrames = 100000);
+    // Runs frames on the real clock until quit (the windowed game).
+    void run();
+    using HookId = std::uint64_t;
+    HookId addFrameHook(std::function<void()> hook);
+    void removeFrameHook(HookId id);
+
+    // [Screens]
+    using ScreenBuilder = std::function<void(App&, Node& root)>;
+    void registerScreen(std::string name, ScreenBuilder builder);
+    bool hasScreen(const std::string& name) const { return screenBuilders.contains(name); }
+    // Loads the screen at the end of the current frame (at once when no frame is running and no screen
+    // is loaded yet). Every object of the old screen ends first.
+    void loadScreen(const std::string& name);
+    void loadScreenNow(const std::string& name);
+    bool screenLoadPending() const { return pendingScreen.has_value(); }
+    const std::string& activeScreenName() const { return screenName; }
+    Node& root() { return *sceneRoot; }
+
+    // [Lookups over the loaded screen; nodes waiting to be destroyed are skipped]
+    template <class T>
+    T* findFirstActive() const;
+    template <class T>
+    std::vector<T*> findAll(bool includeInactive) const;
+    Node* findNode(std::string_view name, bool includeInactive = false) const;
+    std::vector<Node*> findNodesWithPrefix(std::string_view prefix, bool includeInactive = false) const;
+
+    // [2D hit tests, in world units]
+    // Every live collider that contains the point, nearest first (lowest depth, then latest in tree order).
+    std::vector<BoxCollider2D*> overlapPoint(Vec2 world) const;
+    BoxCollider2D* firstHit(Vec2 world) const;
+    // The main view's conversion of a screen position to the world (the first active MainView).
+    Vec3 screenToWorld(Vec2 screenPosition) const;
+    // The text field that has the keyboard, if any.
+    TextInput* focusedTextInput() const { return focusedText; }
+
+    // [Services: one instance of each kind per device]
+    template <class T>
+    void provide(std::shared_ptr<T> service) { services[typeid(T)] = std::move(service); }
+    template <class T>
+    T* findService() const {
+        const auto found = services.find(typeid(T));
+        return found == services.end() ? nullptr : static_cast<T*>(found->second.get());
+    }
+    template <class T>
+    T& service() const;
+
+private:
+    friend class Node;
+
+    void takeInput();
+    void startPending();
+    void updateLive();
+    void destroyPending();
+    void replaceScreen(const std::string& name);
+    void unloadScreen();
+    void forEachNode(const std::function<void(Node&)>& visit, bool includeInactive) const;
+
+    AppOptions settings;
+    std::unique_ptr<Backend> window;
+    FrameClock frameClock;
+    Log logger;
+    PreferenceStore preferences;
+    Random randomSource;
+    Input inputState;
+    Pictures pictureTable;
+    TaskScheduler scheduler;
+
+    std::map<std::string, ScreenBuilder> screenBuilders;
+    std::optional<std::string> pendingScreen;
+    std::string screenName;
+    std::unique_ptr<Node> sceneRoot;
+    bool inFrame = false;
+    bool neverSleep = false;
+    bool quitWanted = false;
+
+    std::vector<std::pair<HookId, std::function<void()>>> frameHooks;
+    HookId nextHookId = 1;
+    Node* pressedTarget = nullptr;  // the node whose pointer targets took the current press
+    TextInput* focusedText = nullptr;
+
+    std::map<std::type_index, std::shared_ptr<void>> services;
+};
+
+template <class T>
+T* App::findFirstActive() const {
+    T* found = nullptr;
+    forEachNode(
+        [&](Node& node) {
+            if (found == nullptr) found = node.getComponent<T>();
+        },
+        false);
+    return found;
+}
+
+template <class T>
+std::vector<T*> App::findAll(bool includeInactive) const {
+    std::vector<T*> all;
+    forEachNode(
+        [&](Node& node) {
+            for (const auto& c : node.components())
+                if (auto* match = dynamic_cast<T*>(c.get())) all.push_back(match);
+        },
+        includeInactive);
+    return all;
+}
+
+template <class T>
+T& App::service() const {
+    T* found = findService<T>();
+    if (found == nullptr) throw std::logic_error(std::string("no service of kind ") + typeid(T).name());
+    return *found;
+}
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+#pragma once
+// Backend: what a device's window (or the lack of one) does for the frame loop.
+//
+// The headless backend does nothing at all, so every rule of the game runs the same way in tests and
+// tools; a windowed backend reads the window's events into Input, draws the scene, and tells the loop
+// when the window closes.
+
+namespace engine {
+
+class App;
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Start of a frame: move the window's events into app.input().
+    virtual void pollEvents(App& app) = 0;
+    // End of a frame: draw the scene.
+    virtual void present(App& app) = 0;
+    // The window was closed.
+    virtual bool closeRequested() const = 0;
+    virtual void setScreenSleepAllowed(bool allowed) = 0;
+    // Blocks the frame thread for real seconds (a headless device only advances its clock).
+    virtual void sleepRealSeconds(double seconds) = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,124 @@
+#include "engine/PreferenceStore.h"
+
+#include <chrono>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/AtomicFile.h"
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+std::filesystem::path asideName(const std::filesystem::path& path, std::string_view tag) {
+    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    std::filesystem::path candidate = path;
+    candidate += "." + std::string(tag) + "-" + std::to_string(stamp);
+    for (int n = 1; std::filesystem::exists(candidate); ++n) {
+        candidate = path;
+        candidate += "." + std::string(tag) + "-" + std::to_string(stamp) + "-" + std::to_string(n);
+    }
+    return candidate;
+}
+
+}  // namespace
+
+PreferenceStore::PreferenceStore(std::filesystem::path file, Log& logRef) : path(std::move(file)), log(logRef) {
+    if (!path.empty()) load();
+}
+
+std::int32_t PreferenceStore::getInt(const std::string& key, std::int32_t defaultValue) const {
+    const auto found = values.find(key);
+    if (found == values.end()) return defaultValue;
+    const auto* number = std::get_if<std::int32_t>(&found->second);
+    return number != nullptr ? *number : defaultValue;
+}
+
+std::string PreferenceStore::getString(const std::string& key, const std::string& defaultValue) const {
+    const auto found = values.find(key);
+    if (found == values.end()) return defaultValue;
+    const auto* text = std::get_if<std::string>(&found->second);
+    return text != nullptr ? *text : defaultValue;
+}
+
+void PreferenceStore::setInt(const std::string& key, std::int32_t value) {
+    values[key] = value;
+    save();
+}
+
+void PreferenceStore::setString(const std::string& key, std::string value) {
+    values[key] = std::move(value);
+    save();
+}
+
+void PreferenceStore::load() {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return;
+
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    if (!in && !in.eof()) {
+        moveAside("it could not be read");
+        return;
+    }
+
+    const nlohmann::json document = nlohmann::json::parse(content.str(), nullptr, false);
+    if (document.is_discarded() || !document.is_object()) {
+        moveAside("it is not a preferences file");
+        return;
+    }
+
+    for (const auto& [key, value] : document.items()) {
+        if (value.is_number_integer() && value.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+            value.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max()) {
+            values[key] = static_cast<std::int32_t>(value.get<std::int64_t>());
+        } else if (value.is_string()) {
+            values[key] = value.get<std::string>();
+        } else {
+            log.warning("Preference \"" + key + "\" in " + path.string() +
+                        " is neither a 32-bit integer nor a text; it is ignored");
+            keepOriginalBeforeSave = true;
+        }
+    }
+}
+
+void PreferenceStore::moveAside(const std::string& reason) {
+    const std::filesystem::path aside = asideName(path, "unreadable");
+    std::error_code error;
+    std::filesystem::rename(path, aside, error);
+    if (error) {
+        log.warning("Preferences file " + path.string() + " cannot be used because " + reason +
+                    ", and could not be moved aside (" + error.message() + "); starting from defaults");
+        return;
+    }
+    log.warning("Preferences file " + path.string() + " cannot be used because " + reason + "; kept it as " +
+                aside.string() + " and starting from defaults");
+}
+
+void PreferenceStore::save() {
+    if (path.empty()) return;
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+
+    if (keepOriginalBeforeSave) {
+        keepOriginalBeforeSave = false;
+        const std::filesystem::path copy = asideName(path, "original");
+        std::filesystem::copy_file(path, copy, error);
+        if (!error) log.warning("Kept the preferences file as it was in " + copy.string());
+    }
+
+    nlohmann::json document = nlohmann::json::object();
+    for (const auto& [key, value] : values)
+        std::visit([&](const auto& v) { document[key] = v; }, value);
+
+    const std::string failure = writeFileAtomically(path, document.dump(2) + "\n");
+    if (!failure.empty()) log.warning("Could not save preferences: " + failure);
+}
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+// PreferenceStore: the persistent key-value store of one device, holding 32-bit integers and texts.
+//
+// Every read names a default for an absent key (or a key holding the other kind of value). Every write
+// saves the whole store at once: to a temporary file beside it, flushed, then renamed over the old file,
+// so a crash leaves either the old store or the new one, never a torn file. A store file that cannot be
+// read is moved aside under a new name (kept, never deleted), the log says so, and the store starts empty.
+// With no file the store lives in memory only (tools and tests that must not touch a profile).
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+class Log;
+
+class PreferenceStore {
+public:
+    // `file` empty: in memory only.
+    PreferenceStore(std::filesystem::path file, Log& log);
+
+    std::int32_t getInt(const std::string& key, std::int32_t defaultValue = 0) const;
+    std::string getString(const std::string& key, const std::string& defaultValue = "") const;
+    bool hasKey(const std::string& key) const { return values.contains(key); }
+
+    void setInt(const std::string& key, std::int32_t value);
+    void setString(const std::string& key, std::string value);
+
+    const std::filesystem::path& file() const { return path; }
+
+private:
+    using Value = std::variant<std::int32_t, std::string>;
+
+    void load();
+    void moveAside(const std::string& reason);
+    void save();
+
+    std::filesystem::path path;
+    Log& log;
+    std::map<std::string, Value> values;
+    bool keepOriginalBeforeSave = false;  // the file held entries we could not take: keep a copy of it
+};
+
+}  // namespace engine

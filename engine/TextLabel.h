@@ -1,0 +1,25 @@
+#pragma once
+// TextLabel: a line (or lines) of text over its node's layout rectangle.
+
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+enum class TextAlign { left, centre, right };
+
+class TextLabel : public Behaviour<TextLabel> {
+public:
+    TextLabel() = default;
+    explicit TextLabel(std::string initial, float size = 48) : text(std::move(initial)), fontSize(size) {}
+
+    std::string text;
+    float fontSize = 48;  // = 48 // design pixels
+    Color color{0, 0, 0, 1};
+    TextAlign align = TextAlign::centre;
+    bool bold = false;
+};
+
+}  // namespace engine

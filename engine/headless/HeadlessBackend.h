@@ -1,0 +1,18 @@
+#pragma once
+// HeadlessBackend: a device without a window. Nothing is drawn, no event comes from outside (tests and
+// tools inject input themselves), and a pause of the frame thread costs no real time.
+
+#include "engine/Backend.h"
+
+namespace engine {
+
+class HeadlessBackend final : public Backend {
+public:
+    void pollEvents(App&) override {}
+    void present(App&) override {}
+    bool closeRequested() const override { return false; }
+    void setScreenSleepAllowed(bool) override {}
+    void sleepRealSeconds(double) override {}
+};
+
+}  // namespace engine

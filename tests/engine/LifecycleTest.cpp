@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "engine/App.h"
+#include "Recorder.h"
+
+using engine::App;
+using engine::AppOptions;
+using engine::Node;
+using Journal = std::vector<std::string>;
+
+namespace {
+
+AppOptions quiet() {
+    AppOptions options;
+    options.logToStandardError = false;
+    options.keepLogLines = true;
+    return options;
+}
+
+// [Lifecycle] The order a game developer relies on, over the life of two nodes.
+TEST(Lifecycle, OrderOfCallsOverAComponentsLife) {
+    Journal journal;  // outlives the device, which reports to it as it ends
+    App app(quiet());
+    app.registerScreen("Test", [&](App&, Node& root) {
+        Node& parent = root.createChild("parent");
+        parent.addComponent<test::Recorder>(journal, "parent");
+        Node& kid = parent.createChild("kid");
+        kid.addComponent<test::Recorder>(journal, "kid");
+    });
+    app.loadScreen("Test");
+    EXPECT_EQ(journal, (Journal{"parent:enable", "kid:enable"}));
+
+    journal.clear();
+    app.step(0.016);
+    app.step(0.016);
+    EXPECT_EQ(journal, (Journal{"parent:start", "kid:start", "parent:update", "kid:update", "parent:update",
+                                "kid:update"}));
+
+    journal.clear();
+    Node* parent = app.findNode("parent");
+    parent->setActive(false);
+    app.step(0.016);  // nothing runs for an inactive subtree
+    parent->setActive(true);
+    EXPECT_EQ(journal, (Journal{"parent:disable", "kid:disable", "parent:enable", "kid:enable"}));
+
+    journal.clear();
+    parent->destroy();
+    EXPECT_EQ(app.findNode("parent"), nullptr) << "lookups skip a node waiting to be destroyed";
+    EXPECT_TRUE(journal.empty()) << "destroy waits for the end of the frame";
+    app.step(0.016);
+    EXPECT_EQ(journal, (Journal{"parent:disable", "parent:destroy", "kid:disable", "kid:destroy"}))
+        << "a node waiting to be destroyed gets no more updates";
+}
+
+TEST(Lifecycle, StartWaitsUntilTheComponentIsLive) {
+    Journal journal;  // outlives the device, which reports to it as it ends
+    App app(quiet());
+    app.registerScreen("Test", [&](App&, Node& root) {
+        Node& hidden = root.createChild("hidden");
+        hidden.setActive(false);
+        hidden.addComponent<test::Recorder>(journal, "hidden");
+    });
+    app.loadScreen("Test");
+    app.step(0.016);
+    EXPECT_TRUE(journal.empty());
+
+    app.findNode("hidden", true)->setActive(true);
+    app.step(0.016);
+    EXPECT_EQ(journal, (Journal{"hidden:enable", "hidden:start", "hidden:update"}));
+}
+
+TEST(Lifecycle, DisabledComponentKeepsItsNodeButStopsUpdating) {
+    Journal journal;  // outlives the device, which reports to it as it ends
+    App app(quiet());
+    app.registerScreen("Test", [&](App&, Node& root) {
+        root.createChild("n").addComponent<test::Recorder>(journal, "r");
+    });
+    app.loadScreen("Test");
+    app.step(0.016);
+    auto* recorder = app.findFirstActive<test::Recorder>();
+    journal.clear();
+    recorder->setEnabled(false);
+    app.step(0.016);
+    recorder->setEnabled(true);
+    app.step(0.016);
+    EXPECT_EQ(journal, (Journal{"r:disable", "r:enable", "r:update"}));
+}
+
+// [Screens] A load takes effect after the frame; every object of the old screen ends first.
+TEST(Lifecycle, ScreenLoadEndsTheOldScreenAfterTheFrame) {
+    Journal journal;  // outlives the device, which reports to it as it ends
+    App app(quiet());
+    app.registerScreen("A", [&](App&, Node& root) { root.createChild("a").addComponent<test::Recorder>(journal, "a"); });
+    app.registerScreen("B", [&](App&, Node& root) { root.createChild("b").addComponent<test::Recorder>(journal, "b"); });
+    app.loadScreen("A");
+    app.step(0.016);
+    journal.clear();
+
+    app.loadScreen("B");
+    EXPECT_TRUE(app.screenLoadPending());
+    EXPECT_EQ(app.activeScreenName(), "A");
+    app.step(0.016);
+    EXPECT_EQ(app.activeScreenName(), "B");
+    EXPECT_EQ(journal, (Journal{"a:update", "a:disable", "a:destroy", "b:enable"}));
+    EXPECT_EQ(app.findNode("a"), nullptr);
+
+    app.loadScreen("Nowhere");
+    app.step(0.016);
+    EXPECT_EQ(app.activeScreenName(), "B") << "an unknown screen name leaves the screen as it is";
+    EXPECT_TRUE(app.log().contains("warning: No screen named \"Nowhere\"; staying on \"B\""));
+}
+
+// [Devices] Two devices in one process share nothing.
+TEST(Lifecycle, TwoAppsRunSideBySide) {
+    AppOptions first = quiet();
+    first.seed = 1;
+    AppOptions second = quiet();
+    second.seed = 1;
+    App a(first);
+    App b(second);
+    a.prefs().setInt("k", 1);
+    EXPECT_EQ(b.prefs().getInt("k"), 0);
+    EXPECT_EQ(a.random().nextBits(), b.random().nextBits()) << "equal seeds, equal sequences";
+    a.step(0.5);
+    EXPECT_DOUBLE_EQ(a.clock().time, 0.5);
+    EXPECT_DOUBLE_EQ(b.clock().time, 0.0);
+}
+
+}  // namespace

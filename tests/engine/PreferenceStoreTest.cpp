@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/App.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProfileDir {
+    ProfileDir() {
+        path = fs::temp_directory_path() /
+               ("pellandry-prefs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~ProfileDir() { fs::remove_all(path); }
+    engine::AppOptions options() const {
+        engine::AppOptions o;
+        o.profileDirectory = path;
+        o.logToStandardError = false;
+        o.keepLogLines = true;
+        return o;
+    }
+    std::vector<fs::path> filesStartingWith(const std::string& prefix) const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(path))
+            if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+        return found;
+    }
+    fs::path path;
+};
+
+TEST(PreferenceStore, DefaultsForAbsentKeysAndForTheOtherKindOfValue) {
+    engine::App app(ProfileDir().options());
+    auto& prefs = app.prefs();
+    EXPECT_EQ(prefs.getInt("numPlayers"), 0);
+    EXPECT_EQ(prefs.getInt("computerDifficulty", 1), 1);
+    EXPECT_EQ(prefs.getString("player1Name"), "");
+    prefs.setString("player1Name", "Ada");
+    EXPECT_EQ(prefs.getInt("player1Name", 5), 5);
+}
+
+TEST(PreferenceStore, SurvivesARestartOfTheDevice) {
+    ProfileDir dir;
+    {
+        engine::App app(dir.options());
+        app.prefs().setInt("totalGameCount", 4);
+        app.prefs().setString("player1Name", "Zoë \"Z\"");
+        app.prefs().setInt("totalGameCount", 5);
+    }
+    engine::App again(dir.options());
+    EXPECT_EQ(again.prefs().getInt("totalGameCount"), 5);
+    EXPECT_EQ(again.prefs().getString("player1Name"), "Zoë \"Z\"");
+    EXPECT_TRUE(dir.filesStartingWith("prefs.json.tmp").empty()) << "the temporary file was renamed into place";
+}
+
+TEST(PreferenceStore, ACorruptFileIsKeptAsideAndTheStoreStartsFromDefaults) {
+    ProfileDir dir;
+    { std::ofstream(dir.path / "prefs.json") << "{\"totalGameCount\": 12, \"player1"; }
+    engine::App app(dir.options());
+    EXPECT_EQ(app.prefs().getInt("totalGameCount"), 0);
+    const auto aside = dir.filesStartingWith("prefs.json.unreadable-");
+    ASSERT_EQ(aside.size(), 1u);
+    std::ifstream kept(aside[0]);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "{\"totalGameCount\": 12, \"player1");
+    ASSERT_FALSE(app.log().lines().empty());
+    EXPECT_NE(app.log().lines().back().find("kept it as"), std::string::npos) << app.log().lines().back();
+
+    app.prefs().setInt("totalGameCount", 1);
+    engine::App again(dir.options());
+    EXPECT_EQ(again.prefs().getInt("totalGameCount"), 1);
+}
+
+TEST(PreferenceStore, EntriesOfAnUnknownKindAreSkippedAndTheOriginalKept) {
+    ProfileDir dir;
+    { std::ofstream(dir.path / "prefs.json") << R"({"onlineWins": 3, "odd": [1, 2], "big": 9999999999})"; }
+    engine::App app(dir.options());
+    EXPECT_EQ(app.prefs().getInt("onlineWins"), 3);
+    EXPECT_FALSE(app.prefs().hasKey("odd"));
+    EXPECT_FALSE(app.prefs().hasKey("big"));
+    app.prefs().setInt("onlineWins", 4);
+    EXPECT_EQ(dir.filesStartingWith("prefs.json.original-").size(), 1u) << "nothing of the old file is lost";
+}
+
+}  // namespace

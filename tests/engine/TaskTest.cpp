@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "engine/App.h"
+
+using engine::App;
+using engine::Node;
+using engine::Task;
+
+namespace {
+
+// A component whose tasks write down when each of their steps ran.
+class Stepper : public engine::Behaviour<Stepper> {
+public:
+    std::vector<std::string> steps;
+
+    Task scaledWaits() {
+        steps.push_back("begin");
+        co_await engine::waitSeconds(0.03);
+        steps.push_back("after 0.03 at frame " + std::to_string(app().clock().frameCount));
+        co_await engine::nextFrame();
+        steps.push_back("next frame " + std::to_string(app().clock().frameCount));
+    }
+    Task realWait() {
+        co_await engine::waitRealSeconds(1);
+        steps.push_back("real second at " + std::to_string(app().clock().frameCount));
+    }
+    Task forever() {
+        for (;;) co_await engine::nextFrame();
+    }
+    Task failing() {
+        co_await engine::nextFrame();
+        throw std::runtime_error("task failed");
+    }
+};
+
+struct TaskTest : ::testing::Test {
+    TaskTest() {
+        engine::AppOptions options;
+        options.logToStandardError = false;
+        app = std::make_unique<App>(options);
+        app->registerScreen("S", [](App&, Node& root) { root.createChild("stepper").addComponent<Stepper>(); });
+        app->loadScreen("S");
+        stepper = app->findFirstActive<Stepper>();
+    }
+    std::unique_ptr<App> app;
+    Stepper* stepper;
+};
+
+TEST_F(TaskTest, RunsAtOnceToItsFirstWaitThenResumesOnTheClock) {
+    stepper->startTask(stepper->scaledWaits());
+    EXPECT_EQ(stepper->steps, (std::vector<std::string>{"begin"})) << "a task runs inside startTask";
+    app->step(0.01);  // frame 1, t = 0.01
+    app->step(0.01);  // frame 2, t = 0.02
+    EXPECT_EQ(stepper->steps.size(), 1u);
+    app->step(0.01);  // frame 3, t = 0.03: exactly due
+    app->step(0.01);  // frame 4
+    EXPECT_EQ(stepper->steps, (std::vector<std::string>{"begin", "after 0.03 at frame 3", "next frame 4"}));
+    EXPECT_EQ(stepper->runningTaskCount(), 0u);
+}
+
+TEST_F(TaskTest, ScaledWaitsFollowTheTimeScaleAndRealWaitsDoNot) {
+    app->setTimeScale(0.5);
+    stepper->startTask(stepper->scaledWaits());
+    stepper->startTask(stepper->realWait());
+    for (int i = 0; i < 10; ++i) app->step(0.1);
+    EXPECT_EQ(stepper->steps[1], "after 0.03 at frame 1");
+    EXPECT_EQ(stepper->steps.back(), "real second at 10");
+}
+
+TEST_F(TaskTest, TasksEndWithTheirComponent) {
+    stepper->startTask(stepper->forever());
+    app->step(0.016);
+    EXPECT_EQ(stepper->runningTaskCount(), 1u);
+
+    stepper->node().setActive(false);
+    EXPECT_EQ(stepper->runningTaskCount(), 0u) << "leaving the active hierarchy ends its tasks";
+    stepper->node().setActive(true);
+    stepper->startTask(stepper->forever());
+    stepper->setEnabled(false);
+    EXPECT_EQ(stepper->runningTaskCount(), 1u) << "disabling the component alone does not";
+
+    stepper->node().destroy();
+    app->step(0.016);  // the coroutine frame is freed here; the sanitizer run checks nothing leaks
+    EXPECT_EQ(app->findFirstActive<Stepper>(), nullptr);
+}
+
+TEST_F(TaskTest, AFailingTaskReportsFromTheFrameThatResumedIt) {
+    stepper->startTask(stepper->failing());
+    EXPECT_THROW(app->step(0.016), std::runtime_error);
+    app->step(0.016);  // the loop goes on afterwards
+}
+
+TEST_F(TaskTest, RepeatingTimerFiresAtItsFirstDelayThenEachInterval) {
+    std::vector<std::uint64_t> fired;
+    stepper->invokeRepeating([&] { fired.push_back(app->clock().frameCount); }, 0, 3);
+    for (int i = 0; i < 10; ++i) app->step(1.0);
+    EXPECT_EQ(fired, (std::vector<std::uint64_t>{1, 3, 6, 9}));
+}
+
+}  // namespace
