@@ -1,6 +1,11 @@
 # Our own code builds with every warning as an error; third-party headers come in as system headers.
 function(pellandry_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # g++ 12 reports -Wrestrict on plain std::string concatenation once it is inlined at -O2 (a known false
+  # positive of that compiler's string code); it would fail the optimised build on correct code.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(PELLANDRY_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=all)

@@ -269,6 +269,7 @@ void App::replaceScreen(const std::string& name) {
     }
     unloadScreen();
     screenName = name;
+    screenLoadFrame = frameClock.frameCount;
     sceneRoot = std::make_unique<Node>(*this, name);
     sceneRoot->refreshLiveness();
     builder->second(*this, *sceneRoot);

@@ -103,6 +103,8 @@ public:
     void loadScreenNow(const std::string& name);
     bool screenLoadPending() const { return pendingScreen.has_value(); }
     const std::string& activeScreenName() const { return screenName; }
+    // The frame at whose end the loaded screen was built (0 for a screen loaded before the first frame).
+    std::uint64_t screenLoadedAtFrame() const { return screenLoadFrame; }
     Node& root() { return *sceneRoot; }
 
     // [Lookups over the loaded screen; nodes waiting to be destroyed are skipped]
@@ -157,6 +159,7 @@ private:
     std::map<std::string, ScreenBuilder> screenBuilders;
     std::optional<std::string> pendingScreen;
     std::string screenName;
+    std::uint64_t screenLoadFrame = 0;
     std::unique_ptr<Node> sceneRoot;
     bool inFrame = false;
     bool neverSleep = false;

@@ -17,12 +17,13 @@ std::filesystem::path asideName(const std::filesystem::path& path, std::string_v
     const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
-    std::filesystem::path candidate = path;
-    candidate += "." + std::string(tag) + "-" + std::to_string(stamp);
-    for (int n = 1; std::filesystem::exists(candidate); ++n) {
-        candidate = path;
-        candidate += "." + std::string(tag) + "-" + std::to_string(stamp) + "-" + std::to_string(n);
-    }
+    std::string base = path.string();
+    base += '.';
+    base += tag;
+    base += '-';
+    base += std::to_string(stamp);
+    std::filesystem::path candidate = base;
+    for (int n = 1; std::filesystem::exists(candidate); ++n) candidate = base + "-" + std::to_string(n);
     return candidate;
 }
 
@@ -32,27 +33,27 @@ PreferenceStore::PreferenceStore(std::filesystem::path file, Log& logRef) : path
     if (!path.empty()) load();
 }
 
-std::int32_t PreferenceStore::getInt(const std::string& key, std::int32_t defaultValue) const {
+std::int32_t PreferenceStore::getInt(std::string_view key, std::int32_t defaultValue) const {
     const auto found = values.find(key);
     if (found == values.end()) return defaultValue;
     const auto* number = std::get_if<std::int32_t>(&found->second);
     return number != nullptr ? *number : defaultValue;
 }
 
-std::string PreferenceStore::getString(const std::string& key, const std::string& defaultValue) const {
+std::string PreferenceStore::getString(std::string_view key, std::string_view defaultValue) const {
     const auto found = values.find(key);
-    if (found == values.end()) return defaultValue;
+    if (found == values.end()) return std::string(defaultValue);
     const auto* text = std::get_if<std::string>(&found->second);
-    return text != nullptr ? *text : defaultValue;
+    return text != nullptr ? *text : std::string(defaultValue);
 }
 
-void PreferenceStore::setInt(const std::string& key, std::int32_t value) {
-    values[key] = value;
+void PreferenceStore::setInt(std::string_view key, std::int32_t value) {
+    values.insert_or_assign(std::string(key), Value{value});
     save();
 }
 
-void PreferenceStore::setString(const std::string& key, std::string value) {
-    values[key] = std::move(value);
+void PreferenceStore::setString(std::string_view key, std::string value) {
+    values.insert_or_assign(std::string(key), Value{std::move(value)});
     save();
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace engine {
@@ -22,12 +23,12 @@ public:
     // `file` empty: in memory only.
     PreferenceStore(std::filesystem::path file, Log& log);
 
-    std::int32_t getInt(const std::string& key, std::int32_t defaultValue = 0) const;
-    std::string getString(const std::string& key, const std::string& defaultValue = "") const;
-    bool hasKey(const std::string& key) const { return values.contains(key); }
+    std::int32_t getInt(std::string_view key, std::int32_t defaultValue = 0) const;
+    std::string getString(std::string_view key, std::string_view defaultValue = "") const;
+    bool hasKey(std::string_view key) const { return values.find(key) != values.end(); }
 
-    void setInt(const std::string& key, std::int32_t value);
-    void setString(const std::string& key, std::string value);
+    void setInt(std::string_view key, std::int32_t value);
+    void setString(std::string_view key, std::string value);
 
     const std::filesystem::path& file() const { return path; }
 
@@ -40,7 +41,7 @@ private:
 
     std::filesystem::path path;
     Log& log;
-    std::map<std::string, Value> values;
+    std::map<std::string, Value, std::less<>> values;
     bool keepOriginalBeforeSave = false;  // the file held entries we could not take: keep a copy of it
 };
 

@@ -1,0 +1,167 @@
+#pragma once
+// Game: the match controller of the game screen, and the whole state of one match.
+//
+// One Game lives for one load of the game screen. It runs the round cycle: start (PlayCards), the deal,
+// the turns, round scoring and the end of the game. Every change that both devices of an online game must
+// see travels as a game event: only the host picks the dealer and shuffles, and every device, the host
+// included, acts on the events as they arrive (ProcessOnEvent). In a local game the room service hands
+// the events straight back inside the send call, so a confirm re-enters Game before it returns.
+//
+// Arriving events are outside input once play is online: each is checked before anything changes
+// (payload type, sender, and that it fits the state of the match); a failing event is logged and ignored.
+//
+// [SECTION] fields, in the order the layout and the rules speak of them
+// [SECTION] round cycle (GameRound.cpp), turns (GameTurns.cpp), scoring and statistics (GameScoring.cpp),
+//           events (GameEvents.cpp)
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Task.h"
+#include "net/GameEvent.h"
+#include "net/RoomListener.h"
+
+namespace engine {
+class Node;
+class TextLabel;
+}  // namespace engine
+namespace menus {
+class InGameMenu;
+}
+namespace services {
+class ReviewRequest;
+}
+
+namespace match {
+
+class ComputerOpponent;
+
+class Game final : public engine::Behaviour<Game>, public net::RoomListener {
+public:
+    // [Layout]
+    engine::Node* cardPrefab = nullptr;
+    engine::Node* player1Deck = nullptr;  // holder of player 1's stack
+    engine::Node* player2Deck = nullptr;
+    engine::TextLabel* player1Score = nullptr;  // running totals, in decimal; the only record of them
+    engine::TextLabel* player2Score = nullptr;
+    engine::Node* confirmBtn = nullptr;
+    engine::Node* undoBtn = nullptr;
+    menus::InGameMenu* inGameMenu = nullptr;
+    engine::Node* waitingPanel = nullptr;
+    engine::Node* opponentDisconnectedPanel = nullptr;
+    engine::Node* selfDisconnectedPanel = nullptr;
+
+    // [Match state]
+    std::vector<engine::Node*> player1CardList;  // in the order dealt; the last is the top card
+    std::vector<engine::Node*> player2CardList;
+    std::vector<engine::Node*> boardSpaces;      // the 25 cells, in cell-number order
+    std::int32_t dealer = 0;                     // 0 until the first dealer event
+    std::int32_t currentPlayer = 0;              // 0 until the first dealer event
+    engine::Node* lastPlayedCard = nullptr;
+    bool player1Computer = false;                // only tools set it
+    bool player2Computer = false;
+    ComputerOpponent* computerPlayer = nullptr;  // plays player 2
+    ComputerOpponent* player1ComputerPlayer = nullptr;  // plays player 1 when player1Computer (tools)
+
+    // [Round summary]
+    engine::Node* scoringSummary = nullptr;
+    engine::Node* nextRoundBtn = nullptr;
+    engine::Node* handSummary = nullptr;
+    engine::Node* handSummaryButtons = nullptr;
+    engine::TextLabel* player1RoundScore = nullptr;
+    engine::TextLabel* player2RoundScore = nullptr;
+    engine::TextLabel* player1TotalScore = nullptr;
+    engine::TextLabel* player2TotalScore = nullptr;
+    engine::TextLabel* player1Dealer = nullptr;
+    engine::TextLabel* player2Dealer = nullptr;
+
+    std::int32_t roundNumber = 0;
+    std::vector<std::string> roundDeck;               // the 27 codes left after the deal; nothing reads them
+    std::vector<std::string> potentialRemainingCards; // codes not yet seen on the board
+    bool meReadyToStartRound = false;
+    bool opponentReady = false;
+    services::ReviewRequest* reviewRequest = nullptr;
+    bool gameOverTrigged = false;
+
+    static constexpr std::int32_t WINNING_SCORE = 121;
+
+    // [Round cycle]
+    void PlayCards();
+    void resetHandsAndBoard();
+    void SetDealer();
+    engine::Task Deal(std::vector<std::string> deck);
+    void removeCardFromPotentialRemaining(const std::string& card);
+    void ShowCurrentPlayerCard();
+
+    // [Turns]
+    void switchPlayer();
+    void ifComputerPlayerPlayCard();
+    engine::Task moveCardToSpace(engine::Node* card, std::int32_t spaceNum, bool onlineModeFlag);
+    void lockSpacesAndRemoveLastPlayedCard();
+    bool isRoundOver();
+    void roundComplete();
+
+    // [Scoring and statistics]
+    void calculateScore();
+    std::int32_t isGameOver();
+    void setStats(std::int32_t player1Score, std::int32_t player2Score, bool player2Computer);
+    void updateBestRoundScoreStats(std::int32_t roundScore, std::int32_t playerNum);
+    void sendGameStartAnalyticsEvent();
+
+    // [Events]
+    void ProcessOnEvent(std::uint8_t eventCode, const net::EventPayload& content, std::int32_t senderId);
+    void onEvent(std::uint8_t code, const net::EventPayload& content, int senderId) override;
+    void onPlayerLeftRoom(const net::Member& member) override;
+    void onDisconnected(net::DisconnectCause cause) override;
+
+    // [The placement of the current turn]
+    // A card dropped into a cell by this device (by hand, or by the computer's or the remote move).
+    void notePlacement(engine::Node* card);
+    // The dropped card may still be confirmed or undone: it is not yet announced.
+    bool placementOpen() const { return placement == Placement::dropped; }
+    // Marks the placement announced; returns false if it was not open (a second confirm).
+    bool announcePlacement();
+    // The placement went back to the stack.
+    void withdrawPlacement();
+
+    // The cell number of a cell's node, or nothing for a node that is no cell of this board.
+    std::optional<std::int32_t> cellNumberOf(const engine::Node* cell) const;
+    engine::Node* cardOnCell(std::int32_t cell) const;
+    // The stack of a player (1 or 2).
+    std::vector<engine::Node*>& stackOf(std::int32_t player) { return player == 1 ? player1CardList : player2CardList; }
+    const std::vector<engine::Node*>& stackOf(std::int32_t player) const {
+        return player == 1 ? player1CardList : player2CardList;
+    }
+    ComputerOpponent* computerFor(std::int32_t player) const;
+    bool dealInProgress() const { return dealing; }
+    bool roundInPlay() const { return inPlay; }
+    std::int32_t dealerOfRound() const { return roundDealer; }
+
+protected:
+    void onStart() override;
+    void onDisable() override;
+
+private:
+    enum class Placement { none, dropped, announced, confirmed };
+
+    bool isOnline() const;
+    bool isHost() const;
+    void hideControls();
+    // Why an arriving event must be ignored, or nothing when it may be acted on.
+    std::optional<std::string> rejectionOf(std::uint8_t code, const net::EventPayload& content, const net::Member* sender) const;
+    void handleSwitchPlayer(std::int32_t cell, const net::Member& sender);
+
+    Placement placement = Placement::none;
+    bool dealing = false;          // a deal task is waiting for readiness or laying out cards
+    bool inPlay = false;           // a round has been dealt and is not yet complete
+    bool earlyOpponentReady = false;  // the opponent started the next round before this one completed here
+    std::int32_t roundDealer = 0;  // the dealer of the round in play, whatever later events say
+};
+
+// The integer a score label shows; 0 for an empty or unreadable label.
+std::int32_t scoreOf(const engine::TextLabel* label);
+
+}  // namespace match

@@ -1,0 +1,157 @@
+// The arriving side of the game event protocol: checking each event, then acting on it.
+
+#include <set>
+
+#include "cards/CardCode.h"
+#include "engine/App.h"
+#include "engine/Node.h"
+#include "engine/TextLabel.h"
+#include "match/BoardSpace.h"
+#include "match/EventHandler.h"
+#include "match/Game.h"
+#include "menus/InGameMenu.h"
+#include "net/Multiplayer.h"
+#include "table/ConfirmBtn.h"
+#include "table/UndoBtn.h"
+
+namespace match {
+
+namespace {
+
+bool isValidDeck(const std::vector<std::string>& deck) {
+    if (deck.size() != static_cast<std::size_t>(cards::CARD_COUNT)) return false;
+    std::set<std::string_view> seen;
+    for (const std::string& code : deck)
+        if (!cards::isCardCode(code) || !seen.insert(code).second) return false;
+    return true;
+}
+
+template <class T>
+const T* payloadAs(const net::EventPayload& content) {
+    return std::get_if<T>(&content);
+}
+
+}  // namespace
+
+void Game::onEvent(std::uint8_t code, const net::EventPayload& content, int senderId) {
+    ProcessOnEvent(code, content, senderId);
+}
+
+std::optional<std::string> Game::rejectionOf(std::uint8_t code, const net::EventPayload& content,
+                                              const net::Member* sender) const {
+    if (sender == nullptr) return "the sender is no member of this room";
+    // In a local game both players sit at this device, and its own events are the only ones there are.
+    const bool local = !isOnline();
+    switch (code) {
+        case EventHandler::SendDeckEventCode: {
+            const auto* deck = payloadAs<std::vector<std::string>>(content);
+            if (deck == nullptr || !isValidDeck(*deck)) return "the payload is not 52 distinct card codes";
+            if (!local && !sender->isHost) return "only the host deals";
+            if (dealing) return "a deal is already under way";
+            return std::nullopt;
+        }
+        case EventHandler::SendDealerEventCode: {
+            const auto* who = payloadAs<std::int32_t>(content);
+            if (who == nullptr || (*who != 1 && *who != 2)) return "the payload is not a dealer 1 or 2";
+            if (!local && !sender->isHost) return "only the host chooses the dealer";
+            return std::nullopt;
+        }
+        case EventHandler::SendSwitchPlayerEventCode: {
+            const auto* cell = payloadAs<std::int32_t>(content);
+            if (cell == nullptr || *cell < 0 || *cell >= boardSize) return "the payload is not a cell number 0 to 24";
+            if (!inPlay || dealing) return "no round is being played";
+            if (currentPlayer != 1 && currentPlayer != 2) return "no player is to move";
+            const std::int32_t sendersPlayer = sender->isHost ? 1 : 2;
+            if (!local && sendersPlayer != currentPlayer) return "the sender's player is not the one to move";
+            engine::Node* onCell = cardOnCell(*cell);
+            if (local || sender->isLocal) {
+                if (placement != Placement::announced && placement != Placement::dropped)
+                    return "this device has no placement to confirm";
+                if (onCell == nullptr || onCell != lastPlayedCard)
+                    return "the cell does not hold this device's unconfirmed placement";
+            } else {
+                if (onCell != nullptr) return "the cell is not empty";
+                if (stackOf(currentPlayer).empty()) return "the player to move has no card left";
+            }
+            return std::nullopt;
+        }
+        case EventHandler::SendRequestRestartGameEventCode:
+        case EventHandler::SendRestartDeniedGameEventCode:
+        case EventHandler::SendNextRoundEventCode:
+            if (!std::holds_alternative<std::monostate>(content)) return "this event carries no payload";
+            return std::nullopt;
+        default:
+            return std::nullopt;  // the room service's own codes: ignored below
+    }
+}
+
+void Game::ProcessOnEvent(std::uint8_t eventCode, const net::EventPayload& content, std::int32_t senderId) {
+    engine::Log& log = app().log();
+    log.line("Received event in Game!");
+    if (senderId == net::noSender) return;
+    log.line("sender: " + std::to_string(senderId));
+    const net::Member* sender = net::multiplayer(app()).findMember(senderId);
+
+    if (eventCode < EventHandler::SendDeckEventCode || eventCode > EventHandler::SendNextRoundEventCode) return;
+    if (const auto reason = rejectionOf(eventCode, content, sender)) {
+        log.warning("Ignored game event " + std::to_string(eventCode) + " from sender " + std::to_string(senderId) +
+                    ": " + *reason);
+        return;
+    }
+
+    switch (eventCode) {
+        case EventHandler::SendDeckEventCode:
+            log.line("Received deck event");
+            startTask(Deal(std::get<std::vector<std::string>>(content)));
+            break;
+        case EventHandler::SendDealerEventCode:
+            dealer = std::get<std::int32_t>(content);
+            log.line("Received dealer event");
+            currentPlayer = dealer == 1 ? 2 : 1;
+            if (player1Dealer != nullptr) player1Dealer->node().setActive(dealer == 1);
+            if (player2Dealer != nullptr) player2Dealer->node().setActive(dealer != 1);
+            break;
+        case EventHandler::SendSwitchPlayerEventCode:
+            log.line("Received switch player event");
+            handleSwitchPlayer(std::get<std::int32_t>(content), *sender);
+            break;
+        case EventHandler::SendRequestRestartGameEventCode:
+            log.line("Received restart game request event");
+            if (inGameMenu != nullptr) inGameMenu->ShowConfirmRestartDialog();
+            break;
+        case EventHandler::SendRestartDeniedGameEventCode:
+            log.line("Received restart denied event");
+            if (inGameMenu != nullptr) inGameMenu->CloseWaitingForRestartDialog();
+            break;
+        case EventHandler::SendNextRoundEventCode:
+            log.line("Received opponent ready event");
+            opponentReady = true;
+            if (inPlay) earlyOpponentReady = true;  // sent for the round after the one still in play here
+            break;
+        default: break;
+    }
+}
+
+void Game::handleSwitchPlayer(std::int32_t cell, const net::Member& sender) {
+    hideControls();
+    if (isRoundOver()) return;
+    if (!isOnline() || sender.isLocal) {
+        lockSpacesAndRemoveLastPlayedCard();
+        switchPlayer();
+        return;
+    }
+    std::vector<engine::Node*>& otherStack = isHost() ? player2CardList : player1CardList;
+    startTask(moveCardToSpace(otherStack.back(), cell, true));
+}
+
+void Game::onPlayerLeftRoom(const net::Member&) {
+    app().log().line("Other player has left room");
+    if (opponentDisconnectedPanel != nullptr) opponentDisconnectedPanel->setActive(true);
+}
+
+void Game::onDisconnected(net::DisconnectCause cause) {
+    app().log().line(std::string("I've been disconnected: ") + net::causeName(cause));
+    if (selfDisconnectedPanel != nullptr) selfDisconnectedPanel->setActive(true);
+}
+
+}  // namespace match

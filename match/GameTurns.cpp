@@ -1,0 +1,133 @@
+// Turns and placements of Game: passing the turn, the computer's and the remote player's card moves,
+// locking a confirmed placement, and the end of a round.
+
+#include <algorithm>
+
+#include "engine/App.h"
+#include "engine/Node.h"
+#include "match/BoardSpace.h"
+#include "match/ComputerOpponent.h"
+#include "match/Game.h"
+#include "services/Analytics.h"
+#include "table/ConfirmBtn.h"
+#include "table/DragAndDrop.h"
+#include "table/UndoBtn.h"
+
+namespace match {
+
+namespace {
+constexpr float moveSpeed = 20;      // world units per second
+constexpr float arrivalDistance = 0.1f;
+}  // namespace
+
+void Game::switchPlayer() {
+    if (currentPlayer == 1) currentPlayer = 2;
+    else if (currentPlayer == 2) currentPlayer = 1;
+    ShowCurrentPlayerCard();
+    ifComputerPlayerPlayCard();
+}
+
+ComputerOpponent* Game::computerFor(std::int32_t player) const {
+    if (player == 1 && player1Computer) return player1ComputerPlayer;
+    if (player == 2 && player2Computer) return computerPlayer;
+    return nullptr;
+}
+
+void Game::ifComputerPlayerPlayCard() {
+    if (!(currentPlayer == 1 && player1Computer) && !(currentPlayer == 2 && player2Computer)) return;
+    std::vector<engine::Node*>& stack = stackOf(currentPlayer);
+    if (stack.empty()) return;
+    ComputerOpponent* computer = computerFor(currentPlayer);
+    if (computer == nullptr) {
+        app().log().warning("No computer player is set for player " + std::to_string(currentPlayer));
+        return;
+    }
+    engine::Node* card = stack.back();
+    const std::int32_t cell = computer->getSpaceToPlay(boardSpaces, card->name(), currentPlayer, dealer);
+    startTask(moveCardToSpace(card, cell, false));
+}
+
+engine::Task Game::moveCardToSpace(engine::Node* card, std::int32_t spaceNum, bool onlineModeFlag) {
+    const engine::Vec3 target = boardSpaces.at(static_cast<std::size_t>(spaceNum))->worldPosition();
+    while (engine::distance(card->worldPosition(), target) > arrivalDistance) {
+        const auto step = static_cast<float>(moveSpeed * app().clock().deltaTime);
+        card->setWorldPosition(engine::moveTowards(card->worldPosition(), target, step));
+        co_await engine::nextFrame();
+    }
+
+    auto* drag = card->getComponent<table::DragAndDrop>();
+    drag->setEnabled(true);
+    drag->OnPointerDown(nullptr);
+    drag->OnPointerUp(nullptr);
+
+    if (onlineModeFlag) {
+        lockSpacesAndRemoveLastPlayedCard();
+        hideControls();
+        if (!isRoundOver()) switchPlayer();
+        co_return;
+    }
+    confirmBtn->getComponent<table::ConfirmBtn>()->OnButtonPress();
+}
+
+void Game::hideControls() {
+    if (confirmBtn != nullptr) confirmBtn->getComponent<table::ConfirmBtn>()->hide();
+    if (undoBtn != nullptr) undoBtn->getComponent<table::UndoBtn>()->hide();
+}
+
+void Game::lockSpacesAndRemoveLastPlayedCard() {
+    for (engine::Node* cell : boardSpaces)
+        if (engine::Node* card = cell->getComponent<BoardSpace>()->card)
+            card->getComponent<table::DragAndDrop>()->setEnabled(false);
+    if (lastPlayedCard != nullptr) {
+        removeCardFromPotentialRemaining(lastPlayedCard->name());
+        placement = Placement::confirmed;
+    }
+}
+
+bool Game::isRoundOver() {
+    if (!player1CardList.empty() || !player2CardList.empty()) return false;
+    app().log().line("Round Complete!");
+    roundComplete();
+    return true;
+}
+
+void Game::roundComplete() {
+    services::analytics(app()).levelComplete(roundNumber);
+    // A next-round event that arrived before this round completed here counts for the coming round.
+    opponentReady = earlyOpponentReady;
+    earlyOpponentReady = false;
+    inPlay = false;
+    calculateScore();
+    if (nextRoundBtn != nullptr) nextRoundBtn->setActive(true);
+    if (scoringSummary != nullptr) scoringSummary->setActive(true);
+}
+
+// [The placement of the current turn]
+
+void Game::notePlacement(engine::Node* card) {
+    lastPlayedCard = card;
+    placement = Placement::dropped;
+}
+
+bool Game::announcePlacement() {
+    if (placement != Placement::dropped) return false;
+    placement = Placement::announced;
+    return true;
+}
+
+void Game::withdrawPlacement() {
+    if (placement == Placement::dropped) placement = Placement::none;
+}
+
+std::optional<std::int32_t> Game::cellNumberOf(const engine::Node* cell) const {
+    const auto found = std::find(boardSpaces.begin(), boardSpaces.end(), cell);
+    if (found == boardSpaces.end()) return std::nullopt;
+    return static_cast<std::int32_t>(found - boardSpaces.begin());
+}
+
+engine::Node* Game::cardOnCell(std::int32_t cell) const {
+    if (cell < 0 || cell >= static_cast<std::int32_t>(boardSpaces.size())) return nullptr;
+    return boardSpaces[static_cast<std::size_t>(cell)]->getComponent<BoardSpace>()->card;
+}
+
+}  // namespace match

@@ -1,0 +1,42 @@
+#pragma once
+// InGameMenu: the menu of the game screen: restart, back to the menu screen, quit. Online, only the
+// host restarts: the other device asks with a restart-request event and waits for the host's answer.
+
+#include "engine/Component.h"
+#include "net/RoomListener.h"
+
+namespace engine {
+class Node;
+}
+
+namespace menus {
+
+class InGameMenu final : public engine::Behaviour<InGameMenu>, public net::RoomListener {
+public:
+    engine::Node* inGameMenuPanel = nullptr;
+    engine::Node* menuButtons = nullptr;  // holds the child "RestartButton"
+    engine::Node* waitingForRestart = nullptr;
+    engine::Node* confirmRestartDialog = nullptr;
+
+    void OpenMenu();
+    void CloseMenu();
+    void ShowWaitingForRestartDialog();
+    void CloseWaitingForRestartDialog();
+    void ShowConfirmRestartDialog();
+    void CloseConfirmDialog();
+    void RestartGame();
+    void MainMenu();
+    void exitGame();
+
+    void onLeftRoom() override;
+    void onPlayerLeftRoom(const net::Member& member) override;
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    void show(engine::Node* panel, bool visible);
+};
+
+}  // namespace menus

@@ -1,0 +1,54 @@
+#pragma once
+// Every key the game keeps in the preference store, with its default, in one table. Readers use these
+// names and defaults, never their own literals.
+//
+// The difficulty keys take the digit of the difficulty (0 easy, 1 normal, 2 hard) appended with no
+// separator: singlePlayerWins0, singlePlayerWins1, singlePlayerWins2, and likewise for the other two.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace menus::prefs {
+
+// [Setup]
+inline constexpr std::string_view numPlayers = "numPlayers";                  // = 0 // 1 against the computer, 2 two people
+inline constexpr std::string_view player1Name = "player1Name";                // = "" // also this device's online name
+inline constexpr std::string_view player2Name = "player2Name";                // = ""
+inline constexpr std::string_view computerDifficulty = "computerDifficulty";  // = 1 for setup, the opponent and analytics; 0 for statistics
+
+inline constexpr std::int32_t difficultyDefaultForSetup = 1;
+inline constexpr std::int32_t difficultyDefaultForStatistics = 0;
+
+// [Statistics] the twelve keys that the statistics screen shows and resets, each default 0
+inline constexpr std::string_view singlePlayerWins = "singlePlayerWins";                      // + d
+inline constexpr std::string_view singlePlayerTotalGames = "singlePlayerTotalGames";          // + d
+inline constexpr std::string_view singlePlayerBestRoundScore = "singlePlayerBestRoundScore";  // + d
+inline constexpr std::string_view onlineWins = "onlineWins";
+inline constexpr std::string_view onlineTotalGames = "onlineTotalGames";
+inline constexpr std::string_view onlineBestRoundScore = "onlineBestRoundScore";
+
+// [Lifetime] finished games of every mode; never reset (the review prompt counts on it)
+inline constexpr std::string_view totalGameCount = "totalGameCount";  // = 0
+
+inline std::string withDifficulty(std::string_view key, std::int32_t difficulty) {
+    return std::string(key) + std::to_string(difficulty);
+}
+
+// The twelve statistics keys, in the order a reset writes them.
+inline std::array<std::string, 12> statisticsKeys() {
+    std::array<std::string, 12> keys;
+    std::size_t i = 0;
+    for (std::int32_t d = 0; d < 3; ++d) {
+        keys[i++] = withDifficulty(singlePlayerWins, d);
+        keys[i++] = withDifficulty(singlePlayerTotalGames, d);
+        keys[i++] = withDifficulty(singlePlayerBestRoundScore, d);
+    }
+    keys[i++] = std::string(onlineWins);
+    keys[i++] = std::string(onlineTotalGames);
+    keys[i++] = std::string(onlineBestRoundScore);
+    return keys;
+}
+
+}  // namespace menus::prefs

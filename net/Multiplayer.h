@@ -1,0 +1,117 @@
+#pragma once
+// Multiplayer: the room service of one device.
+//
+// Every game runs in a room: a local game in the offline room of this device, an online game in a
+// room of the relay that two devices share. The game sees one interface for both:
+//   - offline mode: this device is the connected host of its own room, member number 1. An event sent
+//     to all or to the host comes straight back inside the send call, sender 1; an event sent to the
+//     others goes nowhere. Reports of offline operations are delivered inside the call that caused them.
+//   - online mode: operations go through the RoomConnection; what it receives is delivered in the
+//     frame loop's delivery step, in arrival order, and held back while a screen is loading until the
+//     new screen has started, so nothing sent during a load is lost.
+// Listeners register and unregister at any time, also from inside a report.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/GameEvent.h"
+#include "net/Member.h"
+#include "net/RoomConnection.h"
+#include "net/RoomListener.h"
+
+namespace engine {
+class App;
+}
+
+namespace net {
+
+class Multiplayer {
+public:
+    explicit Multiplayer(engine::App& app);
+    ~Multiplayer();
+    Multiplayer(const Multiplayer&) = delete;
+    Multiplayer& operator=(const Multiplayer&) = delete;
+
+    // [Reports]
+    void addListener(RoomListener& listener);
+    void removeListener(RoomListener& listener);
+
+    // [Connection]
+    bool offlineMode() const { return offline; }
+    // Switching offline mode on reports the connection to the master server at once.
+    void setOfflineMode(bool on);
+    // Connected to the master server or in a room; offline mode counts as connected.
+    bool isConnected() const { return offline || connected; }
+    void connectUsingSettings();
+    void disconnect();
+    void setGameVersion(std::string version) { version_ = std::move(version); }
+    const std::string& gameVersion() const { return version_; }
+    void setNickname(std::string nickname);
+    const std::string& nickname() const { return nick; }
+    // The online side; without one, connecting fails as a failed connection attempt does.
+    void setConnection(std::unique_ptr<RoomConnection> connection);
+
+    // [Rooms]
+    void createRoom(const std::string& name, const RoomSettings& settings = {});
+    void joinRoom(const std::string& name);
+    void leaveRoom(bool becomeInactive = true);
+    bool inRoom() const { return room.has_value(); }
+    const std::string& roomName() const;
+    bool isHost() const;
+    const Member* localMember() const;
+    const Member* findMember(int number) const;
+    std::vector<Member> otherMembers() const;
+
+    // [Events and screens]
+    void raiseEvent(std::uint8_t code, EventPayload content, Receivers receivers);
+    // Loads a screen on this device; the host of an online room with automatic sync brings the others.
+    void loadScreen(const std::string& screenName);
+    void setAutomaticallySyncScreen(bool on) { syncScreens = on; }
+    bool automaticallySyncScreen() const { return syncScreens; }
+
+    // [What the connection receives]
+    void receiveConnectedToMaster();
+    void receiveDisconnected(DisconnectCause cause);
+    void receiveRoomCreated(std::string name, std::vector<Member> members);
+    void receiveCreateRoomFailed(short code, std::string message);
+    void receiveRoomJoined(std::string name, std::vector<Member> members);
+    void receiveJoinRoomFailed(short code, std::string message);
+    void receiveLeftRoom();
+    void receiveMemberEntered(Member member);
+    void receiveMemberLeft(int number, bool becameInactive);
+    void receiveHostChanged(int number);
+    void receiveEvent(std::uint8_t code, EventPayload content, int sender);
+    void receiveScreenLoad(std::string screenName);
+
+private:
+    struct Room {
+        std::string name;
+        std::vector<Member> members;
+    };
+
+    void report(const std::function<void(RoomListener&)>& call);
+    void deliverLater(std::function<void()> delivery);
+    void deliverArrived();
+    void enterOfflineRoom(const std::string& name);
+
+    engine::App& app;
+    std::uint64_t hookId;
+    std::vector<RoomListener*> listeners;
+    bool offline = false;
+    bool connected = false;
+    bool syncScreens = false;
+    std::string version_;
+    std::string nick;
+    std::optional<Room> room;
+    std::unique_ptr<RoomConnection> link;
+    std::vector<std::function<void()>> arrived;
+};
+
+// The room service of a device (every App of the game has one).
+Multiplayer& multiplayer(engine::App& app);
+
+}  // namespace net

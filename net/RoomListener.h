@@ -1,0 +1,50 @@
+#pragma once
+// RoomListener: the reports of the room service. A listener overrides the ones it wants; every report
+// is delivered on the frame thread.
+
+#include <cstdint>
+#include <string>
+
+#include "net/GameEvent.h"
+#include "net/Member.h"
+
+namespace net {
+
+// Why the connection ended.
+enum class DisconnectCause {
+    disconnectByClient,   // this device asked for it
+    exceptionOnConnect,   // the connection attempt failed, a failed name lookup of the server included
+    maxConcurrentUsers,   // the service is at its concurrent-user limit
+    serverTimeout,
+    clientTimeout,
+    disconnectByServer,
+    exception,
+};
+
+const char* causeName(DisconnectCause cause);
+
+// Failure codes of room creation and joining.
+inline constexpr short errorGameDoesNotExist = 32758;
+inline constexpr short errorMaxConcurrentUsers = 32757;
+inline constexpr short errorRoomNameTaken = 1;
+inline constexpr short errorRoomFull = 2;
+inline constexpr short errorNotConnected = 3;
+
+class RoomListener {
+public:
+    virtual void onConnectedToMaster() {}
+    virtual void onDisconnected(DisconnectCause) {}
+    virtual void onCreatedRoom() {}
+    virtual void onCreateRoomFailed(short /*code*/, const std::string& /*message*/) {}
+    virtual void onJoinedRoom() {}
+    virtual void onJoinRoomFailed(short /*code*/, const std::string& /*message*/) {}
+    virtual void onLeftRoom() {}
+    virtual void onPlayerEnteredRoom(const Member&) {}
+    virtual void onPlayerLeftRoom(const Member&) {}
+    virtual void onEvent(std::uint8_t /*code*/, const EventPayload& /*content*/, int /*senderId*/) {}
+
+protected:
+    ~RoomListener() = default;
+};
+
+}  // namespace net

@@ -1,0 +1,7 @@
+#include "screens/GameScreenExtras.h"
+
+namespace screens {
+
+void addComputerPlayer(engine::Node&) {}
+
+}  // namespace screens

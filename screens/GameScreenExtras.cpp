@@ -1,0 +1,206 @@
+#include "screens/GameScreenExtras.h"
+
+#include "engine/App.h"
+#include "engine/Button.h"
+#include "engine/Picture.h"
+#include "engine/TextLabel.h"
+#include "match/Game.h"
+#include "menus/InGameMenu.h"
+#include "net/Multiplayer.h"
+#include "screens/GameScreen.h"
+#include "screens/ScreenNames.h"
+#include "screens/Widgets.h"
+#include "table/HandClick.h"
+#include "table/HandSummary.h"
+#include "table/NextRoundBtn.h"
+
+namespace screens {
+
+using engine::Node;
+using engine::TextLabel;
+
+namespace {
+
+constexpr float summaryDepth = -5;
+constexpr float handSummaryDepth = -6;
+constexpr float noticeDepth = -7;
+constexpr float menuDepth = -8;
+
+void buildHandLabels(Node& canvas, RoundPanels& panels, table::HandSummary& summaryScript, Node& handSummaryPanel,
+                     const std::array<Node*, 5>& summaryCards) {
+    Node& container = place(canvas, "HandSummaryButtons", {0, board::centreY}, {board::width, board::height}, summaryDepth + 0.5f);
+    container.setActive(false);
+    panels.handLabels = &container;
+
+    const auto addLabel = [&](const std::string& handName, engine::Vec2 at, engine::Vec2 size) {
+        auto& control = button(container, handName, "", at, size, nullptr, {0.98f, 0.93f, 0.75f, 0.95f});
+        auto& click = control.node().addComponent<table::HandClick>();
+        click.scoringSummary = panels.scoringSummary;
+        click.handSummary = &handSummaryPanel;
+        click.cards = summaryCards;
+        click.handSummaryScript = &summaryScript;
+        control.onClick = [&click, handName] { click.OnButtonPress(handName); };
+        // The points go on the first child; the caption the button made is that child.
+        control.node().child(0).getComponent<TextLabel>()->fontSize = 40;
+    };
+    for (int d = 0; d < 5; ++d) {
+        const float y = board::height / 2 - board::cellHeight / 2 - d * (board::cellHeight + board::gap);
+        addLabel("Row" + std::to_string(d), {board::width / 2 + 48, y}, {88, 80});
+        const float x = -board::width / 2 + board::cellWidth / 2 + d * (board::cellWidth + board::gap);
+        addLabel("Column" + std::to_string(d), {x, -board::height / 2 - 50}, {120, 70});
+    }
+    addLabel("Crib", {board::width / 2 + 48, board::height / 2 + 50}, {88, 80});
+}
+
+Node& buildHandSummary(Node& canvas, table::HandSummary*& script, std::array<Node*, 5>& cards) {
+    Node& panel = blockingPanel(canvas, "HandSummary", {0, 0}, {1000, 1300}, colours::panel, handSummaryDepth);
+    panel.setActive(false);
+    auto& summary = panel.addComponent<table::HandSummary>();
+    script = &summary;
+
+    Node& title = place(panel, "HandSummaryTitle", {0, 570}, {900, 80}, -0.05f);
+    auto& titleText = title.addComponent<TextLabel>("Hand Summary", 56);
+    titleText.color = colours::text;
+    titleText.bold = true;
+    summary.handSummaryTitle = &title;
+
+    for (int i = 0; i < 5; ++i) {
+        Node& card = place(panel, "Card" + std::to_string(i), {-360.0f + 180 * i, 380}, {board::cardWidth, board::cardHeight}, -0.05f);
+        card.addComponent<engine::Picture>();
+        cards[static_cast<std::size_t>(i)] = &card;
+    }
+
+    struct Line {
+        const char* caption;
+        TextLabel** count;
+        TextLabel** points;
+    };
+    const Line lines[] = {
+        {"Pairs", &summary.numberOfPairs, &summary.pairsScore},
+        {"Three of a kind", &summary.numberOfTriplets, &summary.tripletsScore},
+        {"Four of a kind", &summary.numberOfQuadruplets, &summary.quadrupletsScore},
+        {"Runs of three", &summary.numberOfRunsOfThree, &summary.runsOfThreeScore},
+        {"Runs of four", &summary.numberOfRunsOfFour, &summary.runsOfFourScore},
+        {"Runs of five", &summary.numberOfRunsOfFive, &summary.runsOfFiveScore},
+        {"Fifteens", &summary.numberOfFifteens, &summary.fifteensScore},
+        {"Flush", &summary.flush, &summary.flushScore},
+    };
+    label(panel, "CountHeading", "Count", {170, 220}, {200, 50}, 36).color = colours::button;
+    label(panel, "PointsHeading", "Points", {360, 220}, {200, 50}, 36).color = colours::button;
+    float y = 160;
+    for (const Line& line : lines) {
+        auto& caption = label(panel, std::string(line.caption), line.caption, {-200, y}, {500, 56}, 42);
+        caption.align = engine::TextAlign::left;
+        *line.count = &label(panel, std::string(line.caption) + "Count", "0", {170, y}, {200, 56}, 42);
+        *line.points = &label(panel, std::string(line.caption) + "Points", "0", {360, y}, {200, 56}, 42);
+        y -= 66;
+    }
+    auto& totalCaption = label(panel, "TotalCaption", "Total", {-200, y - 10}, {500, 64}, 50);
+    totalCaption.align = engine::TextAlign::left;
+    totalCaption.bold = true;
+    summary.total = &label(panel, "Total", "0", {360, y - 10}, {200, 64}, 50);
+    summary.total->bold = true;
+
+    summary.prevButton = &button(panel, "PrevButton", "<", {-380, -560}, {140, 100}, [&summary] { summary.OnPrevClick(); }).node();
+    summary.nextButton = &button(panel, "NextButton", ">", {380, -560}, {140, 100}, [&summary] { summary.OnNextClick(); }).node();
+    button(panel, "CloseButton", "Close", {0, -560}, {280, 100}, [&summary] { summary.Close(); }, colours::secondaryButton);
+    return panel;
+}
+
+Node& notice(Node& canvas, const std::string& name, const std::string& text, float depth) {
+    Node& panel = blockingPanel(canvas, name, {0, 0}, {1080, 1920}, colours::backdrop, depth);
+    rectangle(panel, "Box", {0, 0}, {860, 420}, colours::panel, -0.05f);
+    auto& message = label(panel, "Message", text, {0, 60}, {800, 200}, 50);
+    message.bold = true;
+    panel.setActive(false);
+    return panel;
+}
+
+}  // namespace
+
+RoundPanels buildRoundPanels(engine::App& app, Node& canvas, match::Game& game) {
+    RoundPanels panels;
+    Node& summary = blockingPanel(canvas, "ScoringSummary", {0, 120}, {900, 620}, colours::panel, summaryDepth);
+    summary.setActive(false);
+    panels.scoringSummary = &summary;
+    label(summary, "Title", "Round complete", {0, 250}, {800, 80}, 60).bold = true;
+    label(summary, "RoundHeading", "Round", {90, 160}, {220, 50}, 36).color = colours::button;
+    label(summary, "TotalHeading", "Total", {300, 160}, {220, 50}, 36).color = colours::button;
+    panels.summaryPlayer1Name = &label(summary, "Player1Text", "", {-220, 90}, {400, 60}, 46);
+    panels.summaryPlayer2Name = &label(summary, "Player2Text", "", {-220, 10}, {400, 60}, 46);
+    game.player1RoundScore = &label(summary, "Player1RoundScore", "0", {90, 90}, {200, 60}, 50);
+    game.player2RoundScore = &label(summary, "Player2RoundScore", "0", {90, 10}, {200, 60}, 50);
+    game.player1TotalScore = &label(summary, "Player1TotalScore", "0", {300, 90}, {200, 60}, 50);
+    game.player2TotalScore = &label(summary, "Player2TotalScore", "0", {300, 10}, {200, 60}, 50);
+    panels.winnerText = &label(summary, "WinnerText", "", {0, -90}, {800, 80}, 64, colours::button);
+    panels.winnerText->bold = true;
+    panels.winnerText->node().setActive(false);
+    auto& newGame = button(summary, "NewGameBtn", "New Game", {0, -230}, {360, 110}, nullptr);
+    newGame.onClick = [&game] {
+        if (game.inGameMenu != nullptr) game.inGameMenu->RestartGame();
+    };
+    newGame.node().setActive(false);
+    panels.newGameButton = &newGame.node();
+
+    // The next-round control is the match controller's own; it sits where the new-game control does.
+    auto& next = button(canvas, "NextRoundBtn", "Next Round", {0, 120 - 230}, {360, 110}, nullptr);
+    next.node().setLocalPosition({0, 120 - 230, summaryDepth - 0.1f});
+    auto& nextRound = next.node().addComponent<table::NextRoundBtn>();
+    next.onClick = [&nextRound] { nextRound.OnButtonPress(); };
+    next.node().setActive(false);
+    panels.nextRoundButton = &next.node();
+
+    table::HandSummary* summaryScript = nullptr;
+    std::array<Node*, 5> summaryCards{};
+    Node& handSummary = buildHandSummary(canvas, summaryScript, summaryCards);
+    buildHandLabels(canvas, panels, *summaryScript, handSummary, summaryCards);
+    summaryScript->scoringSummary = &summary;
+    summaryScript->handSummaryButtons = panels.handLabels;
+
+    game.scoringSummary = &summary;
+    game.nextRoundBtn = panels.nextRoundButton;
+    game.handSummary = &handSummary;
+    game.handSummaryButtons = panels.handLabels;
+    (void)app;
+    return panels;
+}
+
+void buildInGameMenu(Node& canvas, menus::InGameMenu& menu, match::Game& game) {
+    button(canvas, "MenuButton", "Menu", {-440, 905}, {170, 80}, [&menu] { menu.OpenMenu(); }, colours::secondaryButton);
+
+    Node& panel = blockingPanel(canvas, "InGameMenuPanel", {0, 0}, {1080, 1920}, colours::backdrop, menuDepth);
+    panel.setActive(false);
+    menu.inGameMenuPanel = &panel;
+
+    Node& buttons = rectangle(panel, "MenuButtons", {0, 0}, {700, 760}, colours::panel, -0.05f);
+    buttons.setActive(false);
+    menu.menuButtons = &buttons;
+    label(buttons, "Title", "Menu", {0, 300}, {600, 80}, 64).bold = true;
+    button(buttons, "ResumeButton", "Resume", {0, 160}, {480, 110}, [&menu] { menu.CloseMenu(); });
+    button(buttons, "RestartButton", "Restart", {0, 30}, {480, 110}, [&menu] { menu.RestartGame(); }, colours::secondaryButton);
+    button(buttons, "MainMenuButton", "Main Menu", {0, -100}, {480, 110}, [&menu] { menu.MainMenu(); }, colours::secondaryButton);
+    button(buttons, "QuitButton", "Quit", {0, -230}, {480, 110}, [&menu] { menu.exitGame(); }, colours::secondaryButton);
+
+    Node& waiting = rectangle(panel, "WaitingForRestart", {0, 0}, {800, 400}, colours::panel, -0.05f);
+    label(waiting, "Message", "Waiting for the host to accept the restart...", {0, 40}, {740, 160}, 44);
+    waiting.setActive(false);
+    menu.waitingForRestart = &waiting;
+
+    Node& confirm = rectangle(panel, "ConfirmRestartDialog", {0, 0}, {800, 460}, colours::panel, -0.05f);
+    label(confirm, "Message", "Your opponent wants to restart the game.", {0, 110}, {740, 160}, 44);
+    button(confirm, "AcceptButton", "Restart", {-180, -120}, {300, 110}, [&menu] { menu.RestartGame(); });
+    button(confirm, "DeclineButton", "Keep playing", {180, -120}, {300, 110}, [&menu] { menu.CloseConfirmDialog(); },
+           colours::secondaryButton);
+    confirm.setActive(false);
+    menu.confirmRestartDialog = &confirm;
+
+    game.waitingPanel = &notice(canvas, "WaitingPanel", "Waiting for your opponent...", noticeDepth);
+    Node& opponentGone = notice(canvas, "OpponentDisconnectedPanel", "Your opponent has left the game.", noticeDepth);
+    button(opponentGone, "MainMenuButton", "Main Menu", {0, -110}, {400, 110}, [&menu] { menu.MainMenu(); });
+    game.opponentDisconnectedPanel = &opponentGone;
+    Node& selfGone = notice(canvas, "SelfDisconnectedPanel", "The connection was lost.", noticeDepth);
+    button(selfGone, "MainMenuButton", "Main Menu", {0, -110}, {400, 110}, [&menu] { menu.MainMenu(); });
+    game.selfDisconnectedPanel = &selfGone;
+}
+
+}  // namespace screens

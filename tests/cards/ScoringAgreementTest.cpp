@@ -1,0 +1,185 @@
+// The table-driven scorer against the plain algorithm, over every hand of up to five cards.
+//
+// The runs are split over threads by their first card or value, so that the full check stays quick in the
+// sanitizer build too.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cards/CardCode.h"
+#include "cards/Deck.h"
+#include "cards/ReferenceScoring.h"
+#include "cards/Scoring.h"
+#include "engine/Random.h"
+#include "tests/cards/HandScorePrinter.h"
+
+namespace cards {
+namespace {
+
+using HandScore = Scoring::HandScore;
+
+// Collects disagreements from any thread; the first few are reported in full, the rest only counted, so that
+// one fault does not print a million lines.
+class Disagreements {
+public:
+    void check(std::span<const std::string> hand, const HandScore& expected, const HandScore& actual,
+               const char* path) {
+        if (actual == expected) return;
+        if (count.fetch_add(1) >= 5) return;
+        std::string text = std::string(path) + " disagrees on";
+        for (const std::string& code : hand) text += " '" + code + "'";
+        text += "\n  reference: " + ::testing::PrintToString(expected) +
+                "\n  fast:      " + ::testing::PrintToString(actual);
+        const std::lock_guard lock(mutex);
+        reports.push_back(std::move(text));
+    }
+
+    // From the test's own thread, once the workers are done.
+    void expectNone() {
+        for (const std::string& report : reports) ADD_FAILURE() << report;
+        EXPECT_EQ(count.load(), 0) << "hands scored differently";
+    }
+
+private:
+    std::atomic<long> count{0};
+    std::mutex mutex;
+    std::vector<std::string> reports;
+};
+
+// Runs task(0) .. task(taskCount - 1) on all cores; tasks are handed out one at a time because they differ
+// widely in size.
+template <typename Task>
+void runInParallel(int taskCount, const Task& task) {
+    std::atomic<int> next{0};
+    std::vector<std::thread> workers;
+    const unsigned threadCount = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+    for (unsigned t = 0; t < threadCount; ++t) {
+        workers.emplace_back([&] {
+            for (int i = next.fetch_add(1); i < taskCount; i = next.fetch_add(1)) task(i);
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+}
+
+// Calls `visit` with every ascending set of `size` distinct card indices whose first index is `first`.
+template <typename Visit>
+void forEachHandStartingWith(int first, int size, const Visit& visit) {
+    std::array<CardIndex, 5> hand{static_cast<CardIndex>(first)};
+    const auto fill = [&](const auto& self, int position, int lowest) -> void {
+        if (position == size) {
+            visit(std::span<const CardIndex>(hand.data(), static_cast<std::size_t>(size)));
+            return;
+        }
+        for (int index = lowest; index <= CARD_COUNT - (size - position); ++index) {
+            hand[static_cast<std::size_t>(position)] = static_cast<CardIndex>(index);
+            self(self, position + 1, index + 1);
+        }
+    };
+    fill(fill, 1, first + 1);
+}
+
+void expectAgreementOnEveryHandOf(int size) {
+    const std::vector<std::string> deck = Deck::GenerateDeck();
+    Disagreements disagreements;
+    std::atomic<long> hands{0};
+    const auto scoreHandsStartingWith = [&](int first) {
+        std::array<std::string, 5> hand;
+        long scored = 0;
+        forEachHandStartingWith(first, size, [&](std::span<const CardIndex> indices) {
+            for (std::size_t i = 0; i < indices.size(); ++i) hand[i] = deck[indices[i]];
+            const std::span<const std::string> codes(hand.data(), indices.size());
+            const HandScore expected = ReferenceScoring::calculateHand(codes);
+            disagreements.check(codes, expected, Scoring::calculateHand(codes), "calculateHand");
+            disagreements.check(codes, expected, Scoring::calculateHandFromIndices(indices),
+                                "calculateHandFromIndices");
+            ++scored;
+        });
+        hands += scored;
+    };
+    if (size == 0) {
+        const std::span<const std::string> none;
+        disagreements.check(none, ReferenceScoring::calculateHand(none), Scoring::calculateHand(none), "calculateHand");
+        disagreements.check(none, ReferenceScoring::calculateHand(none), Scoring::calculateHandFromIndices({}),
+                            "calculateHandFromIndices");
+        hands = 1;
+    } else {
+        runInParallel(CARD_COUNT, scoreHandsStartingWith);
+    }
+    disagreements.expectNone();
+    const long expectedHands[] = {1, 52, 1326, 22100, 270725, 2598960};
+    EXPECT_EQ(hands.load(), expectedHands[size]);
+}
+
+TEST(ScoringAgreement, EveryFiveCardHand) { expectAgreementOnEveryHandOf(5); }
+
+TEST(ScoringAgreement, EveryHandOfFewerCards) {
+    for (int size = 0; size <= 4; ++size) expectAgreementOnEveryHandOf(size);
+}
+
+// The exhaustive runs above see each hand in one order only. Here every multiset of five values (five of a
+// kind included, which only repeated codes can make) is scored in all 120 orders.
+TEST(ScoringAgreement, EveryOrderOfEveryFiveValues) {
+    Disagreements disagreements;
+    const auto scoreMultisetsStartingWith = [&](int lowestValue) {
+        std::array<int, 5> values{lowestValue};
+        std::array<std::string, 5> hand;
+        std::array<CardIndex, 5> indices{};
+        std::array<std::string, 5> orderedHand;
+        std::array<CardIndex, 5> orderedIndices{};
+        const auto fill = [&](const auto& self, std::size_t position, int lowest) -> void {
+            if (position < values.size()) {
+                for (int value = lowest; value < VALUE_COUNT; ++value) {
+                    values[position] = value;
+                    self(self, position + 1, value);
+                }
+                return;
+            }
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                // Suits by occurrence, so that repeated values are different cards where the deck allows.
+                const auto earlier = std::count(values.begin(), values.begin() + static_cast<long>(i), values[i]);
+                indices[i] = cardIndexOf(static_cast<int>(earlier % SUIT_COUNT), values[i]);
+                hand[i] = cardCodeOf(indices[i]);
+            }
+            const HandScore expected = ReferenceScoring::calculateHand(hand);
+            std::array<std::size_t, 5> order{0, 1, 2, 3, 4};
+            do {
+                for (std::size_t i = 0; i < order.size(); ++i) {
+                    orderedHand[i] = hand[order[i]];
+                    orderedIndices[i] = indices[order[i]];
+                }
+                disagreements.check(orderedHand, expected, Scoring::calculateHand(orderedHand), "calculateHand");
+                disagreements.check(orderedHand, expected, Scoring::calculateHandFromIndices(orderedIndices),
+                                    "calculateHandFromIndices");
+            } while (std::next_permutation(order.begin(), order.end()));
+        };
+        fill(fill, 1, lowestValue);
+    };
+    runInParallel(VALUE_COUNT, scoreMultisetsStartingWith);
+    disagreements.expectNone();
+}
+
+// Texts that are no card codes take other paths through the fast scorer; they must still agree.
+TEST(ScoringAgreement, TextsThatAreNoCardCodes) {
+    constexpr std::string_view alphabet = "SCDHA23456789JQK10xX \xff";
+    engine::Random random(7);
+    Disagreements disagreements;
+    for (int round = 0; round < 50000; ++round) {
+        std::vector<std::string> hand(static_cast<std::size_t>(random.nextIntInclusive(0, 6)));
+        for (std::string& code : hand) {
+            code.resize(static_cast<std::size_t>(random.nextIntInclusive(0, 3)));
+            for (char& c : code) c = alphabet[static_cast<std::size_t>(random.nextIntBelow(0, alphabet.size()))];
+        }
+        disagreements.check(hand, ReferenceScoring::calculateHand(hand), Scoring::calculateHand(hand), "calculateHand");
+    }
+    disagreements.expectNone();
+}
+
+}  // namespace
+}  // namespace cards

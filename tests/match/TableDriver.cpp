@@ -1,0 +1,134 @@
+#include "TableDriver.h"
+
+#include <stdexcept>
+
+#include "engine/MainView.h"
+#include "engine/Picture.h"
+#include "engine/TextLabel.h"
+#include "match/BoardSpace.h"
+#include "menus/PreferenceKeys.h"
+#include "net/Multiplayer.h"
+#include "screens/Device.h"
+#include "screens/ScreenNames.h"
+
+namespace test {
+
+TableDriver::TableDriver(TableOptions options) {
+    engine::AppOptions app;
+    app.seed = options.seed;
+    app.profileDirectory = options.profile;
+    app.logToStandardError = false;
+    app.keepLogLines = true;
+    device = std::make_unique<engine::App>(app);
+    screens::setUpDevice(*device);
+    auto& prefs = device->prefs();
+    prefs.setInt(menus::prefs::numPlayers, options.numPlayers);
+    if (options.difficulty) prefs.setInt(menus::prefs::computerDifficulty, *options.difficulty);
+    prefs.setString(menus::prefs::player1Name, options.player1Name);
+    prefs.setString(menus::prefs::player2Name, options.player2Name);
+}
+
+match::Game& TableDriver::game() {
+    auto* found = device->findFirstActive<match::Game>();
+    if (found == nullptr) throw std::logic_error("no game screen");
+    return *found;
+}
+
+void TableDriver::frame(double seconds) { device->step(seconds); }
+
+void TableDriver::startLocalMatch() {
+    net::Multiplayer& room = net::multiplayer(*device);
+    room.setOfflineMode(true);
+    room.createRoom("");
+    device->loadScreen(screens::gameScreen);
+    frame();
+    waitForDeal();
+}
+
+void TableDriver::waitForDeal() {
+    const bool dealt = device->stepUntil([&] {
+        auto* g = device->findFirstActive<match::Game>();
+        return g != nullptr && g->roundInPlay() && !g->dealInProgress();
+    });
+    if (!dealt) throw std::runtime_error("the deal did not finish");
+    frame();  // the new cards start and show their faces
+}
+
+void TableDriver::settle() {
+    device->stepUntil([&] { return game().runningTaskCount() == 0; });
+    frame();
+}
+
+engine::Vec2 TableDriver::screenPositionOf(const engine::Node& node) {
+    return device->findFirstActive<engine::MainView>()->worldToScreen(node.worldPosition());
+}
+
+void TableDriver::tapNode(const engine::Node& node) {
+    const engine::Vec2 at = screenPositionOf(node);
+    device->input().pressPointer(at);
+    frame();
+    device->input().releasePointer(at);
+    frame();
+}
+
+void TableDriver::tapCell(int cell) { tapNode(*game().boardSpaces.at(static_cast<std::size_t>(cell))); }
+
+void TableDriver::tapControl(const std::string& name) {
+    engine::Node* control = device->findNode(name);
+    if (control == nullptr) throw std::logic_error("no control " + name + " is shown");
+    tapNode(*control);
+}
+
+void TableDriver::dragCardTo(engine::Node& card, engine::Vec2 target) {
+    const engine::Vec2 from = screenPositionOf(card);
+    device->input().pressPointer(from);
+    frame();
+    for (int step = 1; step <= 5; ++step) {
+        const float t = static_cast<float>(step) / 5;
+        device->input().movePointer({from.x + (target.x - from.x) * t, from.y + (target.y - from.y) * t});
+        frame();
+    }
+    device->input().releasePointer(target);
+    frame();
+}
+
+void TableDriver::dragCurrentCardTo(int cell) {
+    auto& stack = game().stackOf(game().currentPlayer);
+    dragCardTo(*stack.back(), screenPositionOf(*game().boardSpaces.at(static_cast<std::size_t>(cell))));
+}
+
+engine::Node* TableDriver::cardOn(int cell) { return game().cardOnCell(cell); }
+
+int TableDriver::firstEmptyCell() {
+    for (int cell = 0; cell < match::boardSize; ++cell)
+        if (cardOn(cell) == nullptr) return cell;
+    return -1;
+}
+
+void TableDriver::placeOnFirstEmptyCellAndConfirm() {
+    tapCell(firstEmptyCell());
+    confirm();
+}
+
+void TableDriver::playRoundToTheEnd() {
+    for (int turn = 0; turn < 24 && !isShown("ScoringSummary"); ++turn) {
+        settle();
+        if (isShown("ScoringSummary")) break;
+        placeOnFirstEmptyCellAndConfirm();
+    }
+    settle();
+}
+
+bool TableDriver::isShown(const std::string& nodeName) { return device->findNode(nodeName) != nullptr; }
+
+std::string TableDriver::text(const std::string& nodeName) {
+    engine::Node* node = device->findNode(nodeName, true);
+    if (node == nullptr) throw std::logic_error("no node " + nodeName);
+    return node->getComponent<engine::TextLabel>()->text;
+}
+
+std::string TableDriver::faceShown(const engine::Node& card) {
+    return device->pictures().name(card.getComponent<engine::Picture>()->shownPicture());
+}
+
+}  // namespace test

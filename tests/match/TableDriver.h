@@ -1,0 +1,64 @@
+#pragma once
+// TableDriver: one device showing the game screen, driven the way a person drives it: taps on cells and
+// controls, drags of the current card, all through injected pointer input and a manual clock.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/App.h"
+#include "match/Game.h"
+
+namespace test {
+
+struct TableOptions {
+    int numPlayers = 2;          // stored "numPlayers"; anything but 2 plays against the computer
+    std::optional<int> difficulty;  // stored "computerDifficulty"
+    std::uint64_t seed = 1;
+    std::filesystem::path profile;  // none: preferences and analytics in memory
+    std::string player1Name = "Ada";
+    std::string player2Name = "Bea";
+};
+
+class TableDriver {
+public:
+    explicit TableDriver(TableOptions options = {});
+
+    engine::App& app() { return *device; }
+    match::Game& game();
+
+    // Loads the game screen (a local game in the offline room) and waits for the first deal.
+    void startLocalMatch();
+    // Steps frames until the deal has laid out both stacks and the current card shows.
+    void waitForDeal();
+    // Steps frames until no card is moving (the computer's and the remote player's moves).
+    void settle();
+    void frame(double seconds = 1.0 / 60);
+
+    // [As a person does it]
+    void tapCell(int cell);
+    void tapNode(const engine::Node& node);
+    void tapControl(const std::string& name);
+    void dragCurrentCardTo(int cell);
+    void dragCardTo(engine::Node& card, engine::Vec2 screenTarget);
+    void confirm() { tapControl("ConfirmBtn"); }
+    void undo() { tapControl("UndoBtn"); }
+    // Places the current card on the first empty cell and confirms it.
+    void placeOnFirstEmptyCellAndConfirm();
+    // Plays placements until the round summary shows.
+    void playRoundToTheEnd();
+
+    // [What a person sees]
+    engine::Node* cardOn(int cell);
+    int firstEmptyCell();
+    bool isShown(const std::string& nodeName);
+    std::string text(const std::string& nodeName);
+    std::string faceShown(const engine::Node& card);
+    engine::Vec2 screenPositionOf(const engine::Node& node);
+
+private:
+    std::unique_ptr<engine::App> device;
+};
+
+}  // namespace test
