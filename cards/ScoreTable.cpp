@@ -1,58 +1,151 @@
 #include "cards/ScoreTable.h"
 
+#include <span>
 #include <stdexcept>
-#include <string>
-#include <vector>
 
-#include "cards/CardCode.h"
-#include "cards/ReferenceScoring.h"
+#include "cards/Scoring.h"
 
 namespace cards {
 namespace {
 
-// Calls `visit` with every non-decreasing sequence of `size` values of 0..12.
-template <typename Visit>
-void forEachMultiset(std::size_t size, Visit&& visit) {
-    std::array<int, ScoreTable::MAX_CARDS> values{};
-    const auto fill = [&](const auto& self, std::size_t position, int lowest) -> void {
-        if (position == size) {
-            visit(values);
-            return;
+constexpr int MAX_CARDS = 5;
+using Values = std::array<int, MAX_CARDS>;
+
+// C(n, k), exact at every step.
+constexpr std::size_t binomial(int n, int k) {
+    if (k < 0 || k > n) return 0;
+    std::size_t result = 1;
+    for (int i = 0; i < k; ++i) result = result * static_cast<std::size_t>(n - i) / static_cast<std::size_t>(i + 1);
+    return result;
+}
+
+constexpr void sortValues(Values& values, std::size_t size) {
+    for (std::size_t i = 1; i < size; ++i) {
+        for (std::size_t j = i; j > 0 && values[j - 1] > values[j]; --j) {
+            const int earlier = values[j - 1];
+            values[j - 1] = values[j];
+            values[j] = earlier;
         }
-        for (int value = lowest; value < VALUE_COUNT; ++value) {
-            values[position] = value;
-            self(self, position + 1, value);
+    }
+}
+
+// The number of a sorted multiset among those of its size: v(i) + i rises strictly, and its colex rank
+// counts the smaller combinations.
+constexpr std::size_t multisetNumber(const Values& sorted, std::size_t size) {
+    std::size_t number = 0;
+    for (std::size_t i = 0; i < size; ++i) number += binomial(sorted[i] + static_cast<int>(i), static_cast<int>(i) + 1);
+    return number;
+}
+
+// Every multiset of `size` values, at its own number.
+template <std::size_t COUNT>
+constexpr std::array<Values, COUNT> listMultisets(std::size_t size) {
+    std::array<Values, COUNT> multisets{};
+    Values values{};  // non-decreasing; counts up like an odometer whose digits never fall below the one before
+    for (std::size_t listed = 0; listed < COUNT; ++listed) {
+        multisets[multisetNumber(values, size)] = values;
+        std::size_t digit = size;
+        while (digit > 0 && values[digit - 1] == VALUE_COUNT - 1) --digit;
+        if (digit == 0) break;
+        ++values[digit - 1];
+        for (std::size_t i = digit; i < size; ++i) values[i] = values[digit - 1];
+    }
+    return multisets;
+}
+
+constexpr unsigned pack(int count, ScoreTable::Field field) {
+    if (count < 0 || count >= (1 << field.width)) throw std::logic_error("a count does not fit its field");
+    return static_cast<unsigned>(count) << field.shift;
+}
+
+// The record of sorted values, counted as calculateHand counts them: groups of equal values, runs over the
+// run values in ascending order, fifteens over the fifteen values.
+constexpr std::uint16_t recordOf(const Values& sorted, std::size_t size) {
+    std::array<int, VALUE_COUNT> held{};
+    std::array<int, MAX_CARDS> runValues{};
+    std::array<int, MAX_CARDS> fifteenValues{};
+    for (std::size_t i = 0; i < size; ++i) {
+        ++held[static_cast<std::size_t>(sorted[i])];
+        const char character = VALUE_TEXTS[static_cast<std::size_t>(sorted[i])][0];
+        runValues[i] = Scoring::charToRunValue(character);
+        fifteenValues[i] = Scoring::charToFifteenValue(character);
+    }
+    int pairs = 0;
+    int triplets = 0;
+    int quadruplets = 0;
+    for (const int count : held) {
+        pairs += count == 2 ? 1 : 0;
+        triplets += count == 3 ? 1 : 0;
+        quadruplets += count == 4 ? 1 : 0;
+    }
+    const auto [runs, runLength] = Scoring::countRuns(std::span<const int>(runValues.data(), size));
+    const int fifteens = Scoring::count15s(std::span<const int>(fifteenValues.data(), size));
+    return static_cast<std::uint16_t>(
+        pack(pairs, ScoreTable::PAIRS_FIELD) | pack(triplets, ScoreTable::TRIPLETS_FIELD) |
+        pack(quadruplets, ScoreTable::QUADRUPLETS_FIELD) | pack(fifteens, ScoreTable::FIFTEENS_FIELD) |
+        pack(runLength == 3 ? runs : 0, ScoreTable::RUNS_OF_THREE_FIELD) |
+        pack(runLength == 4 ? runs : 0, ScoreTable::RUNS_OF_FOUR_FIELD) |
+        pack(runLength == 5 ? runs : 0, ScoreTable::RUNS_OF_FIVE_FIELD));
+}
+
+// The number of the multiset `multiset` (of `size` values) with `value` added.
+constexpr std::size_t numberWith(Values multiset, std::size_t size, int value) {
+    multiset[size] = value;
+    sortValues(multiset, size + 1);
+    return multisetNumber(multiset, size + 1);
+}
+
+template <std::size_t COUNT>
+constexpr void recordFewer(ScoreTable& table, const std::array<Values, COUNT>& multisets, std::size_t size) {
+    for (std::size_t m = 0; m < COUNT; ++m) table.recordOfFewer[ScoreTable::FEWER_START[size] + m] = recordOf(multisets[m], size);
+}
+
+constexpr ScoreTable buildScoreTable() {
+    ScoreTable table;
+    const auto singles = listMultisets<VALUE_COUNT>(1);
+    const auto pairs = listMultisets<ScoreTable::PAIRS>(2);
+    const auto triples = listMultisets<ScoreTable::TRIPLES>(3);
+    const auto quadruples = listMultisets<ScoreTable::QUADRUPLES>(4);
+    const auto fives = listMultisets<ScoreTable::FIVES>(5);
+
+    std::array<std::uint16_t, ScoreTable::FIVES> recordOfFiveNumber{};
+    for (std::size_t m = 0; m < ScoreTable::FIVES; ++m) recordOfFiveNumber[m] = recordOf(fives[m], 5);
+
+    for (int value = 0; value < VALUE_COUNT; ++value) {
+        const auto v = static_cast<std::size_t>(value);
+        for (std::size_t m = 0; m < VALUE_COUNT; ++m) {
+            table.pairOf[m * VALUE_COUNT + v] = static_cast<std::uint8_t>(numberWith(singles[m], 1, value));
         }
-    };
-    fill(fill, 0, 0);
+        for (std::size_t m = 0; m < ScoreTable::PAIRS; ++m) {
+            table.tripleOf[m * VALUE_COUNT + v] = static_cast<std::uint16_t>(numberWith(pairs[m], 2, value));
+        }
+        for (std::size_t m = 0; m < ScoreTable::TRIPLES; ++m) {
+            table.quadrupleOf[m * VALUE_COUNT + v] = static_cast<std::uint16_t>(numberWith(triples[m], 3, value));
+        }
+        for (std::size_t m = 0; m < ScoreTable::QUADRUPLES; ++m) {
+            table.recordOfFive[m * VALUE_COUNT + v] = recordOfFiveNumber[numberWith(quadruples[m], 4, value)];
+        }
+    }
+
+    table.recordOfFewer[0] = recordOf(Values{}, 0);
+    recordFewer(table, singles, 1);
+    recordFewer(table, pairs, 2);
+    recordFewer(table, triples, 3);
+    recordFewer(table, quadruples, 4);
+
+    for (int c = 0; c < 256; ++c) {
+        table.valueOfCharacter[static_cast<std::size_t>(c)] =
+            static_cast<std::int8_t>(Scoring::charToRunValue(static_cast<char>(c)) - 1);
+    }
+    for (int index = 0; index < CARD_COUNT; ++index) {
+        const auto card = static_cast<CardIndex>(index);
+        table.suitAndValueOfIndex[card] = static_cast<std::uint8_t>(suitOf(card) << 4 | valueOf(card));
+    }
+    return table;
 }
 
 }  // namespace
 
-ScoreTable::ScoreTable() {
-    std::vector<bool> filled(ENTRY_COUNT, false);
-    for (std::size_t size = 0; size <= MAX_CARDS; ++size) {
-        forEachMultiset(size, [&](const std::array<int, MAX_CARDS>& values) {
-            std::vector<std::string> hand;
-            for (std::size_t i = 0; i < size; ++i) hand.emplace_back(cardCodeOf(cardIndexOf(0, values[i])));
-            std::size_t index = BASE[size];
-            for (std::size_t i = 0; i < size; ++i) index += RANK_TERM[i][static_cast<std::size_t>(values[i])];
-            if (index >= BASE[size + 1] || filled[index]) throw std::logic_error("score table keys collide");
-            filled[index] = true;
-            entries[index] = pack(ReferenceScoring::calculateHand(hand));
-        });
-    }
-}
-
-ScoreTable::Entry ScoreTable::pack(const Scoring::HandScore& score) {
-    const auto field = [](int count, int bits, int shift) {
-        if (count < 0 || count >= (1 << bits)) throw std::logic_error("score table field overflows");
-        return static_cast<unsigned>(count) << shift;
-    };
-    return static_cast<Entry>(field(score.pairs, 2, 0) | field(score.triplets, 1, 2) |
-                              field(score.quadruplets, 1, 3) | field(score.fifteens, 5, 4) |
-                              field(score.runsOfThree, 4, 9) | field(score.runsOfFour, 2, 13) |
-                              field(score.runsOfFive, 1, 15));
-}
+constexpr ScoreTable SCORE_TABLE = buildScoreTable();
 
 }  // namespace cards

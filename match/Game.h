@@ -139,6 +139,8 @@ public:
     bool dealInProgress() const { return dealing; }
     bool roundInPlay() const { return inPlay; }
     std::int32_t dealerOfRound() const { return roundDealer; }
+    // A card is travelling to its cell (the computer's or the other device's move).
+    bool cardInMotion() const { return movingCards > 0; }
 
 protected:
     void onStart() override;
@@ -159,6 +161,8 @@ private:
     bool inPlay = false;           // a round has been dealt and is not yet complete
     bool earlyOpponentReady = false;  // the opponent started the next round before this one completed here
     std::int32_t roundDealer = 0;  // the dealer of the round in play, whatever later events say
+    int placementsHandled = 0;     // switch-player events acted on in the round in play
+    int movingCards = 0;
 };
 
 // The integer a score label shows; 0 for an empty or unreadable label.

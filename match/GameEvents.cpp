@@ -48,6 +48,9 @@ std::optional<std::string> Game::rejectionOf(std::uint8_t code, const net::Event
             if (deck == nullptr || !isValidDeck(*deck)) return "the payload is not 52 distinct card codes";
             if (!local && !sender->isHost) return "only the host deals";
             if (dealing) return "a deal is already under way";
+            // The next round's deck may come before this round completes here, but never before the
+            // host has seen all of this round's placements.
+            if (inPlay && placementsHandled < 2 * 12) return "the round in play is not finished";
             return std::nullopt;
         }
         case EventHandler::SendDealerEventCode: {
@@ -133,6 +136,7 @@ void Game::ProcessOnEvent(std::uint8_t eventCode, const net::EventPayload& conte
 }
 
 void Game::handleSwitchPlayer(std::int32_t cell, const net::Member& sender) {
+    ++placementsHandled;
     hideControls();
     if (isRoundOver()) return;
     if (!isOnline() || sender.isLocal) {

@@ -91,6 +91,7 @@ engine::Task Game::Deal(std::vector<std::string> deck) {
     if (waitingPanel != nullptr) waitingPanel->setActive(false);
     roundDealer = dealer;
     inPlay = true;
+    placementsHandled = 0;
 
     roundDeck = deck;
     potentialRemainingCards = deck;

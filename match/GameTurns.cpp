@@ -49,12 +49,14 @@ void Game::ifComputerPlayerPlayCard() {
 
 engine::Task Game::moveCardToSpace(engine::Node* card, std::int32_t spaceNum, bool onlineModeFlag) {
     const engine::Vec3 target = boardSpaces.at(static_cast<std::size_t>(spaceNum))->worldPosition();
+    ++movingCards;
     while (engine::distance(card->worldPosition(), target) > arrivalDistance) {
         const auto step = static_cast<float>(moveSpeed * app().clock().deltaTime);
         card->setWorldPosition(engine::moveTowards(card->worldPosition(), target, step));
         co_await engine::nextFrame();
     }
 
+    --movingCards;
     auto* drag = card->getComponent<table::DragAndDrop>();
     drag->setEnabled(true);
     drag->OnPointerDown(nullptr);

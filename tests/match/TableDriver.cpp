@@ -1,10 +1,14 @@
 #include "TableDriver.h"
 
+#include "FirstEmptyCellOpponent.h"
+#include "cards/Scoring.h"
+
 #include <stdexcept>
 
 #include "engine/MainView.h"
 #include "engine/Picture.h"
 #include "engine/TextLabel.h"
+#include <algorithm>
 #include "match/BoardSpace.h"
 #include "menus/PreferenceKeys.h"
 #include "net/Multiplayer.h"
@@ -27,6 +31,9 @@ TableDriver::TableDriver(TableOptions options) {
     prefs.setString(menus::prefs::player1Name, options.player1Name);
     prefs.setString(menus::prefs::player2Name, options.player2Name);
 }
+
+TableDriver::~TableDriver() = default;
+TableDriver::TableDriver(TableDriver&&) noexcept = default;
 
 match::Game& TableDriver::game() {
     auto* found = device->findFirstActive<match::Game>();
@@ -55,7 +62,7 @@ void TableDriver::waitForDeal() {
 }
 
 void TableDriver::settle() {
-    device->stepUntil([&] { return game().runningTaskCount() == 0; });
+    device->stepUntil([&] { return !game().cardInMotion(); });
     frame();
 }
 
@@ -116,6 +123,59 @@ void TableDriver::playRoundToTheEnd() {
         if (isShown("ScoringSummary")) break;
         placeOnFirstEmptyCellAndConfirm();
     }
+    settle();
+}
+
+void TableDriver::useFirstEmptyCellOpponent() {
+    standIn = std::make_unique<FirstEmptyCellOpponent>();
+    game().computerPlayer = standIn.get();
+}
+
+int TableDriver::standInChoices() const { return standIn ? standIn->choices : 0; }
+
+void TableDriver::startLocalMatchAgainstStandIn() {
+    net::Multiplayer& room = net::multiplayer(*device);
+    room.setOfflineMode(true);
+    room.createRoom("");
+    device->loadScreen(screens::gameScreen);
+    frame();  // the match controller starts, and the deal begins
+    useFirstEmptyCellOpponent();
+    waitForDeal();
+}
+
+void TableDriver::finishRoundWithTotals(int player1Total, int player2Total) {
+    // The computer deals and so places last: the human's last tap leaves one cell, which the computer's
+    // stand-in fills with its top card.
+    const auto computerPlacesLast = [&] { return game().player2Computer && game().dealer == 2; };
+    for (;;) {
+        settle();
+        const int empty = static_cast<int>(std::count_if(game().boardSpaces.begin(), game().boardSpaces.end(),
+                                                          [](engine::Node* cell) {
+                                                              return cell->getComponent<match::BoardSpace>()->card == nullptr;
+                                                          }));
+        if (empty == 1 || (empty == 2 && computerPlacesLast())) break;
+        placeOnFirstEmptyCellAndConfirm();
+    }
+    tapCell(firstEmptyCell());
+    std::vector<std::string> board(25);
+    for (int cell = 0; cell < 25; ++cell)
+        board[static_cast<std::size_t>(cell)] = cardOn(cell) != nullptr ? cardOn(cell)->name() : game().player2CardList.back()->name();
+    const auto points = [&](auto cellOf) {
+        std::vector<std::string> hand;
+        for (int i = 0; i < 5; ++i) hand.push_back(board[static_cast<std::size_t>(cellOf(i))]);
+        return cards::Scoring::calculateHand(hand).getTotalScore();
+    };
+    int round1 = 0;
+    int round2 = 0;
+    for (int line = 0; line < 5; ++line) {
+        round1 += points([&](int i) { return 5 * line + i; });
+        round2 += points([&](int i) { return line + 5 * i; });
+    }
+    const int crib = points([](int i) { return 4 * (i + 1); });
+    (game().dealer == 1 ? round1 : round2) += crib;
+    game().player1Score->text = std::to_string(player1Total - round1);
+    game().player2Score->text = std::to_string(player2Total - round2);
+    confirm();
     settle();
 }
 

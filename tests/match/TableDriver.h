@@ -12,6 +12,8 @@
 
 namespace test {
 
+struct FirstEmptyCellOpponent;
+
 struct TableOptions {
     int numPlayers = 2;          // stored "numPlayers"; anything but 2 plays against the computer
     std::optional<int> difficulty;  // stored "computerDifficulty"
@@ -24,6 +26,8 @@ struct TableOptions {
 class TableDriver {
 public:
     explicit TableDriver(TableOptions options = {});
+    ~TableDriver();
+    TableDriver(TableDriver&&) noexcept;
 
     engine::App& app() { return *device; }
     match::Game& game();
@@ -48,6 +52,14 @@ public:
     void placeOnFirstEmptyCellAndConfirm();
     // Plays placements until the round summary shows.
     void playRoundToTheEnd();
+    // Plays the round up to its last placement, then sets the running totals so that the round ends with
+    // exactly these totals, and confirms the last placement.
+    void finishRoundWithTotals(int player1Total, int player2Total);
+    // Plays the computer's turns with a stand-in that takes the first empty cell.
+    void useFirstEmptyCellOpponent();
+    // A match against the computer whose turns the stand-in plays.
+    void startLocalMatchAgainstStandIn();
+    int standInChoices() const;
 
     // [What a person sees]
     engine::Node* cardOn(int cell);
@@ -59,6 +71,7 @@ public:
 
 private:
     std::unique_ptr<engine::App> device;
+    std::unique_ptr<FirstEmptyCellOpponent> standIn;
 };
 
 }  // namespace test

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include "RecordingConnection.h"
+#include "TableDriver.h"
+#include "cards/Deck.h"
+#include "cards/Scoring.h"
+#include "engine/TextLabel.h"
+#include "match/BoardSpace.h"
+#include "match/EventHandler.h"
+#include "screens/ScreenNames.h"
+#include "table/ConfirmBtn.h"
+#include "table/DragAndDrop.h"
+
+namespace {
+
+using match::EventHandler;
+using test::TableDriver;
+
+// The guest's device of an online game (player 2), with the host's events in the test's hands.
+struct GuestTable {
+    GuestTable() : link(test::joinOnlineRoom(net::multiplayer(table.app()), false)) {
+        table.app().loadScreen(screens::gameScreen);
+        table.frame();
+    }
+    net::Multiplayer& room() { return net::multiplayer(table.app()); }
+    void fromHost(std::uint8_t code, net::EventPayload content) { room().receiveEvent(code, std::move(content), 1); }
+    void frames(int n = 3) {
+        for (int i = 0; i < n; ++i) table.frame();
+    }
+    std::vector<std::string> deckFor(std::uint64_t seed) {
+        auto deck = cards::Deck::GenerateDeck();
+        engine::Random random(seed);
+        cards::Deck::Shuffle(deck, random);
+        return deck;
+    }
+    // The host deals with itself as dealer, so the guest places first and the host places last.
+    void hostDeals(std::uint64_t seed = 7) {
+        fromHost(EventHandler::SendNextRoundEventCode, std::monostate{});
+        fromHost(EventHandler::SendDealerEventCode, 1);
+        fromHost(EventHandler::SendDeckEventCode, deckFor(seed));
+        frames();
+        table.waitForDeal();
+    }
+    void guestPlaces() {
+        table.tapCell(table.firstEmptyCell());
+        table.confirm();
+        frames();
+    }
+    void hostPlaces(int cell) {
+        fromHost(EventHandler::SendSwitchPlayerEventCode, cell);
+        table.frame();
+        table.settle();
+    }
+
+    TableDriver table;
+    test::RecordingConnection& link;
+};
+
+bool logged(TableDriver& table, const std::string& reasonPart) {
+    for (const auto& line : table.app().log().lines())
+        if (line.starts_with("warning: Ignored game event") && line.find(reasonPart) != std::string::npos) return true;
+    return false;
+}
+
+// [Checks] Events that do not fit are logged and ignored, and change nothing.
+TEST(EventChecks, MalformedOrMisplacedEventsAreIgnored) {
+    GuestTable guest;
+    TableDriver& table = guest.table;
+    auto& game = table.game();
+    auto bad = guest.deckFor(1);
+    bad[5] = bad[6];
+    auto shortDeck = guest.deckFor(1);
+    shortDeck.pop_back();
+    auto lower = guest.deckFor(1);
+    lower[0] = "sa";
+
+    guest.fromHost(EventHandler::SendDeckEventCode, bad);
+    guest.fromHost(EventHandler::SendDeckEventCode, shortDeck);
+    guest.fromHost(EventHandler::SendDeckEventCode, lower);
+    guest.fromHost(EventHandler::SendDeckEventCode, 12);
+    guest.fromHost(EventHandler::SendDealerEventCode, 3);
+    guest.fromHost(EventHandler::SendDealerEventCode, std::vector<std::string>{"1"});
+    guest.room().receiveEvent(EventHandler::SendDealerEventCode, 1, 2);  // the guest is no host
+    guest.room().receiveEvent(EventHandler::SendDeckEventCode, guest.deckFor(2), 9);  // no such member
+    guest.fromHost(EventHandler::SendSwitchPlayerEventCode, 4);  // before any deal
+    guest.fromHost(EventHandler::SendNextRoundEventCode, 5);
+    guest.frames();
+    EXPECT_EQ(game.dealer, 0);
+    EXPECT_EQ(game.currentPlayer, 0);
+    EXPECT_FALSE(game.dealInProgress());
+    EXPECT_FALSE(game.opponentReady);
+    EXPECT_TRUE(logged(table, "not 52 distinct card codes"));
+    EXPECT_TRUE(logged(table, "not a dealer 1 or 2"));
+    EXPECT_TRUE(logged(table, "only the host chooses the dealer"));
+    EXPECT_TRUE(logged(table, "no member of this room"));
+    EXPECT_TRUE(logged(table, "no round is being played"));
+    EXPECT_TRUE(logged(table, "carries no payload"));
+    EXPECT_FALSE(table.app().log().contains("Received deck event"));
+
+    guest.hostDeals();
+    ASSERT_EQ(game.currentPlayer, 2);
+    guest.fromHost(EventHandler::SendSwitchPlayerEventCode, 3);  // the guest is to move, not the host
+    guest.fromHost(EventHandler::SendDeckEventCode, guest.deckFor(3));  // a second deal mid-round
+    guest.frames();
+    EXPECT_TRUE(logged(table, "not the one to move"));
+    EXPECT_TRUE(logged(table, "the round in play is not finished"));
+    EXPECT_EQ(table.cardOn(3), nullptr);
+    EXPECT_EQ(game.player1CardList.size(), 12u);
+
+    guest.guestPlaces();
+    ASSERT_EQ(game.currentPlayer, 1);
+    guest.fromHost(EventHandler::SendSwitchPlayerEventCode, match::centreCell);  // occupied
+    guest.fromHost(EventHandler::SendSwitchPlayerEventCode, 25);
+    guest.frames();
+    EXPECT_TRUE(logged(table, "the cell is not empty"));
+    EXPECT_TRUE(logged(table, "not a cell number 0 to 24"));
+    EXPECT_EQ(game.player1CardList.size(), 12u);
+    EXPECT_EQ(game.currentPlayer, 1);
+
+    guest.hostPlaces(table.firstEmptyCell());
+    EXPECT_EQ(game.player1CardList.size(), 11u) << "a fitting event still goes through";
+    EXPECT_EQ(game.currentPlayer, 2);
+}
+
+// [Confirm] One placement, one announcement: a second press, or one while the first is on its way.
+TEST(EventChecks, APlacementIsAnnouncedOnce) {
+    GuestTable guest;
+    guest.link.echoOwnEvents = false;  // the announcement is still travelling
+    guest.hostDeals();
+    TableDriver& table = guest.table;
+    auto& game = table.game();
+    table.tapCell(0);
+    engine::Node* card = table.cardOn(0);
+    table.confirm();
+    table.confirm();
+    game.confirmBtn->getComponent<table::ConfirmBtn>()->OnButtonPress();
+    EXPECT_EQ(guest.link.countOf(EventHandler::SendSwitchPlayerEventCode), 1u);
+
+    table.undo();
+    EXPECT_EQ(table.cardOn(0), card) << "an announced placement cannot be undone";
+    table.dragCardTo(*card, table.screenPositionOf(*game.boardSpaces[1]));
+    EXPECT_EQ(table.cardOn(0), card) << "nor dragged away from the announced cell";
+
+    guest.room().receiveEvent(EventHandler::SendSwitchPlayerEventCode, 0, 2);  // the room hands it back
+    guest.frames();
+    EXPECT_EQ(game.currentPlayer, 1);
+    EXPECT_FALSE(table.isShown("ConfirmBtn"));
+    EXPECT_EQ(guest.link.countOf(EventHandler::SendSwitchPlayerEventCode), 1u);
+}
+
+// [Round end] The host places the last card and is quick: its next round's events reach the guest
+// while that card is still travelling there.
+TEST(EventChecks, NextRoundEventsBeforeTheRoundCompletesHere) {
+    GuestTable guest;
+    TableDriver& table = guest.table;
+    guest.hostDeals(11);
+    auto& game = table.game();
+    for (int placement = 1; placement < 24; ++placement) {
+        if (game.currentPlayer == 2) guest.guestPlaces();
+        else guest.hostPlaces(table.firstEmptyCell());
+    }
+    ASSERT_EQ(game.currentPlayer, 1);
+    const int lastCell = table.firstEmptyCell();
+    const std::string lastCard = game.player1CardList.back()->name();
+    const auto secondDeck = guest.deckFor(12);
+
+    guest.fromHost(EventHandler::SendSwitchPlayerEventCode, lastCell);
+    guest.fromHost(EventHandler::SendNextRoundEventCode, std::monostate{});
+    guest.fromHost(EventHandler::SendDealerEventCode, 2);
+    guest.fromHost(EventHandler::SendDeckEventCode, secondDeck);
+    table.frame();
+    table.frame();
+    ASSERT_FALSE(table.isShown("ScoringSummary")) << "the last card is still on its way";
+    table.settle();
+    ASSERT_TRUE(table.isShown("ScoringSummary"));
+    EXPECT_EQ(table.cardOn(lastCell)->name(), lastCard);
+
+    // The crib belongs to this round's dealer, the host.
+    std::vector<std::string> crib;
+    for (const int cell : match::cribCells) crib.push_back(table.cardOn(cell)->name());
+    int rows = 0;
+    for (int r = 0; r < 5; ++r) {
+        std::vector<std::string> hand;
+        for (int i = 0; i < 5; ++i) hand.push_back(table.cardOn(5 * r + i)->name());
+        rows += cards::Scoring::calculateHand(hand).getTotalScore();
+    }
+    EXPECT_EQ(table.text("Player1RoundScore"), std::to_string(rows + cards::Scoring::calculateHand(crib).getTotalScore()));
+    // The next round's events keep what they set.
+    EXPECT_EQ(game.dealer, 2);
+    EXPECT_EQ(game.currentPlayer, 1);
+    EXPECT_TRUE(table.isShown("Player2Dealer"));
+    EXPECT_FALSE(table.isShown("Player1Dealer"));
+    EXPECT_TRUE(game.opponentReady) << "the host's readiness counts for the coming round";
+
+    table.tapControl("NextRoundBtn");
+    EXPECT_FALSE(table.isShown("WaitingPanel"));
+    table.waitForDeal();
+    EXPECT_EQ(game.roundNumber, 2);
+    EXPECT_EQ(game.player2CardList.back()->name(), secondDeck[28]);
+    EXPECT_EQ(table.cardOn(match::centreCell)->name(), secondDeck[27]);
+    EXPECT_LE(table.app().clock().realTime, 60.0);
+}
+
+}  // namespace
