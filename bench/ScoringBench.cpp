@@ -34,11 +34,12 @@ std::vector<std::array<CardIndex, 5>> randomIndexHands() {
     return hands;
 }
 
-std::vector<std::vector<std::string>> randomTextHands() {
-    std::vector<std::vector<std::string>> hands;
+// The same hands as codes, all in one block, as a board's lines would be.
+std::vector<std::array<std::string, 5>> randomTextHands() {
+    std::vector<std::array<std::string, 5>> hands;
     for (const auto& indices : randomIndexHands()) {
-        std::vector<std::string>& hand = hands.emplace_back();
-        for (const CardIndex index : indices) hand.emplace_back(cards::cardCodeOf(index));
+        std::array<std::string, 5>& hand = hands.emplace_back();
+        for (std::size_t i = 0; i < hand.size(); ++i) hand[i] = cards::cardCodeOf(indices[i]);
     }
     return hands;
 }

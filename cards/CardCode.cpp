@@ -31,12 +31,34 @@ constexpr std::array<CodeText, CARD_COUNT> CODE_TEXTS = buildCodeTexts();
 
 }  // namespace
 
+// Decoded directly rather than searched for: the computer opponent reads every code of the board and of
+// the cards still to come on each choice.
 std::optional<CardIndex> parseCardCode(std::string_view text) {
     if (text.size() < 2 || text.size() > 3) return std::nullopt;
-    for (CardIndex index = 0; index < CARD_COUNT; ++index) {
-        if (CODE_TEXTS[index].view() == text) return index;
+    int suit = 0;
+    switch (text[0]) {
+        case 'S': suit = 0; break;
+        case 'C': suit = 1; break;
+        case 'D': suit = 2; break;
+        case 'H': suit = 3; break;
+        default: return std::nullopt;
     }
-    return std::nullopt;
+    int value = 0;
+    if (text.size() == 3) {
+        if (text[1] != '1' || text[2] != '0') return std::nullopt;
+        value = 9;
+    } else {
+        switch (text[1]) {
+            case 'A': value = 0; break;
+            case 'J': value = 10; break;
+            case 'Q': value = 11; break;
+            case 'K': value = 12; break;
+            default:
+                if (text[1] < '2' || text[1] > '9') return std::nullopt;
+                value = text[1] - '1';
+        }
+    }
+    return cardIndexOf(suit, value);
 }
 
 bool isCardCode(std::string_view text) { return parseCardCode(text).has_value(); }

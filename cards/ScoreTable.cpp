@@ -1,7 +1,10 @@
 #include "cards/ScoreTable.h"
 
+#include <cstring>
 #include <span>
+#include <string_view>
 #include <stdexcept>
+#include <vector>
 
 #include "cards/Scoring.h"
 
@@ -12,14 +15,14 @@ constexpr int MAX_CARDS = 5;
 using Values = std::array<int, MAX_CARDS>;
 
 // C(n, k), exact at every step.
-constexpr std::size_t binomial(int n, int k) {
+std::size_t binomial(int n, int k) {
     if (k < 0 || k > n) return 0;
     std::size_t result = 1;
     for (int i = 0; i < k; ++i) result = result * static_cast<std::size_t>(n - i) / static_cast<std::size_t>(i + 1);
     return result;
 }
 
-constexpr void sortValues(Values& values, std::size_t size) {
+void sortValues(Values& values, std::size_t size) {
     for (std::size_t i = 1; i < size; ++i) {
         for (std::size_t j = i; j > 0 && values[j - 1] > values[j]; --j) {
             const int earlier = values[j - 1];
@@ -31,18 +34,17 @@ constexpr void sortValues(Values& values, std::size_t size) {
 
 // The number of a sorted multiset among those of its size: v(i) + i rises strictly, and its colex rank
 // counts the smaller combinations.
-constexpr std::size_t multisetNumber(const Values& sorted, std::size_t size) {
+std::size_t multisetNumber(const Values& sorted, std::size_t size) {
     std::size_t number = 0;
     for (std::size_t i = 0; i < size; ++i) number += binomial(sorted[i] + static_cast<int>(i), static_cast<int>(i) + 1);
     return number;
 }
 
 // Every multiset of `size` values, at its own number.
-template <std::size_t COUNT>
-constexpr std::array<Values, COUNT> listMultisets(std::size_t size) {
-    std::array<Values, COUNT> multisets{};
+std::vector<Values> listMultisets(std::size_t size, std::size_t count) {
+    std::vector<Values> multisets(count);
     Values values{};  // non-decreasing; counts up like an odometer whose digits never fall below the one before
-    for (std::size_t listed = 0; listed < COUNT; ++listed) {
+    for (std::size_t listed = 0; listed < count; ++listed) {
         multisets[multisetNumber(values, size)] = values;
         std::size_t digit = size;
         while (digit > 0 && values[digit - 1] == VALUE_COUNT - 1) --digit;
@@ -53,14 +55,14 @@ constexpr std::array<Values, COUNT> listMultisets(std::size_t size) {
     return multisets;
 }
 
-constexpr unsigned pack(int count, ScoreTable::Field field) {
+unsigned pack(int count, ScoreTable::Field field) {
     if (count < 0 || count >= (1 << field.width)) throw std::logic_error("a count does not fit its field");
     return static_cast<unsigned>(count) << field.shift;
 }
 
 // The record of sorted values, counted as calculateHand counts them: groups of equal values, runs over the
 // run values in ascending order, fifteens over the fifteen values.
-constexpr std::uint16_t recordOf(const Values& sorted, std::size_t size) {
+std::uint16_t recordOf(const Values& sorted, std::size_t size) {
     std::array<int, VALUE_COUNT> held{};
     std::array<int, MAX_CARDS> runValues{};
     std::array<int, MAX_CARDS> fifteenValues{};
@@ -89,26 +91,29 @@ constexpr std::uint16_t recordOf(const Values& sorted, std::size_t size) {
 }
 
 // The number of the multiset `multiset` (of `size` values) with `value` added.
-constexpr std::size_t numberWith(Values multiset, std::size_t size, int value) {
+std::size_t numberWith(Values multiset, std::size_t size, int value) {
     multiset[size] = value;
     sortValues(multiset, size + 1);
     return multisetNumber(multiset, size + 1);
 }
 
-template <std::size_t COUNT>
-constexpr void recordFewer(ScoreTable& table, const std::array<Values, COUNT>& multisets, std::size_t size) {
-    for (std::size_t m = 0; m < COUNT; ++m) table.recordOfFewer[ScoreTable::FEWER_START[size] + m] = recordOf(multisets[m], size);
+void recordFewer(ScoreTable& table, const std::vector<Values>& multisets, std::size_t size) {
+    for (std::size_t m = 0; m < multisets.size(); ++m) {
+        table.recordOfFewer[ScoreTable::FEWER_START[size] + m] = recordOf(multisets[m], size);
+    }
 }
 
-constexpr ScoreTable buildScoreTable() {
-    ScoreTable table;
-    const auto singles = listMultisets<VALUE_COUNT>(1);
-    const auto pairs = listMultisets<ScoreTable::PAIRS>(2);
-    const auto triples = listMultisets<ScoreTable::TRIPLES>(3);
-    const auto quadruples = listMultisets<ScoreTable::QUADRUPLES>(4);
-    const auto fives = listMultisets<ScoreTable::FIVES>(5);
+}  // namespace
 
-    std::array<std::uint16_t, ScoreTable::FIVES> recordOfFiveNumber{};
+ScoreTable::ScoreTable() {
+    ScoreTable& table = *this;
+    const std::vector<Values> singles = listMultisets(1, VALUE_COUNT);
+    const std::vector<Values> pairs = listMultisets(2, ScoreTable::PAIRS);
+    const std::vector<Values> triples = listMultisets(3, ScoreTable::TRIPLES);
+    const std::vector<Values> quadruples = listMultisets(4, ScoreTable::QUADRUPLES);
+    const std::vector<Values> fives = listMultisets(5, ScoreTable::FIVES);
+
+    std::vector<std::uint16_t> recordOfFiveNumber(ScoreTable::FIVES);
     for (std::size_t m = 0; m < ScoreTable::FIVES; ++m) recordOfFiveNumber[m] = recordOf(fives[m], 5);
 
     for (int value = 0; value < VALUE_COUNT; ++value) {
@@ -119,11 +124,16 @@ constexpr ScoreTable buildScoreTable() {
         for (std::size_t m = 0; m < ScoreTable::PAIRS; ++m) {
             table.tripleOf[m * VALUE_COUNT + v] = static_cast<std::uint16_t>(numberWith(pairs[m], 2, value));
         }
-        for (std::size_t m = 0; m < ScoreTable::TRIPLES; ++m) {
-            table.quadrupleOf[m * VALUE_COUNT + v] = static_cast<std::uint16_t>(numberWith(triples[m], 3, value));
-        }
         for (std::size_t m = 0; m < ScoreTable::QUADRUPLES; ++m) {
             table.recordOfFive[m * VALUE_COUNT + v] = recordOfFiveNumber[numberWith(quadruples[m], 4, value)];
+        }
+    }
+
+    for (std::size_t a = 0; a < ScoreTable::PAIRS; ++a) {
+        for (std::size_t b = 0; b < ScoreTable::PAIRS; ++b) {
+            Values four{pairs[a][0], pairs[a][1], pairs[b][0], pairs[b][1], 0};
+            sortValues(four, 4);
+            table.quadrupleOf[a * ScoreTable::PAIRS + b] = static_cast<std::uint16_t>(multisetNumber(four, 4));
         }
     }
 
@@ -133,19 +143,17 @@ constexpr ScoreTable buildScoreTable() {
     recordFewer(table, triples, 3);
     recordFewer(table, quadruples, 4);
 
-    for (int c = 0; c < 256; ++c) {
-        table.valueOfCharacter[static_cast<std::size_t>(c)] =
-            static_cast<std::int8_t>(Scoring::charToRunValue(static_cast<char>(c)) - 1);
-    }
+    table.cardOfCharacters.fill(ScoreTable::NO_CARD);
     for (int index = 0; index < CARD_COUNT; ++index) {
         const auto card = static_cast<CardIndex>(index);
-        table.suitAndValueOfIndex[card] = static_cast<std::uint8_t>(suitOf(card) << 4 | valueOf(card));
+        const auto entry = static_cast<std::uint8_t>(suitOf(card) << 4 | valueOf(card));
+        table.cardOfIndex[card] = entry;
+        // Only characters 0 and 1 count, so "S10" is entered as "S1", which is the ten of spades.
+        const std::string_view code = cardCodeOf(card);
+        std::uint16_t characters = 0;
+        std::memcpy(&characters, code.data(), sizeof characters);
+        table.cardOfCharacters[characters] = entry;
     }
-    return table;
 }
-
-}  // namespace
-
-constexpr ScoreTable SCORE_TABLE = buildScoreTable();
 
 }  // namespace cards

@@ -4,17 +4,55 @@
 
 namespace cards {
 
+int Scoring::count15s(std::span<const int> hand) {
+    int fifteens = 0;
+    for (std::size_t size = 2; size <= 5 && size <= hand.size(); ++size) {
+        const IndexSets& sets = _setMatrix[size];
+        for (int set = 0; set < sets.count; ++set) {
+            int sum = 0;
+            // A position past the end adds 100, so a set that reaches beyond the hand never makes 15.
+            for (const int position : sets[set]) {
+                const auto p = static_cast<std::size_t>(position);
+                sum += p < hand.size() ? hand[p] : 100;
+            }
+            if (sum == 15) ++fifteens;
+        }
+    }
+    return fifteens;
+}
+
+std::pair<int, int> Scoring::countRuns(std::span<const int> hand) {
+    for (const std::size_t length : {5u, 4u, 3u}) {
+        if (length > hand.size()) continue;
+        const IndexSets& sets = _setMatrix[length];
+        int runs = 0;
+        for (int set = 0; set < sets.count; ++set) {
+            const std::span<const int> positions = sets[set];
+            bool isRun = true;
+            // A position past the end ends the walk with no run.
+            for (std::size_t step = 1; step < positions.size() && isRun; ++step) {
+                const auto previous = static_cast<std::size_t>(positions[step - 1]);
+                const auto next = static_cast<std::size_t>(positions[step]);
+                isRun = next < hand.size() && hand[next] == hand[previous] + 1;
+            }
+            if (isRun) ++runs;
+        }
+        if (runs > 0) return {runs, static_cast<int>(length)};
+    }
+    return {0, 0};
+}
+
 Scoring::HandScore Scoring::calculateHandOfOtherSize(std::span<const std::string> hand) {
     if (hand.size() > 5) return ReferenceScoring::calculateHand(hand);
+    const ScoreTable& table = scoreTable();
     std::array<unsigned, 5> values{};
     for (std::size_t i = 0; i < hand.size(); ++i) {
         const std::string& code = hand[i];
-        const int value = code.size() < 2 ? ScoreTable::NO_VALUE
-                                          : SCORE_TABLE.valueOfCharacter[static_cast<unsigned char>(code[1])];
-        if (value == ScoreTable::NO_VALUE) return ReferenceScoring::calculateHand(hand);
-        values[i] = static_cast<unsigned>(value);
+        const unsigned card = code.empty() ? ScoreTable::NO_CARD : table.cardOfCode(code.data());
+        if (card == ScoreTable::NO_CARD) return ReferenceScoring::calculateHand(hand);
+        values[i] = card & 0xfu;
     }
-    return unpack(SCORE_TABLE.recordOfFewerValues(values, hand.size()), false);
+    return unpack(table.recordOfFewerValues(values, hand.size()), false);
 }
 
 Scoring::HandScore Scoring::calculateHandFromIndicesOfOtherSize(std::span<const CardIndex> cardIndices) {
@@ -23,12 +61,13 @@ Scoring::HandScore Scoring::calculateHandFromIndicesOfOtherSize(std::span<const 
         for (const CardIndex index : cardIndices) hand.emplace_back(cardCodeOf(index));
         return ReferenceScoring::calculateHand(hand);
     }
+    const ScoreTable& table = scoreTable();
     std::array<unsigned, 5> values{};
     for (std::size_t i = 0; i < cardIndices.size(); ++i) {
         assert(cardIndices[i] < CARD_COUNT);
-        values[i] = SCORE_TABLE.suitAndValueOfIndex[cardIndices[i]] & 0xfu;
+        values[i] = table.cardOfIndex[cardIndices[i]] & 0xfu;
     }
-    return unpack(SCORE_TABLE.recordOfFewerValues(values, cardIndices.size()), false);
+    return unpack(table.recordOfFewerValues(values, cardIndices.size()), false);
 }
 
 Scoring::HandScore Scoring::calculatePlainHand(std::span<const std::string> hand) {

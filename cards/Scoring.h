@@ -2,16 +2,16 @@
 // Scoring: the cribbage count of one hand of 0 to 5 card codes (fifteens, pairs, runs, flush) and its points.
 //
 // calculateHand is the hottest code of the game (the computer opponent scores tens of thousands of imagined
-// hands per move), so it answers from SCORE_TABLE (ScoreTable.h), a compile-time table over every multiset
-// of up to five card values; the five-card paths are inline so that a caller summing totals keeps the record
-// in registers. The plain algorithm that defines the results lives in ReferenceScoring, and both agree on
+// hands per move), so it answers from ScoreTable, a table over every multiset of up to five card values
+// built once on first use; the five-card paths are inline so that a caller summing totals keeps the record in
+// registers. The plain algorithm that defines the results lives in ReferenceScoring, and both agree on
 // every hand of up to five cards, card codes or not.
 //
 // Nothing is validated. Only characters 0 (suit) and 1 (value) of a code are read, so "S10" and "S1x" are the
-// same ten; a value character outside the table below counts 0 for fifteens and runs, and a character a code
-// is too short to hold reads as NUL. Such hands take the plain path, which is slower but gives the same
-// results. Hands of more than five cards are never scored by the game; they get what the plain algorithm
-// gives, which reads only the first five values for fifteens and runs.
+// same ten; a value character other than A, 2..9, 1 (the ten), J, Q and K counts 0 for fifteens and runs, and
+// a character a code is too short to hold reads as NUL. Hands holding such texts take the plain path, which is
+// slower but gives the same results. Hands of more than five cards are never scored by the game; they get
+// what the plain algorithm gives, which reads only the first five values for fifteens and runs.
 
 #include <array>
 #include <cassert>
@@ -76,23 +76,18 @@ public:
     // The hand is not changed, and its order does not matter.
     static HandScore calculateHand(std::span<const std::string> hand) {
         if (hand.size() != 5) return calculateHandOfOtherSize(hand);
-        std::array<int, 5> values{};
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            const std::string& code = hand[i];
-            values[i] = code.size() < 2 ? ScoreTable::NO_VALUE
-                                        : SCORE_TABLE.valueOfCharacter[static_cast<unsigned char>(code[1])];
+        const ScoreTable& table = scoreTable();
+        if (hand[0].empty() | hand[1].empty() | hand[2].empty() | hand[3].empty() | hand[4].empty()) {
+            return calculatePlainHand(hand);
         }
-        // Unknown value characters group by the character itself, which the table cannot know.
-        if ((values[0] | values[1] | values[2] | values[3] | values[4]) < 0) return calculatePlainHand(hand);
-        // Compared without branches: a random hand's second card shares the first one's suit about one time in
-        // four, which no predictor can guess.
-        const auto suit = static_cast<unsigned char>(hand[0][0]);
-        unsigned differentSuits = 0;
-        for (std::size_t i = 1; i < 5; ++i) differentSuits |= suit ^ static_cast<unsigned char>(hand[i][0]);
-        return unpack(SCORE_TABLE.recordOfFiveValues(static_cast<unsigned>(values[0]), static_cast<unsigned>(values[1]),
-                                                     static_cast<unsigned>(values[2]), static_cast<unsigned>(values[3]),
-                                                     static_cast<unsigned>(values[4])),
-                      differentSuits == 0);
+        std::array<unsigned, 5> cards{};
+        for (std::size_t i = 0; i < cards.size(); ++i) cards[i] = table.cardOfCode(hand[i].data());
+        // Texts that are no card codes group and match suits by their characters, which the table cannot know.
+        // Real cards stay below 0x40 when combined, and one NO_CARD turns the whole into NO_CARD.
+        if ((cards[0] | cards[1] | cards[2] | cards[3] | cards[4]) == ScoreTable::NO_CARD) {
+            return calculatePlainHand(hand);
+        }
+        return scoreFiveCards(table, cards);
     }
     static HandScore calculateHand(const std::vector<std::string>& hand) {
         return calculateHand(std::span<const std::string>(hand));
@@ -103,17 +98,13 @@ public:
     // indices are counted like repeated codes.
     static HandScore calculateHandFromIndices(std::span<const CardIndex> cardIndices) {
         if (cardIndices.size() != 5) return calculateHandFromIndicesOfOtherSize(cardIndices);
+        const ScoreTable& table = scoreTable();
         std::array<unsigned, 5> cards{};
         for (std::size_t i = 0; i < cards.size(); ++i) {
             assert(cardIndices[i] < CARD_COUNT);
-            cards[i] = SCORE_TABLE.suitAndValueOfIndex[cardIndices[i]];
+            cards[i] = table.cardOfIndex[cardIndices[i]];
         }
-        // Equal suits leave nothing in the high nibble of the differences.
-        unsigned differences = 0;
-        for (std::size_t i = 1; i < 5; ++i) differences |= cards[0] ^ cards[i];
-        return unpack(SCORE_TABLE.recordOfFiveValues(cards[0] & 0xf, cards[1] & 0xf, cards[2] & 0xf, cards[3] & 0xf,
-                                                     cards[4] & 0xf),
-                      (differences >> 4) == 0);
+        return scoreFiveCards(table, cards);
     }
 
     // A: 1, 2..9: face, '1' (the ten), J, Q, K: 10; anything else: 0.
@@ -137,50 +128,26 @@ public:
     }
 
     // The number of sets of 2 to 5 of the given fifteen values that add up to 15. Only positions 0..4 are read.
-    static constexpr int count15s(std::span<const int> hand) {
-        int fifteens = 0;
-        for (std::size_t size = 2; size <= 5 && size <= hand.size(); ++size) {
-            const IndexSets& sets = _setMatrix[size];
-            for (int set = 0; set < sets.count; ++set) {
-                int sum = 0;
-                // A position past the end adds 100, so a set that reaches beyond the hand never makes 15.
-                for (const int position : sets[set]) {
-                    const auto p = static_cast<std::size_t>(position);
-                    sum += p < hand.size() ? hand[p] : 100;
-                }
-                if (sum == 15) ++fifteens;
-            }
-        }
-        return fifteens;
-    }
+    static int count15s(std::span<const int> hand);
 
     // Over run values sorted ascending: (number of runs, their length) for the longest run length that has
     // any, trying 5, then 4, then 3; (0, 0) when there is none. Only positions 0..4 are read.
-    static constexpr std::pair<int, int> countRuns(std::span<const int> hand) {
-        for (const std::size_t length : {5u, 4u, 3u}) {
-            if (length > hand.size()) continue;
-            const IndexSets& sets = _setMatrix[length];
-            int runs = 0;
-            for (int set = 0; set < sets.count; ++set) {
-                const std::span<const int> positions = sets[set];
-                bool isRun = true;
-                // A position past the end ends the walk with no run.
-                for (std::size_t step = 1; step < positions.size() && isRun; ++step) {
-                    const auto previous = static_cast<std::size_t>(positions[step - 1]);
-                    const auto next = static_cast<std::size_t>(positions[step]);
-                    isRun = next < hand.size() && hand[next] == hand[previous] + 1;
-                }
-                if (isRun) ++runs;
-            }
-            if (runs > 0) return {runs, static_cast<int>(length)};
-        }
-        return {0, 0};
-    }
+    static std::pair<int, int> countRuns(std::span<const int> hand);
 
 private:
     static HandScore calculateHandOfOtherSize(std::span<const std::string> hand);
     static HandScore calculateHandFromIndicesOfOtherSize(std::span<const CardIndex> cardIndices);
     static HandScore calculatePlainHand(std::span<const std::string> hand);
+
+    // Cards as suit << 4 | value. Compared without branches: a random hand's second card shares the first
+    // one's suit about one time in four, which no predictor can guess.
+    static HandScore scoreFiveCards(const ScoreTable& table, const std::array<unsigned, 5>& cards) {
+        unsigned differences = 0;
+        for (std::size_t i = 1; i < cards.size(); ++i) differences |= cards[0] ^ cards[i];
+        return unpack(table.recordOfFiveValues(cards[0] & 0xf, cards[1] & 0xf, cards[2] & 0xf, cards[3] & 0xf,
+                                               cards[4] & 0xf),
+                      (differences >> 4) == 0);
+    }
 
     // A table record with its flush; written in one expression so that it goes straight into the result.
     static constexpr HandScore unpack(unsigned record, bool flush) {

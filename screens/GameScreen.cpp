@@ -23,8 +23,11 @@
 #include "table/GreenLineController.h"
 #include "table/HandClick.h"
 #include "table/HandSummary.h"
+#include "table/FitToParent.h"
 #include "table/NextRoundBtn.h"
+#include "table/ScaleGameBoard.h"
 #include "table/ScoringSummary.h"
+#include "table/UiRoot.h"
 #include "table/UndoBtn.h"
 #include "table/UserInput.h"
 
@@ -36,9 +39,11 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float stackX = 400;
-constexpr float player1RowY = -775;
-constexpr float player2RowY = 745;
+// The bands above and below the board (its scaled top lies near y 660, its bottom near -620).
+constexpr float stackX = 430;
+constexpr float player1StackY = -790;
+constexpr float player2StackY = 790;
+constexpr float textX = -20;  // the names, totals and dealer markers, between the stack and the controls
 
 struct PlayerArea {
     Node* deck;
@@ -47,19 +52,21 @@ struct PlayerArea {
     TextLabel* dealerMarker;
 };
 
-PlayerArea buildPlayerArea(Node& canvas, int player, float rowY, float stackSide) {
+// One player's stack, name, total and dealer marker. The stack holder follows the board's scale, so a
+// card in the stack is the size of a card on the board.
+PlayerArea buildPlayerArea(Node& canvas, Node& boardNode, int player, engine::Vec2 stackAt, float nameY) {
     const std::string n = std::to_string(player);
     PlayerArea area{};
-    Node& slot = rectangle(canvas, "Player" + n + "StackSlot", {stackSide * stackX, rowY},
-                           {board::cardWidth + 16, board::cardHeight + 16}, colours::feltDark, 0.5f);
-    (void)slot;
-    area.deck = &place(canvas, "Player" + n + "Deck", {stackSide * stackX, rowY}, {board::cardWidth, board::cardHeight});
-    const float textX = -stackSide * 120;
-    area.name = &label(canvas, "Player" + n + "Name", "", {textX, rowY + 70}, {560, 64}, 52);
+    Node& stack = place(canvas, "Player" + n + "Stack", stackAt, {board::cardWidth + 16, board::cardHeight + 16});
+    stack.addComponent<table::BoardScaleFollower>().board = &boardNode;
+    rectangle(stack, "Player" + n + "StackSlot", {0, 0}, {board::cardWidth + 16, board::cardHeight + 16},
+              colours::feltDark, 0.5f);
+    area.deck = &place(stack, "Player" + n + "Deck", {0, 0}, {board::cardWidth, board::cardHeight});
+    area.name = &label(canvas, "Player" + n + "Name", "", {textX, nameY}, {520, 64}, 52);
     area.name->bold = true;
-    area.score = &label(canvas, "Player" + n + "Score", "0", {textX, rowY - 10}, {560, 90}, 84);
+    area.score = &label(canvas, "Player" + n + "Score", "0", {textX, nameY - 85}, {520, 90}, 84);
     area.score->bold = true;
-    area.dealerMarker = &label(canvas, "Player" + n + "Dealer", "Dealer", {textX, rowY - 90}, {300, 50}, 40,
+    area.dealerMarker = &label(canvas, "Player" + n + "Dealer", "Dealer", {textX, nameY - 165}, {300, 50}, 40,
                                colours::button);
     area.dealerMarker->node().setActive(false);
     return area;
@@ -77,31 +84,37 @@ Node& buildCardTemplate(engine::App& app, Node& templates) {
     return card;
 }
 
-void buildBoard(engine::App& app, Node& canvas, match::Game& game) {
+Node& buildBoard(engine::App& app, Node& canvas, match::Game& game) {
     const CardArt& art = cardArt(app);
-    Node& boardNode = rectangle(canvas, "GameBoard", {0, board::centreY}, {board::width + 24, board::height + 24},
-                                colours::feltDark, 1);
+    Node& boardNode = place(canvas, "GameBoard", {0, board::centreY}, {board::elementWidth, board::elementHeight}, 1);
+    boardNode.addComponent<table::ScaleGameBoard>();
+    rectangle(boardNode, "BoardFelt", {board::gridX, board::gridY}, {board::width + 24, board::height + 24},
+              colours::feltDark, 0);
+    const auto cellX = [](int column) {
+        return board::gridX - board::width / 2 + board::cellWidth / 2 + column * (board::cellWidth + board::gap);
+    };
+    const auto cellY = [](int row) {
+        return board::gridY + board::height / 2 - board::cellHeight / 2 - row * (board::cellHeight + board::gap);
+    };
     for (int n = 0; n < match::boardSize; ++n) {
-        const int row = n / 5;
-        const int column = n % 5;
-        const float x = -board::width / 2 + board::cellWidth / 2 + column * (board::cellWidth + board::gap);
-        const float y = board::height / 2 - board::cellHeight / 2 - row * (board::cellHeight + board::gap);
-        Node& cell = rectangle(boardNode, "Space" + std::to_string(n), {x, y}, {board::cellWidth, board::cellHeight},
+        Node& cell = rectangle(boardNode, "Space" + std::to_string(n), {cellX(n % 5), cellY(n / 5)},
+                               {board::cellWidth, board::cellHeight},
                                match::isCribCell(n) ? colours::cribCell : colours::cell, -0.5f);
         cell.addComponent<engine::BoxCollider2D>();
         cell.addComponent<match::BoardSpace>().spaceNumber = n;
         game.boardSpaces.push_back(&cell);
     }
     for (int line = 0; line < 5; ++line) {
-        const float y = board::height / 2 - board::cellHeight / 2 - line * (board::cellHeight + board::gap);
-        Node& rowMark = place(boardNode, "H" + std::to_string(line), {-board::width / 2 - 4, y}, {10, board::cellHeight - 20}, -0.6f);
+        Node& rowMark = place(boardNode, "H" + std::to_string(line), {board::gridX - board::width / 2 - 4, cellY(line)},
+                              {10, board::cellHeight - 20}, -0.6f);
         rowMark.addComponent<engine::Picture>(art.rowHighlight, colours::highlight);
         rowMark.addComponent<table::GreenLineController>();
-        const float x = -board::width / 2 + board::cellWidth / 2 + line * (board::cellWidth + board::gap);
-        Node& columnMark = place(boardNode, "V" + std::to_string(line), {x, board::height / 2 + 4}, {board::cellWidth - 20, 10}, -0.6f);
+        Node& columnMark = place(boardNode, "V" + std::to_string(line), {cellX(line), board::gridY + board::height / 2 + 4},
+                                 {board::cellWidth - 20, 10}, -0.6f);
         columnMark.addComponent<engine::Picture>(art.columnHighlight, colours::highlight);
         columnMark.addComponent<table::GreenLineController>();
     }
+    return boardNode;
 }
 
 }  // namespace
@@ -115,7 +128,8 @@ void buildGameScreen(engine::App& app, Node& root) {
     Node& canvas = root.createChild("Canvas");
     canvas.setSize({1080, 1920});
     canvas.setLocalScale({worldPerUiUnit, worldPerUiUnit, 1});
-    rectangle(canvas, "Felt", {0, 0}, {1080, 1920}, colours::felt, 5);
+    canvas.addComponent<table::UiRoot>();
+    rectangle(canvas, "Felt", {0, 0}, {1080, 1920}, colours::felt, 5).addComponent<table::FitToParent>();
 
     Node& templates = root.createChild("Templates");
     Node& deckNode = root.createChild("Deck");
@@ -128,21 +142,21 @@ void buildGameScreen(engine::App& app, Node& root) {
     addComputerPlayer(gameNode);
 
     game.cardPrefab = &buildCardTemplate(app, templates);
-    const PlayerArea p1 = buildPlayerArea(canvas, 1, player1RowY, -1);
-    const PlayerArea p2 = buildPlayerArea(canvas, 2, player2RowY, 1);
+    Node& boardNode = buildBoard(app, canvas, game);
+    const PlayerArea p1 = buildPlayerArea(canvas, boardNode, 1, {-stackX, player1StackY}, -690);
+    const PlayerArea p2 = buildPlayerArea(canvas, boardNode, 2, {stackX, player2StackY}, 870);
     game.player1Deck = p1.deck;
     game.player2Deck = p2.deck;
     game.player1Score = p1.score;
     game.player2Score = p2.score;
     game.player1Dealer = p1.dealerMarker;
     game.player2Dealer = p2.dealerMarker;
-    buildBoard(app, canvas, game);
 
     // [Turn controls]
-    auto& confirmButton = button(canvas, "ConfirmBtn", "Confirm", {310, -730}, {250, 100}, nullptr);
+    auto& confirmButton = button(canvas, "ConfirmBtn", "Confirm", {400, -715}, {250, 100}, nullptr);
     auto& confirm = confirmButton.node().addComponent<table::ConfirmBtn>();
     confirmButton.onClick = [&confirm] { confirm.OnButtonPress(); };
-    auto& undoButton = button(canvas, "UndoBtn", "Undo", {310, -850}, {250, 90}, nullptr, colours::secondaryButton);
+    auto& undoButton = button(canvas, "UndoBtn", "Undo", {400, -840}, {250, 90}, nullptr, colours::secondaryButton);
     auto& undo = undoButton.node().addComponent<table::UndoBtn>();
     undoButton.onClick = [&undo] { undo.OnButtonPress(); };
     confirm.undoBtn = &undo;
@@ -152,7 +166,7 @@ void buildGameScreen(engine::App& app, Node& root) {
         auto* drag = card->getComponent<table::DragAndDrop>();
         drag->confirmBtn = &confirm;
         drag->undoBtn = &undo;
-        drag->gameBoard = canvas.findChild("GameBoard");
+        drag->gameBoard = &boardNode;
     }
 
     // [Round summary, hand labels, hand summary]

@@ -26,13 +26,18 @@ constexpr float handSummaryDepth = -6;
 constexpr float noticeDepth = -7;
 constexpr float menuDepth = -8;
 
+// The hand labels lie in the board's right and bottom margins, under the board element, so they scale
+// with it and stay clear of the round summary.
 void buildHandLabels(Node& canvas, RoundPanels& panels, table::HandSummary& summaryScript, Node& handSummaryPanel,
                      const std::array<Node*, 5>& summaryCards) {
-    Node& container = place(canvas, "HandSummaryButtons", {0, board::centreY}, {board::width, board::height}, summaryDepth + 0.5f);
+    Node& boardNode = *canvas.findChild("GameBoard");
+    // In front of the board's cards and behind the round summary, as on the canvas.
+    const float depth = summaryDepth + 0.5f - boardNode.localPosition().z;
+    Node& container = place(boardNode, "HandSummaryButtons", {0, 0}, {board::elementWidth, board::elementHeight}, depth);
     container.setActive(false);
     panels.handLabels = &container;
 
-    const auto addLabel = [&](const std::string& handName, engine::Vec2 at, engine::Vec2 size) {
+    const auto addLabel = [&](const std::string& handName, engine::Vec2 at, engine::Vec2 size) -> Node& {
         auto& control = button(container, handName, "", at, size, nullptr, {0.98f, 0.93f, 0.75f, 0.95f});
         auto& click = control.node().addComponent<table::HandClick>();
         click.scoringSummary = panels.scoringSummary;
@@ -42,14 +47,20 @@ void buildHandLabels(Node& canvas, RoundPanels& panels, table::HandSummary& summ
         control.onClick = [&click, handName] { click.OnButtonPress(handName); };
         // The points go on the first child; the caption the button made is that child.
         control.node().child(0).getComponent<TextLabel>()->fontSize = 40;
+        return control.node();
     };
+    const float labelsX = board::gridX + board::width / 2 + 16 + 44;
+    const float labelsY = board::gridY - board::height / 2 - 16 - 35;
     for (int d = 0; d < 5; ++d) {
-        const float y = board::height / 2 - board::cellHeight / 2 - d * (board::cellHeight + board::gap);
-        addLabel("Row" + std::to_string(d), {board::width / 2 + 48, y}, {88, 80});
-        const float x = -board::width / 2 + board::cellWidth / 2 + d * (board::cellWidth + board::gap);
-        addLabel("Column" + std::to_string(d), {x, -board::height / 2 - 50}, {120, 70});
+        const float y = board::gridY + board::height / 2 - board::cellHeight / 2 - d * (board::cellHeight + board::gap);
+        addLabel("Row" + std::to_string(d), {labelsX, y}, {88, 80});
+        const float x = board::gridX - board::width / 2 + board::cellWidth / 2 + d * (board::cellWidth + board::gap);
+        addLabel("Column" + std::to_string(d), {x, labelsY}, {120, 70});
     }
-    addLabel("Crib", {board::width / 2 + 48, board::height / 2 + 50}, {88, 80});
+    // The crib's label takes the corner below the row labels, tinted like the crib cells and named above.
+    Node& crib = addLabel("Crib", {labelsX, labelsY}, {88, 70});
+    crib.getComponent<engine::Picture>()->tint = {1, 0.85f, 0.35f, 0.95f};
+    label(container, "CribCaption", "Crib", {labelsX, labelsY + 78}, {100, 40}, 30);
 }
 
 Node& buildHandSummary(Node& canvas, table::HandSummary*& script, std::array<Node*, 5>& cards) {
@@ -120,19 +131,20 @@ Node& notice(Node& canvas, const std::string& name, const std::string& text, flo
 
 RoundPanels buildRoundPanels(engine::App& app, Node& canvas, match::Game& game) {
     RoundPanels panels;
-    Node& summary = blockingPanel(canvas, "ScoringSummary", {0, 120}, {900, 620}, colours::panel, summaryDepth);
+    // Narrower than the board, so the row labels beside it stay in sight.
+    Node& summary = blockingPanel(canvas, "ScoringSummary", {0, 120}, {800, 620}, colours::panel, summaryDepth);
     summary.setActive(false);
     panels.scoringSummary = &summary;
-    label(summary, "Title", "Round complete", {0, 250}, {800, 80}, 60).bold = true;
-    label(summary, "RoundHeading", "Round", {90, 160}, {220, 50}, 36).color = colours::button;
-    label(summary, "TotalHeading", "Total", {300, 160}, {220, 50}, 36).color = colours::button;
-    panels.summaryPlayer1Name = &label(summary, "Player1Text", "", {-220, 90}, {400, 60}, 46);
-    panels.summaryPlayer2Name = &label(summary, "Player2Text", "", {-220, 10}, {400, 60}, 46);
+    label(summary, "Title", "Round complete", {0, 250}, {720, 80}, 60).bold = true;
+    label(summary, "RoundHeading", "Round", {90, 160}, {200, 50}, 36).color = colours::button;
+    label(summary, "TotalHeading", "Total", {290, 160}, {200, 50}, 36).color = colours::button;
+    panels.summaryPlayer1Name = &label(summary, "Player1Text", "", {-200, 90}, {360, 60}, 46);
+    panels.summaryPlayer2Name = &label(summary, "Player2Text", "", {-200, 10}, {360, 60}, 46);
     game.player1RoundScore = &label(summary, "Player1RoundScore", "0", {90, 90}, {200, 60}, 50);
     game.player2RoundScore = &label(summary, "Player2RoundScore", "0", {90, 10}, {200, 60}, 50);
-    game.player1TotalScore = &label(summary, "Player1TotalScore", "0", {300, 90}, {200, 60}, 50);
-    game.player2TotalScore = &label(summary, "Player2TotalScore", "0", {300, 10}, {200, 60}, 50);
-    panels.winnerText = &label(summary, "WinnerText", "", {0, -90}, {800, 80}, 64, colours::button);
+    game.player1TotalScore = &label(summary, "Player1TotalScore", "0", {290, 90}, {200, 60}, 50);
+    game.player2TotalScore = &label(summary, "Player2TotalScore", "0", {290, 10}, {200, 60}, 50);
+    panels.winnerText = &label(summary, "WinnerText", "", {0, -90}, {720, 80}, 64, colours::button);
     panels.winnerText->bold = true;
     panels.winnerText->node().setActive(false);
     auto& newGame = button(summary, "NewGameBtn", "New Game", {0, -230}, {360, 110}, nullptr);

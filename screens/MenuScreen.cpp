@@ -1,21 +1,222 @@
 #include "screens/MenuScreen.h"
 
+#include <array>
+#include <string>
+
 #include "engine/App.h"
+#include "engine/BoxCollider2D.h"
+#include "engine/Button.h"
 #include "engine/MainView.h"
+#include "engine/Picture.h"
+#include "engine/TextInput.h"
 #include "engine/TextLabel.h"
+#include "engine/Toggle.h"
+#include "menus/GameSetup.h"
 #include "menus/MainMenuController.h"
+#include "menus/NewGameController.h"
+#include "net/Multiplayer.h"
+#include "screens/CardArt.h"
+#include "screens/MenuPanels.h"
 #include "screens/Widgets.h"
+#include "services/FallingCards.h"
+#include "table/FitToParent.h"
+#include "table/UiRoot.h"
 
 namespace screens {
 
-void buildMenuScreen(engine::App&, engine::Node& root) {
+using engine::Node;
+using engine::TextLabel;
+using engine::Vec2;
+
+namespace {
+
+constexpr engine::Color softText{0.90f, 0.90f, 0.84f, 1};
+constexpr engine::Color menuBox{0.10f, 0.12f, 0.16f, 0.60f};
+constexpr engine::Color field{0.97f, 0.97f, 0.94f, 1};
+constexpr float fallingCardsDepth = 3;  // in front of the felt, behind every panel
+
+// [Falling cards]
+//
+// The spawner works in screen pixels with y up from the bottom edge, so it sits under a node whose
+// origin is the bottom-left corner of the design area. A card starts at the spawner's own height above
+// the spawner: at 2 x 1020 = 2040, just above the top edge, and goes once it is below -95.
+void buildFallingCards(engine::App& app, Node& canvas) {
+    const CardArt& art = cardArt(app);
+    Node& area = place(canvas, "FallingCards", {-540, -960}, {1080, 1920}, fallingCardsDepth);
+
+    Node& templates = area.createChild("FallingCardTemplates");
+    templates.setActive(false);
+    Node& card = place(templates, "FallingCard", {0, 0}, {120, 164});
+    card.addComponent<engine::Picture>(art.back);
+    auto& falling = card.addComponent<services::FallingCard>();
+    falling.cardBack = art.back;
+    falling.screenFrame = &area;
+
+    Node& spawnerNode = place(area, "FallingCardSpawner", {540, 1020}, {0, 0});
+    auto& spawner = spawnerNode.addComponent<services::FallingCards>();
+    spawner.cardFaces.assign(art.faces.begin(), art.faces.end());
+    spawner.fallingCardPrefab = &card;
+}
+
+// [Main menu]
+
+Node& buildMainMenu(Node& canvas, menus::MainMenuController& c) {
+    Node& panel = place(canvas, "MainMenuPanel", {0, 0}, {1080, 1920});
+    auto& title = label(panel, "Title", "Pellandry", {0, 540}, {1000, 200}, 150);
+    title.bold = true;
+    label(panel, "Tagline", "Cribbage hands on a five-by-five grid", {0, 390}, {1000, 60}, 42, softText);
+
+    Node& box = rectangle(panel, "Box", {0, -140}, {720, 780}, menuBox, 0);
+    button(box, "PlayButton", "Play", {0, 240}, {600, 130}, [&c] { c.playGame(); });
+    button(box, "HowToPlayButton", "How to Play", {0, 80}, {600, 130}, [&c] { c.howToPlay(); }, colours::secondaryButton);
+    button(box, "StatsButton", "Statistics", {0, -80}, {600, 130}, [&c] { c.viewStats(); }, colours::secondaryButton);
+    button(box, "QuitButton", "Quit", {0, -240}, {600, 130}, [&c] { c.exitGame(); }, colours::secondaryButton);
+    return panel;
+}
+
+// [New-game chooser]
+
+Node& buildNewGameMenu(Node& canvas, menus::NewGameController& c) {
+    Node& panel = rectangle(canvas, "NewGameMenu", {0, 0}, {900, 1200}, colours::solidPanel, 0);
+    label(panel, "Title", "New Game", {0, 500}, {800, 90}, 72).bold = true;
+    struct Choice {
+        const char* name;
+        const char* caption;
+        const char* detail;
+        void (menus::NewGameController::*choose)();
+    };
+    const std::array<Choice, 3> choices{{
+        {"SinglePlayerButton", "Single Player", "Play against the computer", &menus::NewGameController::singlePlayer},
+        {"TwoPlayersButton", "Two Players", "Two people take turns on this device", &menus::NewGameController::twoPlayer},
+        {"OnlineButton", "Online", "Play a friend on another device", &menus::NewGameController::twoPlayerOnline},
+    }};
+    float y = 300;
+    for (const Choice& choice : choices) {
+        const auto choose = choice.choose;
+        button(panel, choice.name, choice.caption, {0, y}, {640, 130}, [&c, choose] { (c.*choose)(); });
+        label(panel, std::string(choice.name) + "Detail", choice.detail, {0, y - 100}, {840, 50}, 34, softText);
+        y -= 240;
+    }
+    button(panel, "NewGameBackButton", "Back", {0, -470}, {400, 110}, [&c] { c.back(); }, colours::secondaryButton);
+    panel.setActive(false);
+    return panel;
+}
+
+// [Local setup]
+
+engine::TextInput& nameField(Node& parent, const std::string& name, const std::string& caption,
+                             const std::string& placeholder, Vec2 at) {
+    Node& node = rectangle(parent, name, at, {760, 110}, field, -0.02f);
+    node.addComponent<engine::BoxCollider2D>();
+    auto& input = node.addComponent<engine::TextInput>();
+    input.placeholder = placeholder;
+    input.characterLimit = 20;
+    // Gives the field's text its size and colour.
+    auto& look = node.addComponent<TextLabel>("", 52);
+    look.color = colours::darkText;
+    look.align = engine::TextAlign::left;
+    // The caption is the field's child, so it hides with the field.
+    auto& title = label(node, "Caption", caption, {0, 90}, {760, 50}, 40, colours::button);
+    title.align = engine::TextAlign::left;
+    title.bold = true;
+    return input;
+}
+
+engine::Toggle& difficultyToggle(Node& group, engine::ToggleGroup& choice, const std::string& name,
+                                 const std::string& caption, float x) {
+    Node& node = place(group, name, {x, -40}, {260, 100}, -0.02f);
+    node.addComponent<engine::BoxCollider2D>();
+    auto& toggle = node.addComponent<engine::Toggle>();
+    toggle.group = &choice;
+    // The round mark is drawn at the left of the toggle; the caption follows it.
+    auto& text = label(node, "Label", caption, {40, 0}, {170, 100}, 44);
+    text.align = engine::TextAlign::left;
+    return toggle;
+}
+
+Node& buildGameSetup(Node& canvas) {
+    Node& panel = rectangle(canvas, "GameSetupMenu", {0, 0}, {900, 1240}, colours::solidPanel, 0);
+    // Built hidden: the setup prepares the offline room each time it is shown, and must not at start.
+    panel.setActive(false);
+    auto& setup = panel.addComponent<menus::GameSetup>();
+    setup.gameSetupMenu = &panel;
+    label(panel, "Title", "Game Setup", {0, 520}, {800, 90}, 72).bold = true;
+
+    setup.player1Input = &nameField(panel, "Player1Input", "Player 1", "Your name", {0, 290});
+    setup.player1Input->onValueChanged = [&setup](const std::string&) { setup.updatePlayer1Name(); };
+    setup.player2Input = &nameField(panel, "Player2Input", "Player 2", "Player 2's name", {0, 60});
+    setup.player2Input->onValueChanged = [&setup](const std::string&) { setup.updatePlayer2Name(); };
+
+    // Shown instead of the second name in a game against the computer, in the same place.
+    Node& group = place(panel, "computerDifficulty", {0, 90}, {760, 200});
+    auto& choice = group.addComponent<engine::ToggleGroup>();
+    auto& caption = label(group, "Caption", "Computer difficulty", {0, 60}, {760, 50}, 40, colours::button);
+    caption.align = engine::TextAlign::left;
+    caption.bold = true;
+    setup.computerDifficulty = &group;
+    setup.easyToggle = &difficultyToggle(group, choice, "EasyToggle", "Easy", -270);
+    setup.normalToggle = &difficultyToggle(group, choice, "NormalToggle", "Normal", 0);
+    setup.hardToggle = &difficultyToggle(group, choice, "HardToggle", "Hard", 270);
+    setup.easyToggle->onValueChanged = [&setup](engine::Toggle& t) { setup.setEasy(t); };
+    setup.normalToggle->onValueChanged = [&setup](engine::Toggle& t) { setup.setNormal(t); };
+    setup.hardToggle->onValueChanged = [&setup](engine::Toggle& t) { setup.setHard(t); };
+
+    button(panel, "StartGameButton", "Play", {0, -220}, {600, 130}, [&setup] { setup.Play(); });
+    button(panel, "SetupBackButton", "Back", {0, -420}, {400, 110}, [&setup] { setup.back(); }, colours::secondaryButton);
+    return panel;
+}
+
+// [Online lobby]
+//
+// Until online play exists, the lobby says so and offers the way back: the lobby's own back from its
+// first view, which ends the connection the chooser began and returns to the chooser.
+Node& buildOnlineLobby(engine::App& app, Node& canvas, Node& mainMenu, Node& newGameMenu) {
+    Node& panel = rectangle(canvas, "OnlineLobby", {0, 0}, {900, 720}, colours::solidPanel, 0);
+    label(panel, "Title", "Online Play", {0, 240}, {800, 90}, 72).bold = true;
+    label(panel, "Message", "Online play is not available yet.", {0, 60}, {800, 120}, 46, softText);
+    button(panel, "LobbyBackButton", "Back", {0, -200}, {400, 110},
+           [&app, &panel, &mainMenu, &newGameMenu] {
+               net::multiplayer(app).disconnect();
+               panel.setActive(false);
+               mainMenu.setActive(false);
+               newGameMenu.setActive(true);
+           },
+           colours::secondaryButton);
+    panel.setActive(false);
+    return panel;
+}
+
+}  // namespace
+
+void buildMenuScreen(engine::App& app, Node& root) {
     root.createChild("Main View").addComponent<engine::MainView>();
-    engine::Node& canvas = root.createChild("Canvas");
+    Node& canvas = root.createChild("Canvas");
     canvas.setSize({1080, 1920});
     canvas.setLocalScale({worldPerUiUnit, worldPerUiUnit, 1});
-    rectangle(canvas, "Felt", {0, 0}, {1080, 1920}, colours::felt, 5);
-    label(canvas, "Title", "Pellandry", {0, 600}, {900, 200}, 140).bold = true;
-    root.createChild("MainMenuController").addComponent<menus::MainMenuController>();
+    canvas.addComponent<table::UiRoot>();
+    rectangle(canvas, "Felt", {0, 0}, {1080, 1920}, colours::felt, 5).addComponent<table::FitToParent>();
+    buildFallingCards(app, canvas);
+
+    auto& menu = root.createChild("MainMenuController").addComponent<menus::MainMenuController>();
+    auto& chooser = root.createChild("NewGameController").addComponent<menus::NewGameController>();
+
+    Node& mainMenu = buildMainMenu(canvas, menu);
+    Node& newGameMenu = buildNewGameMenu(canvas, chooser);
+    Node& gameSetupMenu = buildGameSetup(canvas);
+    Node& lobby = buildOnlineLobby(app, canvas, mainMenu, newGameMenu);
+    buildHowToPlay(canvas, menu);
+    buildStatistics(canvas, menu);
+
+    menu.mainMenu = &mainMenu;
+    menu.newGameMenu = &newGameMenu;
+    menu.gameSetupMenu = &gameSetupMenu;
+    chooser.mainMenu = &mainMenu;
+    chooser.newGameMenu = &newGameMenu;
+    chooser.gameSetupMenu = &gameSetupMenu;
+    chooser.gameSetupMenuOnline = &lobby;
+    auto& setup = *gameSetupMenu.getComponent<menus::GameSetup>();
+    setup.mainMenu = &mainMenu;
+    setup.newGameMenu = &newGameMenu;
 }
 
 }  // namespace screens

@@ -24,6 +24,7 @@ inline constexpr engine::Color feltDark{0.03f, 0.25f, 0.14f, 1};
 inline constexpr engine::Color cell{1, 1, 1, 0.10f};
 inline constexpr engine::Color cribCell{1, 0.85f, 0.35f, 0.22f};
 inline constexpr engine::Color panel{0.10f, 0.12f, 0.16f, 0.94f};
+inline constexpr engine::Color solidPanel{0.10f, 0.12f, 0.16f, 1};  // where nothing may show through
 inline constexpr engine::Color backdrop{0, 0, 0, 0.55f};
 inline constexpr engine::Color button{0.93f, 0.78f, 0.30f, 1};
 inline constexpr engine::Color secondaryButton{0.85f, 0.87f, 0.90f, 1};

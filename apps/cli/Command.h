@@ -20,5 +20,7 @@ struct Command {
 
 Command addScoreCommand(CLI::App& parent);
 Command addDeckCommand(CLI::App& parent);
+Command addChooseCommand(CLI::App& parent);
+Command addSimulateCommand(CLI::App& parent);
 
 }  // namespace cli

@@ -56,7 +56,9 @@ Command addDeckCommand(CLI::App& parent) {
     const auto options = std::make_shared<DeckOptions>();
     CLI::Option* shuffle = app->add_flag("--shuffle", options->shuffle, "Shuffle the deck before printing it");
     const CLI::Validator isSeed(
-        [](const std::string& text) { return parseSeed(text) ? std::string() : "not a number of 0 to 2^64-1: " + text; },
+        [](const std::string& text) {
+            return parseSeed(text) ? std::string() : "not a number of 0 to 2^64-1: " + text;
+        },
         "");
     app->add_option("--seed", options->seed,
                     "Seed of the shuffle, 0 to 2^64-1: the same seed gives the same order. Without it the shuffle "

@@ -17,9 +17,9 @@
 namespace cli {
 namespace {
 
-constexpr const char* FOOTER = R"(Card codes are a suit letter (S, C, D, H) followed by a value (A, 2-10, J, Q, K), exactly and in upper case:
-SA, H10, DQ. A code that is not one of the 52, a code given twice, or more than five codes is refused with
-exit status 2 and a message on stderr.
+constexpr const char* FOOTER = R"(Card codes are a suit letter (S, C, D, H) followed by a value (A, 2-10, J, Q, K),
+exactly and in upper case: SA, H10, DQ. A code that is not one of the 52, a code given twice, or more than five
+codes is refused with exit status 2 and a message on stderr.
 
 With - in place of the codes, hands are read from stdin, one per line, codes separated by blanks. A blank line
 is the empty hand and scores all zeros, so output line N (with --json) always answers input line N; without
@@ -81,7 +81,8 @@ int scoreLinesOfStdin(bool json) {
 }  // namespace
 
 Command addScoreCommand(CLI::App& parent) {
-    CLI::App* app = parent.add_subcommand("score", "Score a cribbage hand of up to five card codes, or one per line of stdin");
+    CLI::App* app =
+        parent.add_subcommand("score", "Score a cribbage hand of up to five card codes, or one per line of stdin");
     app->footer(FOOTER);
     const auto options = std::make_shared<ScoreOptions>();
     app->add_flag("--json", options->json,

@@ -9,7 +9,8 @@
 int main(int argc, char** argv) {
     CLI::App app{"Pellandry card tools: score cribbage hands and deal decks.", "pellandry-cli"};
     app.require_subcommand(1);
-    const std::vector<cli::Command> commands{cli::addScoreCommand(app), cli::addDeckCommand(app)};
+    const std::vector<cli::Command> commands{cli::addScoreCommand(app), cli::addDeckCommand(app),
+                                             cli::addChooseCommand(app), cli::addSimulateCommand(app)};
 
     try {
         app.parse(argc, argv);

@@ -30,7 +30,8 @@ TEST(CardCode, AcceptsOnlyTheExactCodes) {
         {"SA", 0},       {"S10", 9},      {"SK", 12},      {"CA", 13},         {"D10", 35},  {"HK", 51},
         {"", {}},        {"S", {}},       {"sa", {}},      {"Sa", {}},         {"S1", {}},   {"S01", {}},
         {"S11", {}},     {"S10 ", {}},    {" SA", {}},     {"SA\0"sv, {}},     {"AS", {}},   {"X5", {}},
-        {"10", {}},      {"SQK", {}},     {"H100", {}},    {"ST", {}},
+        {"10", {}},      {"SQK", {}},     {"H100", {}},    {"ST", {}},         {"S0", {}},   {"SB", {}},
+        {"H1O", {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parseCardCode(c.text), c.index) << "'" << c.text << "'";

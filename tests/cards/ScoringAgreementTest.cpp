@@ -165,16 +165,23 @@ TEST(ScoringAgreement, EveryOrderOfEveryFiveValues) {
     disagreements.expectNone();
 }
 
-// Texts that are no card codes take other paths through the fast scorer; they must still agree.
+// Texts that are no card codes take other paths through the fast scorer; they must still agree. Most codes
+// here are real, so that a single odd one in an otherwise real hand is common.
 TEST(ScoringAgreement, TextsThatAreNoCardCodes) {
     constexpr std::string_view alphabet = "SCDHA23456789JQK10xX \xff";
+    const std::vector<std::string> deck = Deck::GenerateDeck();
     engine::Random random(7);
     Disagreements disagreements;
     for (int round = 0; round < 50000; ++round) {
         std::vector<std::string> hand(static_cast<std::size_t>(random.nextIntInclusive(0, 6)));
         for (std::string& code : hand) {
+            code = deck[static_cast<std::size_t>(random.nextIntBelow(0, CARD_COUNT))];
+            if (random.nextIntBelow(0, 4) != 0) continue;
             code.resize(static_cast<std::size_t>(random.nextIntInclusive(0, 3)));
-            for (char& c : code) c = alphabet[static_cast<std::size_t>(random.nextIntBelow(0, alphabet.size()))];
+            for (char& c : code) {
+                if (random.nextIntBelow(0, 2) != 0) continue;
+                c = alphabet[static_cast<std::size_t>(random.nextIntBelow(0, alphabet.size()))];
+            }
         }
         disagreements.check(hand, ReferenceScoring::calculateHand(hand), Scoring::calculateHand(hand), "calculateHand");
     }

@@ -88,6 +88,7 @@ TEST(Scoring, TextsThatAreNoCardCodes) {
         {{"SX", "SA", "S2"}, {.runsOfThree = 1}, 3},
         {{"S", "SA", "S2"}, {.runsOfThree = 1}, 3},
         {{"x5", "x6", "x7", "x8", "x9"}, {.flush = true, .fifteens = 2, .runsOfFive = 1}, 14},
+        {{"S5", "C6", "D7", "H8", "X9"}, {.fifteens = 2, .runsOfFive = 1}, 9},
         // Five equal characters form no pair, triplet or quadruplet.
         {{"S5", "S5", "S5", "S5", "S5"}, {.flush = true, .fifteens = 10}, 25},
     };
@@ -130,7 +131,9 @@ TEST(Scoring, Count15sReadsAtMostFivePositions) {
         {{5, 5, 5, 5, 5}, 10},
         {{5, 10, 10, 10, 10, 10}, 4},  // the sixth ten is never read
     };
-    for (const Case& c : cases) EXPECT_EQ(Scoring::count15s(c.values), c.fifteens) << ::testing::PrintToString(c.values);
+    for (const Case& c : cases) {
+        EXPECT_EQ(Scoring::count15s(c.values), c.fifteens) << ::testing::PrintToString(c.values);
+    }
 }
 
 TEST(Scoring, CountRunsFindsOnlyTheLongestLength) {

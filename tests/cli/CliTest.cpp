@@ -139,7 +139,8 @@ TEST(CliDeck, ShufflesTheSameWayForASeed) {
     std::istringstream words(first.out);
     const std::vector<std::string> deck{std::istream_iterator<std::string>(words), {}};
     const auto generated = cards::Deck::GenerateDeck();
-    EXPECT_EQ(std::set<std::string>(deck.begin(), deck.end()), std::set<std::string>(generated.begin(), generated.end()));
+    EXPECT_EQ(std::set<std::string>(deck.begin(), deck.end()),
+              std::set<std::string>(generated.begin(), generated.end()));
     EXPECT_EQ(deck.size(), 52u);
 }
 

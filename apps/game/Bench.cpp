@@ -1,0 +1,124 @@
+#include "apps/game/Bench.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+#include <vector>
+
+#include "engine/App.h"
+#include "engine/Button.h"
+#include "engine/MainView.h"
+#include "match/BoardSpace.h"
+#include "match/Game.h"
+#include "menus/PreferenceKeys.h"
+#include "net/Multiplayer.h"
+#include "screens/Device.h"
+#include "screens/ScreenNames.h"
+
+namespace game {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double frame = 1.0 / 60;
+constexpr int cardsPlaced = 12;
+
+double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Figures {
+    double mean;
+    double median;
+};
+
+Figures summarise(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    const std::size_t n = samples.size();
+    const double median = n % 2 == 1 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+    return {std::accumulate(samples.begin(), samples.end(), 0.0) / static_cast<double>(n), median};
+}
+
+void tap(engine::App& app, const engine::Node& node) {
+    const engine::Vec2 at = app.findFirstActive<engine::MainView>()->worldToScreen(node.worldPosition());
+    app.input().pressPointer(at);
+    app.step(frame);
+    app.input().releasePointer(at);
+    app.step(frame);
+}
+
+// Plays placements the way two people at one device do: a tap on the first empty cell, then Confirm.
+bool placeCards(engine::App& app, int count) {
+    for (int placed = 0; placed < count; ++placed) {
+        auto* game = app.findFirstActive<match::Game>();
+        if (game == nullptr || !app.stepUntil([&] { return !game->cardInMotion(); }, frame, 600)) return false;
+        const auto empty = std::find_if(game->boardSpaces.begin(), game->boardSpaces.end(), [](engine::Node* cell) {
+            return cell->getComponent<match::BoardSpace>()->card == nullptr;
+        });
+        if (empty == game->boardSpaces.end()) return false;
+        tap(app, **empty);
+        engine::Node* confirm = app.findNode("ConfirmBtn");
+        if (confirm == nullptr) return false;
+        tap(app, *confirm);
+    }
+    return true;
+}
+
+}  // namespace
+
+int runBench(const Options& options, Clock::time_point started) {
+    engine::sdl::WindowOptions window = options.window;
+    window.framePacing = false;
+    auto backend = engine::sdl::SdlBackend::open(window);
+    engine::sdl::SdlBackend& sdl = *backend;
+    engine::AppOptions appOptions;
+    appOptions.seed = 7;
+    appOptions.logToStandardError = false;
+    engine::App app(appOptions, std::move(backend));
+    screens::setUpDevice(app);
+    app.loadScreen(screens::menuScreen);
+    app.step(frame);
+    const double firstFrame = milliseconds(Clock::now() - started);
+
+    std::printf("window: %s\n", sdl.describe().c_str());
+    std::printf("first frame of the menu screen: %.1f ms after start\n", firstFrame);
+    std::fflush(stdout);
+
+    app.prefs().setInt(menus::prefs::numPlayers, 2);
+    app.prefs().setString(menus::prefs::player1Name, "Ada");
+    app.prefs().setString(menus::prefs::player2Name, "Bea");
+    net::Multiplayer& room = net::multiplayer(app);
+    room.setOfflineMode(true);
+    room.createRoom("");
+    app.loadScreen(screens::gameScreen);
+    app.step(frame);
+    const bool dealt = app.stepUntil(
+        [&] {
+            auto* g = app.findFirstActive<match::Game>();
+            return g != nullptr && g->roundInPlay() && !g->dealInProgress();
+        },
+        frame, 2000);
+    if (!dealt || !placeCards(app, cardsPlaced)) {
+        std::fprintf(stderr, "pellandry: the benchmark match did not reach mid-round\n");
+        return 1;
+    }
+    app.stepUntil([&] { return !app.findFirstActive<match::Game>()->cardInMotion(); }, frame, 600);
+
+    std::vector<double> draws;
+    std::vector<double> frames;
+    for (int i = 0; i < options.benchFrames; ++i) {
+        const auto before = Clock::now();
+        sdl.present(app);
+        draws.push_back(milliseconds(Clock::now() - before));
+    }
+    for (int i = 0; i < options.benchFrames; ++i) {
+        const auto before = Clock::now();
+        app.step(frame);
+        frames.push_back(milliseconds(Clock::now() - before));
+    }
+    const Figures draw = summarise(draws);
+    const Figures whole = summarise(frames);
+    std::printf("game screen mid-round (%d cards on the board), %d frames:\n", cardsPlaced + 1, options.benchFrames);
+    std::printf("  draw one frame:             mean %.3f ms, median %.3f ms\n", draw.mean, draw.median);
+    std::printf("  whole frame (update, draw): mean %.3f ms, median %.3f ms\n", whole.mean, whole.median);
+    return 0;
+}
+
+}  // namespace game

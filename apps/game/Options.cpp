@@ -1,0 +1,58 @@
+#include "apps/game/Options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <regex>
+
+namespace game {
+
+std::filesystem::path defaultProfile() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data != '\0')
+        return std::filesystem::path(data) / "pellandry";
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+        return std::filesystem::path(home) / ".local" / "share" / "pellandry";
+    return std::filesystem::current_path() / "pellandry-profile";
+}
+
+std::optional<int> parseOptions(int argc, char** argv, Options& options) {
+    CLI::App cli{"Pellandry: cribbage hands on a five-by-five grid, against the computer or a friend.", "pellandry"};
+    std::string profile;
+    std::string windowed;
+    cli.add_option("--profile", profile,
+                   "Directory that keeps this player's settings, statistics, analytics and log; two windows with "
+                   "two profiles are two players (default: $XDG_DATA_HOME/pellandry, else ~/.local/share/pellandry)");
+    auto* windowedOption =
+        cli.add_option("--windowed", windowed,
+                       "Open a window of W by H pixels, such as 540x960 (default: a portrait window as tall as the "
+                       "display allows); the game is letterboxed inside it")
+            ->check(CLI::Validator(
+                [](const std::string& text) {
+                    const std::regex size(R"(([1-9][0-9]{1,4})x([1-9][0-9]{1,4}))");
+                    return std::regex_match(text, size) ? std::string{} : "expected WxH, such as 540x960";
+                },
+                "WxH"));
+    cli.add_flag("--fullscreen", options.window.fullscreen, "Fill the whole display (the game is letterboxed inside it)")
+        ->excludes(windowedOption);
+    cli.add_flag("--software-renderer", options.window.softwareRenderer,
+                 "Draw with SDL's software renderer even when an accelerated one is available");
+    cli.add_option("--bench-frames", options.benchFrames,
+                   "Measure, then exit: the time from start to the first drawn frame of the menu screen, and the "
+                   "mean and median time to draw one frame of a game in mid-round over N frames (settings in memory, "
+                   "the profile is not touched)")
+        ->check(CLI::PositiveNumber);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return cli.exit(error) == 0 ? 0 : 2;
+    }
+    options.profile = profile.empty() ? defaultProfile() : std::filesystem::path(profile);
+    if (!windowed.empty()) {
+        const auto x = windowed.find('x');
+        options.window.width = std::stoi(windowed.substr(0, x));
+        options.window.height = std::stoi(windowed.substr(x + 1));
+    }
+    return std::nullopt;
+}
+
+}  // namespace game

@@ -1,0 +1,26 @@
+#pragma once
+// The game's command line: `pellandry [--profile DIR] [--windowed WxH] [--fullscreen]`, and the figures
+// of `--bench-frames N`.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/sdl/SdlBackend.h"
+
+namespace game {
+
+struct Options {
+    std::filesystem::path profile;  // = $XDG_DATA_HOME/pellandry, or ~/.local/share/pellandry
+    engine::sdl::WindowOptions window;
+    int benchFrames = 0;            // = 0 // 0: play; N: measure N frames and exit
+};
+
+// Parses the command line. Returns the exit status when the program should stop at once (help, or a
+// usage error, already reported).
+std::optional<int> parseOptions(int argc, char** argv, Options& options);
+
+// The profile directory a player has when none is given.
+std::filesystem::path defaultProfile();
+
+}  // namespace game

@@ -1,0 +1,501 @@
+#include "engine/sdl/SceneDrawer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+#include "engine/App.h"
+#include "engine/Button.h"
+#include "engine/MainView.h"
+#include "engine/Picture.h"
+#include "engine/TextInput.h"
+#include "engine/TextLabel.h"
+#include "engine/Toggle.h"
+#include "engine/sdl/CardPainter.h"
+
+namespace engine::sdl {
+namespace {
+
+constexpr std::uint32_t caretBlinkMilliseconds = 530;
+constexpr Color darkInk{0.12f, 0.12f, 0.15f, 1};
+constexpr Color lightInk{0.97f, 0.97f, 0.95f, 1};
+
+Uint8 channel(float value) { return static_cast<Uint8>(std::clamp(value, 0.0f, 1.0f) * 255 + 0.5f); }
+
+float luminance(Color c) {
+    return 0.30f * std::clamp(c.r, 0.0f, 1.0f) + 0.59f * std::clamp(c.g, 0.0f, 1.0f) + 0.11f * std::clamp(c.b, 0.0f, 1.0f);
+}
+
+// A control that cannot be used: its colour drained towards a middle grey, a little faded.
+Color greyed(Color c) {
+    const float grey = 0.25f + 0.5f * luminance(c);
+    return {grey, grey, grey, std::clamp(c.a, 0.0f, 1.0f) * 0.7f};
+}
+
+Color darker(Color c) {
+    return {std::clamp(c.r, 0.0f, 1.0f) * 0.72f, std::clamp(c.g, 0.0f, 1.0f) * 0.72f, std::clamp(c.b, 0.0f, 1.0f) * 0.72f, c.a};
+}
+
+bool disabledControl(const Node& node) {
+    if (const auto* button = node.getComponent<Button>(); button != nullptr && button->isActiveAndEnabled())
+        return !button->interactable;
+    if (const auto* toggle = node.getComponent<Toggle>(); toggle != nullptr && toggle->isActiveAndEnabled())
+        return !toggle->interactable;
+    return false;
+}
+
+template <class T>
+const T* live(const Node& node) {
+    const T* part = node.getComponent<T>();
+    return part != nullptr && part->isActiveAndEnabled() ? part : nullptr;
+}
+
+}  // namespace
+
+// [Letterbox]
+
+Letterbox Letterbox::fit(int outputWidth, int outputHeight, Vec2 design) {
+    Letterbox box;
+    box.outputWidth = outputWidth;
+    box.outputHeight = outputHeight;
+    box.design = design;
+    box.scale = std::max(std::min(outputWidth / design.x, outputHeight / design.y), 1e-3f);
+    box.left = (outputWidth - design.x * box.scale) / 2;
+    box.top = (outputHeight - design.y * box.scale) / 2;
+    return box;
+}
+
+SDL_Rect Letterbox::area() const {
+    const int x = static_cast<int>(std::lround(left));
+    const int y = static_cast<int>(std::lround(top));
+    return {x, y, static_cast<int>(std::lround(left + design.x * scale)) - x, static_cast<int>(std::lround(top + design.y * scale)) - y};
+}
+
+// [Placement] a node's layout rectangle in drawable pixels.
+
+struct SceneDrawer::Placement {
+    float centreX = 0;
+    float centreY = 0;
+    float width = 0;   // narrowed by the node's turn about the vertical axis
+    float height = 0;
+    float angle = 0;   // degrees clockwise on the screen, as SDL turns
+    float unit = 1;    // drawable pixels per local unit of the node (font sizes)
+
+    SDL_FRect rect() const { return {centreX - width / 2, centreY - height / 2, width, height}; }
+};
+
+SceneDrawer::SceneDrawer(SDL_Renderer& target, Fonts& fontSet) : renderer(&target), fonts(&fontSet), text(target, fontSet) {
+    SDL_Surface* one = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (one != nullptr) {
+        SDL_FillRect(one, nullptr, 0xFFFFFFFF);
+        white = upload(one);
+    }
+    for (const PaintedPicture& mark : paintControlMarks()) marks[mark.name] = upload(mark.surface);
+}
+
+SceneDrawer::~SceneDrawer() {
+    text.clear();
+    for (auto& [name, texture] : pictures) SDL_DestroyTexture(texture);
+    for (auto& [name, texture] : marks) SDL_DestroyTexture(texture);
+    if (white != nullptr) SDL_DestroyTexture(white);
+}
+
+SDL_Texture* SceneDrawer::upload(SDL_Surface* surface) {
+    if (surface == nullptr) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_FreeSurface(surface);
+    if (texture != nullptr) {
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    }
+    return texture;
+}
+
+void SceneDrawer::paintPictures(float scale) {
+    for (auto& [name, texture] : pictures) SDL_DestroyTexture(texture);
+    pictures.clear();
+    shapes.clear();
+    for (const PaintedPicture& painted : paintGamePictures(*fonts, scale)) {
+        SDL_Texture* texture = upload(painted.surface);
+        pictures[painted.name] = texture;
+        // Every card picture fills the same rounded outline with opaque paint.
+        if (painted.name.starts_with("card:")) shapes[texture] = true;
+    }
+    byId.clear();
+    resolved.clear();
+    paintedScale = scale;
+}
+
+SDL_Texture* SceneDrawer::textureFor(App& app, PictureId id) {
+    const std::size_t index = id.value;
+    if (index >= byId.size()) {
+        byId.resize(index + 1, nullptr);
+        resolved.resize(index + 1, false);
+    }
+    if (!resolved[index]) {
+        resolved[index] = true;
+        const std::string& name = app.pictures().name(id);
+        if (const auto found = pictures.find(name); found != pictures.end()) byId[index] = found->second;
+        else if (reportedUnknown.insert(name).second)
+            app.log().warning("No painting for the picture \"" + name + "\"; its tint is drawn instead");
+    }
+    return byId[index];
+}
+
+// [Frame]
+
+void SceneDrawer::collect(const Node& node) {
+    if (!node.activeInHierarchy() || node.isPendingDestroy()) return;
+    if (live<Picture>(node) || live<TextLabel>(node) || live<TextInput>(node) || live<Toggle>(node))
+        items.push_back({&node, node.worldPosition().z});
+    for (std::size_t i = 0; i < node.childCount(); ++i) collect(node.child(i));
+}
+
+void SceneDrawer::draw(App& app, const Letterbox& box, std::uint32_t nowMilliseconds) {
+    frame = box;
+    now = nowMilliseconds;
+    items.clear();
+    collect(app.root());
+    // Far to near; equal depths keep tree order, so a child drawn at its parent's depth lies on top.
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+
+    const MainView* view = app.findFirstActive<MainView>();
+    const float worldPerPixel = view != nullptr ? view->worldUnitsPerPixel() : 10 / box.design.y;
+    clip = box.area();
+    operations.clear();
+    // The design area starts black; whatever the screen paints over it is cut away from this fill.
+    fill({}, {static_cast<float>(clip.x), static_cast<float>(clip.y), static_cast<float>(clip.w), static_cast<float>(clip.h)},
+         {0, 0, 0, 1});
+
+    const TextInput* focused = app.focusedTextInput();
+    if (focused != caretField) caretField = nullptr;
+    for (const Item& item : items) {
+        const Node& node = *item.node;
+        const Vec3 world = node.worldPosition();
+        const Vec2 onScreen = view != nullptr ? view->worldToScreen(world)
+                                              : Vec2{box.design.x / 2 + world.x / worldPerPixel, box.design.y / 2 - world.y / worldPerPixel};
+        float turn = 0;
+        for (const Node* n = &node; n != nullptr; n = n->parent()) turn += n->localRotation().y;
+        const Vec3 scale = node.worldScale();
+        Placement at;
+        const SDL_FPoint centre = box.toPixels(onScreen);
+        at.centreX = centre.x;
+        at.centreY = centre.y;
+        at.unit = std::abs(scale.y) / worldPerPixel * box.scale;
+        at.width = node.size().x * std::abs(scale.x) / worldPerPixel * box.scale *
+                   std::abs(std::cos(turn * std::numbers::pi_v<float> / 180));
+        at.height = node.size().y * at.unit;
+        at.angle = -node.worldRotationZ();
+        drawNode(app, node, at);
+    }
+    skipHidden();
+    run();
+    text.endFrame();
+    SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+void SceneDrawer::drawNode(App& app, const Node& node, const Placement& at) {
+    if (live<Picture>(node)) drawPicture(app, node, at);
+    if (live<Toggle>(node)) drawToggle(node, at);
+    if (const TextInput* field = live<TextInput>(node)) drawTextInput(*field, node, at);
+    else if (live<TextLabel>(node)) drawLabel(node, at);
+}
+
+void SceneDrawer::drawPicture(App& app, const Node& node, const Placement& at) {
+    const Picture& picture = *node.getComponent<Picture>();
+    Color tint = picture.tint;
+    if (disabledControl(node)) tint = greyed(tint);
+    else if (const Button* button = live<Button>(node); button != nullptr && button->isPressed()) tint = darker(tint);
+    if (channel(tint.a) == 0 || at.width < 0.5f || at.height < 0.5f) return;
+    const PictureId shown = picture.shownPicture();
+    if (shown) {
+        if (SDL_Texture* texture = textureFor(app, shown)) copy(texture, at, at.rect(), tint);
+        else fill(at, at.rect(), tint);
+    } else if (picture.fillWhenEmpty) {
+        fill(at, at.rect(), tint);
+    }
+}
+
+void SceneDrawer::drawToggle(const Node& node, const Placement& at) {
+    const Toggle& toggle = *node.getComponent<Toggle>();
+    if (at.height < 1) return;
+    const Picture* background = live<Picture>(node);
+    Color ink = background != nullptr && luminance(background->tint) > 0.6f && background->tint.a > 0.3f ? darkInk : lightInk;
+    if (!toggle.interactable) ink = greyed(ink);
+    const float side = std::min(at.height * 0.56f, std::max(at.width * 0.4f, 1.0f));
+    const float left = at.centreX - at.width / 2 + at.height * 0.22f;
+    const SDL_FRect mark{left, at.centreY - side / 2, side, side};
+    const bool round = toggle.group != nullptr;
+    copy(marks[round ? "mark:ring" : "mark:box"], at, mark, ink);
+    if (!toggle.isOn()) return;
+    if (round) {
+        const float inner = side * 0.5f;
+        copy(marks["mark:dot"], at, {mark.x + (side - inner) / 2, mark.y + (side - inner) / 2, inner, inner}, ink);
+    } else {
+        copy(marks["mark:tick"], at, mark, ink);
+    }
+}
+
+void SceneDrawer::drawLabel(const Node& node, const Placement& at) {
+    const TextLabel& label = *node.getComponent<TextLabel>();
+    if (label.text.empty()) return;
+    Color colour = label.color;
+    if (disabledControl(node) || (node.parent() != nullptr && disabledControl(*node.parent()))) colour = greyed(colour);
+    if (channel(colour.a) == 0) return;
+    const int pixels = static_cast<int>(std::lround(label.fontSize * at.unit));
+    if (pixels < 2) return;
+    const int wrap = at.width >= 1 ? static_cast<int>(at.width) : 0;
+    const TextCache::Rendered* rendered = text.render(label.text, pixels, label.bold, wrap, label.align);
+    if (rendered == nullptr) return;
+    const float w = static_cast<float>(rendered->width);
+    const float h = static_cast<float>(rendered->height);
+    float x = at.centreX - w / 2;
+    if (at.width >= 1 && label.align == TextAlign::left) x = at.centreX - at.width / 2;
+    if (at.width >= 1 && label.align == TextAlign::right) x = at.centreX + at.width / 2 - w;
+    copy(rendered->texture, at, {std::round(x), std::round(at.centreY - h / 2), w, h}, colour);
+}
+
+void SceneDrawer::drawTextInput(const TextInput& field, const Node& node, const Placement& at) {
+    const SDL_FRect box = at.rect();
+    if (box.w < 2 || box.h < 2) return;
+    const Picture* background = live<Picture>(node);
+    if (background == nullptr) {
+        fill(at, box, {0.55f, 0.57f, 0.62f, 1});
+        fill(at, {box.x + 2, box.y + 2, box.w - 4, box.h - 4}, {0.98f, 0.98f, 0.97f, 1});
+    }
+    const TextLabel* style = node.getComponent<TextLabel>();
+    Color ink = style != nullptr ? style->color
+                                 : (background != nullptr && luminance(background->tint) < 0.5f ? lightInk : darkInk);
+    if (!field.interactable) ink = greyed(ink);
+    const int pixels = static_cast<int>(std::lround(style != nullptr ? style->fontSize * at.unit : box.h * 0.5f));
+    const bool bold = style != nullptr && style->bold;
+    if (pixels < 2) return;
+
+    const bool focused = field.isFocused();
+    const std::string& typed = field.text();
+    const std::string& shown = typed.empty() ? field.placeholder : typed;
+    const float pad = std::max(box.h * 0.18f, 4.0f);
+    const SDL_FRect inner{box.x + pad, box.y, box.w - 2 * pad, box.h};
+    const std::u32string characters = decodeUtf8(typed);
+    const std::size_t caret = std::min(field.caret(), characters.size());
+    const float caretX = static_cast<float>(text.measure(encodeUtf8(characters.substr(0, caret)), pixels, bold));
+    const float scroll = focused ? std::max(0.0f, caretX - inner.w + 2) : 0.0f;
+
+    // Only the inside of the field shows its text, within the design area.
+    const SDL_Rect inside{static_cast<int>(inner.x), static_cast<int>(inner.y), static_cast<int>(inner.w), static_cast<int>(inner.h)};
+    const SDL_Rect area = frame.area();
+    SDL_Rect visible{};
+    if (!SDL_IntersectRect(&inside, &area, &visible)) return;
+    clip = visible;
+    if (!shown.empty()) {
+        if (const TextCache::Rendered* rendered = text.render(shown, pixels, bold, 0, TextAlign::left)) {
+            Color colour = ink;
+            if (typed.empty()) colour.a *= 0.45f;
+            const float h = static_cast<float>(rendered->height);
+            copy(rendered->texture, {}, {std::round(inner.x - scroll), std::round(at.centreY - h / 2),
+                                         static_cast<float>(rendered->width), h}, colour);
+        }
+    }
+    if (focused) {
+        if (caretField != &field || caretText != typed || caretIndex != caret) {
+            caretField = &field;
+            caretText = typed;
+            caretIndex = caret;
+            caretSince = now;
+        }
+        if (((now - caretSince) / caretBlinkMilliseconds) % 2 == 0) {
+            const float h = pixels * 1.15f;
+            fill({}, {std::round(inner.x - scroll + caretX), at.centreY - h / 2, std::max(2.0f, pixels * 0.08f), h}, ink);
+        }
+    }
+    clip = area;
+}
+
+// [Primitives] `at` gives the turn about the node's centre; a default Placement draws upright. Nothing
+// is drawn here: the frame's operations are collected first, so that what is hidden can be skipped.
+
+void SceneDrawer::fill(const Placement& at, SDL_FRect rect, Color colour) {
+    if (at.angle != 0) {
+        copy(white, at, rect, colour);
+        return;
+    }
+    Operation op;
+    op.rect = rect;
+    op.colour = {channel(colour.r), channel(colour.g), channel(colour.b), channel(colour.a)};
+    op.clip = clip;
+    if (op.colour.a != 0) operations.push_back(op);
+}
+
+void SceneDrawer::copy(SDL_Texture* texture, const Placement& at, SDL_FRect rect, Color colour) {
+    if (texture == nullptr) return;
+    Operation op;
+    op.texture = texture;
+    op.rect = rect;
+    op.colour = {channel(colour.r), channel(colour.g), channel(colour.b), channel(colour.a)};
+    op.angle = at.angle;
+    op.pivot = {at.centreX - rect.x, at.centreY - rect.y};
+    op.clip = clip;
+    if (const auto shape = shapes.find(texture); shape != shapes.end()) op.cardShaped = shape->second;
+    if (op.colour.a != 0) operations.push_back(op);
+}
+
+// [Hidden surfaces]
+//
+// The software renderer's time goes on pixels written, so a frame writes each one about once. Three cheap
+// rules, enough for the table:
+//   - a card lying exactly on another card hides it (the stacks are twelve cards deep);
+//   - a translucent fill whose whole area shows one opaque fill below it is drawn opaque, in the mixed
+//     colour (the board's cells), since a plain store is several times faster than a blend;
+//   - a fill is cut into the pieces that no later opaque fill or card covers (the felt around the board,
+//     the board's gaps between the cells, the cells' margins around their cards).
+
+namespace {
+
+bool nearlyEqual(const SDL_FRect& a, const SDL_FRect& b) {
+    return std::abs(a.x - b.x) < 0.5f && std::abs(a.y - b.y) < 0.5f && std::abs(a.w - b.w) < 0.5f && std::abs(a.h - b.h) < 0.5f;
+}
+
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+
+// The pixels a fill covers: edges rounded to the nearest pixel boundary.
+SDL_Rect pixelsOf(const SDL_FRect& r) {
+    const int x0 = static_cast<int>(std::lround(r.x));
+    const int y0 = static_cast<int>(std::lround(r.y));
+    return {x0, y0, static_cast<int>(std::lround(r.x + r.w)) - x0, static_cast<int>(std::lround(r.y + r.h)) - y0};
+}
+
+// Pixels that a card drawn over `r` surely paints opaque: inside its rounded corners, with a pixel to
+// spare for the filtering at its edge.
+SDL_Rect cardCoreOf(const SDL_FRect& r) {
+    const float inset = std::ceil(r.w * 12 / 156) + 1;
+    const int x0 = static_cast<int>(std::ceil(r.x + inset));
+    const int y0 = static_cast<int>(std::ceil(r.y + inset));
+    return {x0, y0, static_cast<int>(std::floor(r.x + r.w - inset)) - x0, static_cast<int>(std::floor(r.y + r.h - inset)) - y0};
+}
+
+bool inside(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.w >= inner.x + inner.w &&
+           outer.y + outer.h >= inner.y + inner.h;
+}
+
+// Replaces `pieces` by their parts outside `hole`.
+void cutOut(std::vector<SDL_Rect>& pieces, const SDL_Rect& hole, std::vector<SDL_Rect>& scratch) {
+    scratch.clear();
+    for (const SDL_Rect& p : pieces) {
+        SDL_Rect cut{};
+        if (!SDL_IntersectRect(&p, &hole, &cut)) {
+            scratch.push_back(p);
+            continue;
+        }
+        if (cut.y > p.y) scratch.push_back({p.x, p.y, p.w, cut.y - p.y});
+        if (cut.y + cut.h < p.y + p.h) scratch.push_back({p.x, cut.y + cut.h, p.w, p.y + p.h - cut.y - cut.h});
+        if (cut.x > p.x) scratch.push_back({p.x, cut.y, cut.x - p.x, cut.h});
+        if (cut.x + cut.w < p.x + p.w) scratch.push_back({cut.x + cut.w, cut.y, p.x + p.w - cut.x - cut.w, cut.h});
+    }
+    pieces.swap(scratch);
+}
+
+}  // namespace
+
+SDL_FRect SceneDrawer::Operation::bounds() const {
+    if (angle == 0) return rect;
+    // A turned rectangle stays within the circle through its farthest corner from the pivot.
+    const float cx = rect.x + pivot.x;
+    const float cy = rect.y + pivot.y;
+    const float reach = std::hypot(std::max(pivot.x, rect.w - pivot.x), std::max(pivot.y, rect.h - pivot.y));
+    return {cx - reach, cy - reach, 2 * reach, 2 * reach};
+}
+
+std::optional<SDL_Rect> SceneDrawer::Operation::opaquePixels() const {
+    if (skip || colour.a != 255 || angle != 0) return std::nullopt;
+    if (texture != nullptr && !cardShaped) return std::nullopt;
+    const SDL_Rect covered = texture == nullptr ? pixelsOf(rect) : cardCoreOf(rect);
+    SDL_Rect visible{};
+    if (!SDL_IntersectRect(&covered, &clip, &visible)) return std::nullopt;
+    return visible;
+}
+
+void SceneDrawer::skipHidden() {
+    const std::size_t n = operations.size();
+    // Cards under identical cards.
+    for (std::size_t i = 0; i < n; ++i) {
+        Operation& under = operations[i];
+        if (!under.cardShaped || under.angle != 0) continue;
+        for (std::size_t j = i + 1; j < n && !under.skip; ++j) {
+            const Operation& over = operations[j];
+            if (over.cardShaped && over.colour.a == 255 && over.angle == 0 && sameRect(over.clip, under.clip) &&
+                nearlyEqual(over.rect, under.rect))
+                under.skip = true;
+        }
+    }
+    // Translucent fills over one opaque fill.
+    for (std::size_t i = 0; i < n; ++i) {
+        Operation& top = operations[i];
+        if (top.skip || top.texture != nullptr || top.colour.a == 255 || top.angle != 0) continue;
+        const SDL_Rect area = pixelsOf(top.rect);
+        for (std::size_t k = i; k-- > 0;) {
+            const Operation& below = operations[k];
+            if (below.skip) continue;
+            const SDL_FRect b = below.bounds();
+            if (b.x >= area.x + area.w + 1 || area.x >= b.x + b.w + 1 || b.y >= area.y + area.h + 1 || area.y >= b.y + b.h + 1)
+                continue;
+            if (below.texture == nullptr && below.colour.a == 255 && below.angle == 0 && sameRect(below.clip, top.clip) &&
+                inside(pixelsOf(below.rect), area)) {
+                const auto mix = [&](Uint8 a, Uint8 b) {
+                    return static_cast<Uint8>((a * top.colour.a + b * (255 - top.colour.a) + 127) / 255);
+                };
+                top.colour = {mix(top.colour.r, below.colour.r), mix(top.colour.g, below.colour.g),
+                              mix(top.colour.b, below.colour.b), 255};
+            }
+            break;
+        }
+    }
+    // What is left of each fill.
+    pieces.clear();
+    std::vector<SDL_Rect> parts;
+    std::vector<SDL_Rect> scratch;
+    std::vector<SDL_Rect> covers;
+    for (std::size_t i = n; i-- > 0;) {
+        Operation& op = operations[i];
+        if (!op.skip && op.texture == nullptr && op.angle == 0) {
+            parts.clear();
+            SDL_Rect visible{};
+            const SDL_Rect whole = pixelsOf(op.rect);
+            if (SDL_IntersectRect(&whole, &op.clip, &visible)) parts.push_back(visible);
+            for (const SDL_Rect& cover : covers) {
+                if (parts.empty()) break;
+                cutOut(parts, cover, scratch);
+            }
+            op.firstPiece = pieces.size();
+            op.pieceCount = parts.size();
+            pieces.insert(pieces.end(), parts.begin(), parts.end());
+            if (parts.empty()) op.skip = true;
+        }
+        if (const auto covered = op.opaquePixels(); covered && covered->w > 0 && covered->h > 0) covers.push_back(*covered);
+    }
+}
+
+void SceneDrawer::run() {
+    SDL_Rect current{-1, -1, -1, -1};
+    for (const Operation& op : operations) {
+        if (op.skip) continue;
+        if (!sameRect(op.clip, current)) {
+            current = op.clip;
+            SDL_RenderSetClipRect(renderer, &current);
+        }
+        if (op.texture == nullptr) {
+            SDL_SetRenderDrawBlendMode(renderer, op.colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer, op.colour.r, op.colour.g, op.colour.b, op.colour.a);
+            if (op.angle == 0) SDL_RenderFillRects(renderer, pieces.data() + op.firstPiece, static_cast<int>(op.pieceCount));
+            else SDL_RenderFillRectF(renderer, &op.rect);
+            continue;
+        }
+        SDL_SetTextureColorMod(op.texture, op.colour.r, op.colour.g, op.colour.b);
+        SDL_SetTextureAlphaMod(op.texture, op.colour.a);
+        if (op.angle == 0) SDL_RenderCopyF(renderer, op.texture, nullptr, &op.rect);
+        else SDL_RenderCopyExF(renderer, op.texture, nullptr, &op.rect, op.angle, &op.pivot, SDL_FLIP_NONE);
+    }
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,116 @@
+#pragma once
+// SceneDrawer: draws the loaded screen's tree into the letterboxed design area (see SdlBackend.h for how
+// each element looks), and keeps the textures of the painted pictures.
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <SDL.h>
+
+#include "engine/Math.h"
+#include "engine/Pictures.h"
+#include "engine/sdl/Fonts.h"
+#include "engine/sdl/TextCache.h"
+
+namespace engine {
+class App;
+class Node;
+class TextInput;
+}  // namespace engine
+
+namespace engine::sdl {
+
+// Where the design area lies in the window's drawable pixels: scaled to fit, centred.
+struct Letterbox {
+    float scale = 1;  // drawable pixels per design pixel
+    float left = 0;
+    float top = 0;
+    int outputWidth = 0;
+    int outputHeight = 0;
+    Vec2 design{1080, 1920};
+
+    static Letterbox fit(int outputWidth, int outputHeight, Vec2 design);
+    SDL_FPoint toPixels(Vec2 designPoint) const { return {left + designPoint.x * scale, top + designPoint.y * scale}; }
+    Vec2 toDesign(float pixelX, float pixelY) const { return {(pixelX - left) / scale, (pixelY - top) / scale}; }
+    SDL_Rect area() const;
+};
+
+class SceneDrawer {
+public:
+    SceneDrawer(SDL_Renderer& renderer, Fonts& fonts);
+    ~SceneDrawer();
+    SceneDrawer(const SceneDrawer&) = delete;
+    SceneDrawer& operator=(const SceneDrawer&) = delete;
+
+    // Paints the game's pictures for this many drawable pixels per design pixel.
+    void paintPictures(float scale);
+    float picturesScale() const { return paintedScale; }
+
+    void draw(App& app, const Letterbox& box, std::uint32_t nowMilliseconds);
+
+private:
+    struct Placement;
+    struct Item {
+        const Node* node;
+        float depth;
+    };
+
+    void collect(const Node& node);
+    void drawNode(App& app, const Node& node, const Placement& at);
+    void drawPicture(App& app, const Node& node, const Placement& at);
+    void drawToggle(const Node& node, const Placement& at);
+    void drawLabel(const Node& node, const Placement& at);
+    void drawTextInput(const TextInput& field, const Node& node, const Placement& at);
+    struct Operation {
+        SDL_Texture* texture = nullptr;  // none: a solid fill
+        SDL_FRect rect{};
+        SDL_Color colour{};
+        float angle = 0;
+        SDL_FPoint pivot{};
+        SDL_Rect clip{};
+        bool cardShaped = false;
+        bool skip = false;
+        std::size_t firstPiece = 0;  // an upright fill: the pieces of it left to draw
+        std::size_t pieceCount = 0;
+        SDL_FRect bounds() const;
+        // The pixels it surely paints opaque, if any.
+        std::optional<SDL_Rect> opaquePixels() const;
+    };
+
+    void skipHidden();
+    void run();
+    void fill(const Placement& at, SDL_FRect rect, Color colour);
+    void copy(SDL_Texture* texture, const Placement& at, SDL_FRect rect, Color colour);
+    SDL_Texture* textureFor(App& app, PictureId id);
+    SDL_Texture* upload(SDL_Surface* surface);
+
+    SDL_Renderer* renderer;
+    Fonts* fonts;
+    TextCache text;
+    std::unordered_map<std::string, SDL_Texture*> pictures;  // by picture name
+    std::unordered_map<std::string, SDL_Texture*> marks;
+    std::vector<SDL_Texture*> byId;       // index: PictureId value; resolved lazily from the name
+    std::vector<bool> resolved;
+    std::set<std::string> reportedUnknown;
+    SDL_Texture* white = nullptr;
+    float paintedScale = 0;
+    std::unordered_map<const SDL_Texture*, bool> shapes;  // card-shaped textures
+    std::vector<Item> items;
+    std::vector<Operation> operations;
+    std::vector<SDL_Rect> pieces;
+    SDL_Rect clip{};
+    Letterbox frame;
+    std::uint32_t now = 0;
+
+    // The caret shows at once after each edit and then blinks.
+    const TextInput* caretField = nullptr;
+    std::string caretText;
+    std::size_t caretIndex = 0;
+    std::uint32_t caretSince = 0;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,302 @@
+#include "engine/sdl/SdlBackend.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <optional>
+#include <string_view>
+
+#include "engine/App.h"
+#include "engine/sdl/Fonts.h"
+#include "engine/sdl/SceneDrawer.h"
+
+namespace engine::sdl {
+namespace {
+
+constexpr Vec2 designArea{1080, 1920};
+constexpr double frameSeconds = 1.0 / 60;
+// After a resize, the card art is painted again at the new size once the window has stayed still this
+// long, and only if the size changed by more than `repaintRatio`.
+constexpr std::uint32_t repaintAfterMilliseconds = 250;
+constexpr float repaintRatio = 0.15f;
+
+std::optional<EditKey> editKeyOf(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_BACKSPACE: return EditKey::backspace;
+        case SDLK_DELETE: return EditKey::deleteForward;
+        case SDLK_LEFT: return EditKey::left;
+        case SDLK_RIGHT: return EditKey::right;
+        case SDLK_HOME: return EditKey::home;
+        case SDLK_END: return EditKey::end;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return EditKey::enter;
+        default: return std::nullopt;
+    }
+}
+
+// A portrait window as tall as the display comfortably allows, never larger than the design area.
+void defaultWindowSize(int& width, int& height) {
+    SDL_Rect usable{0, 0, 1080, 1000};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+    height = std::clamp(static_cast<int>(usable.h * 0.9), 480, static_cast<int>(designArea.y));
+    width = static_cast<int>(std::lround(height * designArea.x / designArea.y));
+    if (width > usable.w * 0.95) {
+        width = std::max(270, static_cast<int>(usable.w * 0.95));
+        height = static_cast<int>(std::lround(width * designArea.y / designArea.x));
+    }
+}
+
+bool isSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+struct SdlBackend::State {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::string rendererName;
+    bool vsync = false;
+    bool pacing = true;
+    std::unique_ptr<Fonts> fonts;
+    std::unique_ptr<SceneDrawer> drawer;
+
+    bool closed = false;
+    std::deque<SDL_Event> waiting;  // events held back for the next frame
+    bool textInputOn = false;
+    Uint64 lastFrameEnd = 0;
+    std::uint32_t lastResize = 0;
+
+    // [Pointer] the mouse's left button or one finger, whichever pressed first
+    bool mouseHeld = false;
+    std::optional<SDL_FingerID> finger;
+    Vec2 lastPointer{};
+
+    ~State() {
+        drawer.reset();
+        fonts.reset();
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+        if (window != nullptr) SDL_DestroyWindow(window);
+        if (TTF_WasInit() != 0) TTF_Quit();
+        SDL_Quit();
+    }
+
+    Letterbox letterbox(Vec2 design) const {
+        int w = 0;
+        int h = 0;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        return Letterbox::fit(w, h, design);
+    }
+
+    // Window coordinates (what mouse events carry) to design pixels, through the drawable size, which
+    // differs from the window size on a high-density display.
+    Vec2 fromWindow(float x, float y, Vec2 design) const {
+        int windowW = 1;
+        int windowH = 1;
+        SDL_GetWindowSize(window, &windowW, &windowH);
+        const Letterbox box = letterbox(design);
+        return box.toDesign(x * box.outputWidth / std::max(windowW, 1), y * box.outputHeight / std::max(windowH, 1));
+    }
+
+    Vec2 fromTouch(float x, float y, Vec2 design) const {
+        const Letterbox box = letterbox(design);
+        return box.toDesign(x * box.outputWidth, y * box.outputHeight);
+    }
+};
+
+std::unique_ptr<SdlBackend> SdlBackend::open(const WindowOptions& options) {
+    auto state = std::make_unique<State>();
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // A screen saver is the device's own business until the game asks it to stay awake.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // SDL falls back on its offscreen driver when no display answers, which would run the game in a
+    // window nobody sees; unless a driver is asked for by name, only a real display will do.
+    const bool driverChosen = isSet("SDL_VIDEODRIVER");
+    if (!driverChosen) {
+        if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY"))
+            throw DisplayUnavailable("no display available (DISPLAY is not set)");
+        if (!isSet("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw DisplayUnavailable("no display available (the X server cannot be reached: " + std::string(SDL_GetError()) + ")");
+    if (const char* driver = SDL_GetCurrentVideoDriver(); !driverChosen && driver != nullptr &&
+        (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy"))
+        throw DisplayUnavailable("no display available (the display cannot be reached)");
+    if (TTF_Init() != 0) throw std::runtime_error(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+
+    int width = options.width;
+    int height = options.height;
+    if (width <= 0 || height <= 0) defaultWindowSize(width, height);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    state->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (state->window == nullptr)
+        throw DisplayUnavailable(std::string("the display refused the window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(state->window, 180, 320);
+
+    // SDL's software renderer would otherwise hand its finished frames to an OpenGL texture when the
+    // system has one, which on a machine without a graphics card is a second software renderer.
+    if (options.softwareRenderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!options.softwareRenderer)
+        state->renderer = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (state->renderer == nullptr) state->renderer = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_SOFTWARE);
+    if (state->renderer == nullptr) throw DisplayUnavailable(std::string("no renderer for the window: ") + SDL_GetError());
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(state->renderer, &info);
+    state->rendererName = info.name != nullptr ? info.name : "unknown";
+    state->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    state->pacing = options.framePacing;
+
+    // SDL starts taking text as soon as video starts; fields ask for it when they get the keyboard.
+    SDL_StopTextInput();
+    SDL_EnableScreenSaver();
+
+    state->fonts = std::make_unique<Fonts>(findDejaVuFonts());
+    state->drawer = std::make_unique<SceneDrawer>(*state->renderer, *state->fonts);
+    state->drawer->paintPictures(state->letterbox(designArea).scale);
+    return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(state)));
+}
+
+SdlBackend::SdlBackend(std::unique_ptr<State> s) : state(std::move(s)) {}
+
+SdlBackend::~SdlBackend() = default;
+
+bool SdlBackend::closeRequested() const { return state->closed; }
+
+void SdlBackend::setScreenSleepAllowed(bool allowed) {
+    if (allowed) SDL_EnableScreenSaver();
+    else SDL_DisableScreenSaver();
+}
+
+void SdlBackend::sleepRealSeconds(double seconds) {
+    if (seconds > 0) SDL_Delay(static_cast<Uint32>(std::lround(seconds * 1000)));
+}
+
+void SdlBackend::setFramePacing(bool on) { state->pacing = on; }
+
+std::string SdlBackend::describe() const {
+    const Letterbox box = state->letterbox(designArea);
+    return state->rendererName + " " + std::to_string(box.outputWidth) + "x" + std::to_string(box.outputHeight);
+}
+
+void SdlBackend::pollEvents(App& app) {
+    State& s = *state;
+    const bool wantText = app.focusedTextInput() != nullptr;
+    if (wantText != s.textInputOn) {
+        s.textInputOn = wantText;
+        if (wantText) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    }
+
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) s.waiting.push_back(event);
+
+    const Vec2 design = app.screenSize();
+    Input& input = app.input();
+    bool pressedThisFrame = false;
+    const auto press = [&](Vec2 at) {
+        input.pressPointer(at);
+        s.lastPointer = at;
+        pressedThisFrame = true;
+    };
+    const auto release = [&](Vec2 at) {
+        input.releasePointer(at);
+        s.lastPointer = at;
+    };
+    while (!s.waiting.empty()) {
+        const SDL_Event e = s.waiting.front();
+        // A release in the same frame as its press waits for the next frame, so that every tap is seen
+        // held for at least one frame, however quick the hand or the test.
+        const bool isRelease = (e.type == SDL_MOUSEBUTTONUP && e.button.which != SDL_TOUCH_MOUSEID) || e.type == SDL_FINGERUP;
+        if (isRelease && pressedThisFrame) break;
+        s.waiting.pop_front();
+        switch (e.type) {
+            case SDL_QUIT: s.closed = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) s.closed = true;
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) s.lastResize = SDL_GetTicks();
+                // A press that was under way when the window lost the pointer ends where it was last seen.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && (s.mouseHeld || s.finger)) {
+                    s.mouseHeld = false;
+                    s.finger.reset();
+                    release(s.lastPointer);
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || s.mouseHeld || s.finger) break;
+                s.mouseHeld = true;
+                press(s.fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y), design));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !s.mouseHeld) break;
+                s.lastPointer = s.fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), design);
+                input.movePointer(s.lastPointer);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !s.mouseHeld) break;
+                s.mouseHeld = false;
+                release(s.fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y), design));
+                break;
+            case SDL_FINGERDOWN:
+                if (s.finger || s.mouseHeld) break;
+                s.finger = e.tfinger.fingerId;
+                press(s.fromTouch(e.tfinger.x, e.tfinger.y, design));
+                break;
+            case SDL_FINGERMOTION:
+                if (!s.finger || *s.finger != e.tfinger.fingerId) break;
+                s.lastPointer = s.fromTouch(e.tfinger.x, e.tfinger.y, design);
+                input.movePointer(s.lastPointer);
+                break;
+            case SDL_FINGERUP:
+                if (!s.finger || *s.finger != e.tfinger.fingerId) break;
+                s.finger.reset();
+                release(s.fromTouch(e.tfinger.x, e.tfinger.y, design));
+                break;
+            case SDL_TEXTINPUT:
+                if (app.focusedTextInput() != nullptr) input.typeText(e.text.text);
+                break;
+            case SDL_KEYDOWN:
+                if (app.focusedTextInput() == nullptr) break;
+                if (const auto key = editKeyOf(e.key.keysym.sym)) input.pressEditKey(*key);
+                break;
+            default: break;
+        }
+    }
+}
+
+void SdlBackend::present(App& app) {
+    State& s = *state;
+    const Letterbox box = s.letterbox(app.screenSize());
+    const float painted = s.drawer->picturesScale();
+    if (std::abs(box.scale / painted - 1) > repaintRatio && SDL_GetTicks() - s.lastResize > repaintAfterMilliseconds)
+        s.drawer->paintPictures(box.scale);
+
+    // The bars beside the design area; the area itself is painted whole by the drawer.
+    SDL_RenderSetClipRect(s.renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    const SDL_Rect area = box.area();
+    const SDL_Rect bars[] = {{0, 0, box.outputWidth, area.y},
+                             {0, area.y + area.h, box.outputWidth, box.outputHeight - area.y - area.h},
+                             {0, area.y, area.x, area.h},
+                             {area.x + area.w, area.y, box.outputWidth - area.x - area.w, area.h}};
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(s.renderer, &bar);
+    s.drawer->draw(app, box, SDL_GetTicks());
+    SDL_RenderPresent(s.renderer);
+
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    if (s.pacing && !s.vsync && s.lastFrameEnd != 0) {
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - s.lastFrameEnd) / static_cast<double>(frequency);
+        if (spent < frameSeconds) SDL_Delay(static_cast<Uint32>((frameSeconds - spent) * 1000));
+    }
+    s.lastFrameEnd = SDL_GetPerformanceCounter();
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,76 @@
+#pragma once
+// SdlBackend: a device's real window (SDL2, text through SDL2_ttf).
+//
+// The window letterboxes the device's design area (1080 x 1920, portrait) at any size and pixel density:
+// the area is scaled to fit the window's drawable pixels and centred, with black bars beside or above it.
+// The mouse's left button and the first finger on a touch screen are the one pointer; mouse events that
+// the system makes up from touches are ignored, so a tap is never counted twice. Keys and typed text go to
+// the focused text field only.
+//
+// Each frame draws the loaded screen's active nodes far to near (larger depth first; equal depths in tree
+// order). How the elements look:
+//   - Picture: its shown picture over the node's layout rectangle, tinted (colour components clamped to
+//     0..1); a solid rectangle of the tint when it has no picture and fills when empty. Card faces, the
+//     card back and the line highlights are painted from code when the window opens, at the resolution
+//     the window needs (and again after a resize that changes it a lot), so no image file is read.
+//   - TextLabel: DejaVu Sans (or Sans Bold), centred vertically in its rectangle, wrapped to its width
+//     when the text does not fit on one line. Sizes follow the node's world scale.
+//   - Button: its node's picture darker while pressed, grey when not interactable (its caption too).
+//   - Toggle: a round mark (in a group) or a check box at the left of its rectangle, filled when on.
+//   - TextInput: its text, or the placeholder in grey when empty, left-aligned inside the rectangle, and a
+//     blinking caret while it has the keyboard. A TextLabel on the same node gives the text its size,
+//     colour and weight (and is then not drawn on its own).
+//
+// SDL's types stay inside engine/sdl/: this header names none of them.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "engine/Backend.h"
+
+namespace engine::sdl {
+
+struct WindowOptions {
+    std::string title = "Pellandry";
+    int width = 0;               // = 0 // with height 0: a portrait window fitted to the display
+    int height = 0;
+    bool fullscreen = false;     // the whole display (the design area letterboxed inside it)
+    bool softwareRenderer = false;  // = false // false: accelerated when the system offers it
+    bool framePacing = true;     // = true // wait out the rest of 1/60 s after a frame without vsync
+};
+
+// No window can be opened: no display, or the display refuses the window. The message says why in a
+// few words, fit to follow "pellandry: ".
+class DisplayUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class SdlBackend final : public Backend {
+public:
+    // Opens the window, finds the fonts and paints the card art. Throws DisplayUnavailable when there is
+    // no display, std::runtime_error for anything else that stops the window (a missing font).
+    static std::unique_ptr<SdlBackend> open(const WindowOptions& options);
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    void pollEvents(App& app) override;
+    void present(App& app) override;
+    bool closeRequested() const override;
+    void setScreenSleepAllowed(bool allowed) override;
+    void sleepRealSeconds(double seconds) override;
+
+    // "software 540x960" and the like: the renderer's name and the drawable size in pixels.
+    std::string describe() const;
+    void setFramePacing(bool on);
+
+    struct State;
+
+private:
+    explicit SdlBackend(std::unique_ptr<State> state);
+    std::unique_ptr<State> state;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,111 @@
+#include "menus/GameSetup.h"
+
+#include <string>
+
+#include "engine/App.h"
+#include "engine/Node.h"
+#include "engine/TextInput.h"
+#include "engine/Toggle.h"
+#include "menus/PreferenceKeys.h"
+#include "net/Multiplayer.h"
+
+namespace menus {
+
+namespace {
+
+void show(engine::Node* panel, bool shown) {
+    if (panel != nullptr) panel->setActive(shown);
+}
+
+}  // namespace
+
+void GameSetup::onEnable() {
+    net::Multiplayer& service = net::multiplayer(app());
+    service.addListener(*this);
+    prepareOfflineRoom();
+
+    engine::PreferenceStore& store = app().prefs();
+    // Filling the fields is not an edit: nothing is written back.
+    if (player1Input != nullptr) player1Input->setTextWithoutNotify(store.getString(prefs::player1Name));
+    if (player2Input != nullptr) player2Input->setTextWithoutNotify(store.getString(prefs::player2Name));
+
+    difficulty = store.getInt(prefs::computerDifficulty, prefs::difficultyDefaultForSetup);
+    app().log().line("Player Pref Difficulty: " + std::to_string(difficulty));
+    // Stored back so that the key exists from now on: the statistics read it with another default.
+    store.setInt(prefs::computerDifficulty, difficulty);
+
+    // Each toggle reads the difficulty afresh: on a second showing the toggles already write, and a
+    // toggle turned on here changes it.
+    if (easyToggle != nullptr) easyToggle->setIsOn(difficulty == 0);
+    if (normalToggle != nullptr) normalToggle->setIsOn(difficulty == 1);
+    if (hardToggle != nullptr) hardToggle->setIsOn(difficulty == 2);
+    togglesEnabled = true;
+}
+
+void GameSetup::onDisable() {
+    if (auto* service = app().findService<net::Multiplayer>()) service->removeListener(*this);
+}
+
+void GameSetup::prepareOfflineRoom() {
+    net::Multiplayer& service = net::multiplayer(app());
+    if (service.isConnected()) {
+        // Offline mode counts as connected too, so a second showing lands here and ends in a new room.
+        service.disconnect();
+    } else if (service.offlineMode()) {
+        onConnectedToMaster();
+    } else {
+        service.setOfflineMode(true);
+    }
+}
+
+void GameSetup::onConnectedToMaster() {
+    app().log().line("Offline mode connected to master");
+    net::multiplayer(app()).createRoom("");
+}
+
+void GameSetup::onDisconnected(net::DisconnectCause cause) {
+    app().log().line(std::string("Disconnect reported: ") + net::causeName(cause));
+    net::multiplayer(app()).setOfflineMode(true);
+}
+
+void GameSetup::updatePlayer1Name() {
+    if (player1Input != nullptr) app().prefs().setString(prefs::player1Name, player1Input->text());
+}
+
+void GameSetup::updatePlayer2Name() {
+    if (player2Input != nullptr) app().prefs().setString(prefs::player2Name, player2Input->text());
+}
+
+void GameSetup::setNumberOfPlayers(std::int32_t numPlayers) {
+    app().log().line("Num Players: " + std::to_string(numPlayers));
+    numberOfPlayers = numPlayers;
+    app().prefs().setInt(prefs::numPlayers, numPlayers);
+    const bool againstComputer = numPlayers == 1;
+    if (player2Input != nullptr) show(&player2Input->node(), !againstComputer);
+    show(computerDifficulty, againstComputer);
+}
+
+void GameSetup::chooseDifficulty(engine::Toggle& toggle, std::int32_t value, const char* logLine) {
+    // A toggle reports being turned off as well; only the one turned on makes the choice.
+    if (!togglesEnabled || !toggle.isOn()) return;
+    app().log().line(logLine);
+    app().prefs().setInt(prefs::computerDifficulty, value);
+    difficulty = value;
+}
+
+void GameSetup::setEasy(engine::Toggle& toggle) { chooseDifficulty(toggle, 0, "Clicked Easy"); }
+
+void GameSetup::setNormal(engine::Toggle& toggle) { chooseDifficulty(toggle, 1, "Clicked Normal"); }
+
+void GameSetup::setHard(engine::Toggle& toggle) { chooseDifficulty(toggle, 2, "Clicked Hard"); }
+
+void GameSetup::Play() { net::multiplayer(app()).loadScreen(localGameScreen); }
+
+void GameSetup::back() {
+    // The offline room stays; showing the panel again prepares a new one anyway.
+    show(gameSetupMenu, false);
+    show(mainMenu, false);
+    show(newGameMenu, true);
+}
+
+}  // namespace menus

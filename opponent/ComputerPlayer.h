@@ -1,0 +1,70 @@
+#pragma once
+// ComputerPlayer: the computer opponent of the game screen. When the computer's turn begins, the match
+// controller asks getSpaceToPlay for the cell of its current card; the choice runs whole inside that call
+// (see MoveSelection for how cells are valued).
+//
+// It sits beside the match controller in every mode, and is asked only in a game against the computer
+// (and by tools that let it play player 1 too). The lookups below read the board of `game`; getSpaceToPlay
+// reads the board it is given, which is the same list.
+//
+// Lifecycle: `cribSpaceNumbers` and the first `difficulty` exist from construction; `game`, `random`,
+// `cribHand` and the stored difficulty from start. The two caches are replaced at the start of every
+// choice; before the first choice they are empty.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Random.h"
+#include "match/ComputerOpponent.h"
+#include "opponent/Lines.h"
+#include "opponent/MoveSelection.h"
+
+namespace engine {
+class Node;
+}
+namespace match {
+class Game;
+}
+
+namespace opponent {
+
+class ComputerPlayer final : public engine::Behaviour<ComputerPlayer>, public match::ComputerOpponent {
+public:
+    match::Game* game = nullptr;                                         // found at start
+    std::optional<engine::Random> random;                                // made at start
+    std::vector<std::int32_t> cribSpaceNumbers{4, 8, 12, 16, 20};
+    std::vector<engine::Node*> cribHand;                                 // the five crib cells, in board order
+    std::int32_t difficulty = 1;                                         // 0 easy, 1 normal, 2 hard
+    HandDict existingHandDict;
+    PotentialDict existingPotentialValueDict;
+
+    std::int32_t getSpaceToPlay(const std::vector<engine::Node*>& boardSpaces, const std::string& card,
+                                std::int32_t playerNum, std::int32_t dealer) override;
+    std::int32_t getValueForSpace(const std::string& card, std::int32_t spaceNum, std::int32_t playerNum,
+                                  std::int32_t dealer);
+    std::int32_t getAddedValueForHand(const std::vector<std::string>& hand, const std::string& cardToPlay) const;
+    std::int32_t getPotentialValueForHand(const std::vector<std::string>& hand, const std::string& cardToPlay,
+                                          std::int32_t spaceNumber, std::int32_t playerNumber);
+
+    std::int32_t getHandIndexBasedOnSpaceAndPlayerNumber(std::int32_t spaceNumber, std::int32_t playerNumber) const;
+    std::string getKeyForSpaceAndPlayer(std::int32_t spaceNumber, std::int32_t playerNumber) const;
+    std::vector<engine::Node*> getOtherSpacesForSpaceAndPlayer(std::int32_t spaceNumber, std::int32_t playerNumber) const;
+    const std::vector<std::string>& getHandForSpaceAndPlayer(std::int32_t spaceNum, std::int32_t playerNum);
+
+    template <class T>
+    static KCombinations<T> GetKCombs(std::vector<T> list, int length) {
+        return KCombinations<T>(std::move(list), length);
+    }
+
+protected:
+    void onStart() override;
+
+private:
+    Table tableOf(const std::vector<engine::Node*>& boardSpaces) const;
+    engine::Random& generator();
+};
+
+}  // namespace opponent

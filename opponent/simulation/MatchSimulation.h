@@ -1,0 +1,64 @@
+#pragma once
+// MatchSimulation: whole matches to 121 between two computer players, played headless through the real
+// game screen and match controller, on a manual clock. The command line, the benchmarks and the tests use
+// it; it stands above the screens, unlike the opponent itself.
+//
+// One match is one device (an App with preferences in memory and no log on standard error) seeded from
+// the match's seed, so the same seed replays the same match. Player 2 is the screen's own computer
+// player; player 1 is a second one put beside it for the tool, before the first frame.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace opponent {
+
+// One choice as the computer saw it, for the benchmarks' boards.
+struct RecordedChoice {
+    std::vector<std::string> cells;  // 25 codes, "" for an empty cell
+    std::string card;
+    std::int32_t playerNum = 0;
+    std::int32_t dealer = 0;
+    std::vector<std::string> potentialRemainingCards;
+};
+
+struct MatchSettings {
+    std::int32_t player1Difficulty = 2;
+    std::int32_t player2Difficulty = 2;
+    std::uint64_t seed = 1;
+    double frameSeconds = 1.0;  // large: a card crosses the table in one frame
+    std::function<void(const RecordedChoice&)> onChoice;  // when set, sees every choice before it is made
+};
+
+struct MatchResult {
+    std::int32_t player1Total = 0;
+    std::int32_t player2Total = 0;
+    std::vector<std::int32_t> player1RoundScores;  // one per round played
+    std::vector<std::int32_t> player2RoundScores;
+    std::uint64_t frames = 0;
+
+    int rounds() const { return static_cast<int>(player1RoundScores.size()); }
+    // 1 or 2, or 0 for a tie.
+    int winner() const { return player1Total > player2Total ? 1 : player2Total > player1Total ? 2 : 0; }
+};
+
+// Throws std::runtime_error if the match stalls (a round that never completes).
+MatchResult simulateMatch(const MatchSettings& settings);
+
+struct SimulationSummary {
+    int games = 0;
+    int player1Wins = 0;
+    int player2Wins = 0;
+    int ties = 0;
+    double player1MeanRoundScore = 0;
+    double player2MeanRoundScore = 0;
+    double meanRounds = 0;
+};
+
+// `games` matches, each seeded with the next seed drawn from a generator seeded with `seed`. `progress`,
+// when set, is told after each match how many are done.
+SimulationSummary simulateMatches(int games, std::int32_t player1Difficulty, std::int32_t player2Difficulty,
+                                  std::uint64_t seed, const std::function<void(int done)>& progress = {});
+
+}  // namespace opponent

@@ -1,0 +1,197 @@
+#include "screens/MenuPanels.h"
+
+#include <array>
+#include <string>
+
+#include "engine/Button.h"
+#include "engine/Node.h"
+#include "engine/TextLabel.h"
+#include "menus/MainMenuController.h"
+#include "screens/Widgets.h"
+
+namespace screens {
+
+using engine::Node;
+using engine::TextLabel;
+using engine::Vec2;
+
+namespace {
+
+constexpr engine::Color softText{0.90f, 0.90f, 0.84f, 1};
+constexpr float bodySize = 34;
+
+TextLabel& heading(Node& parent, const std::string& name, const std::string& text, Vec2 at) {
+    auto& title = label(parent, name, text, at, {940, 56}, 44, colours::button);
+    title.bold = true;
+    title.align = engine::TextAlign::left;
+    return title;
+}
+
+TextLabel& paragraph(Node& parent, const std::string& name, const std::string& text, Vec2 at, Vec2 size) {
+    auto& body = label(parent, name, text, at, size, bodySize, softText);
+    body.align = engine::TextAlign::left;
+    return body;
+}
+
+// The board in small: the crib diagonal in gold, the starter card on the centre cell, player 1's rows
+// marked at the left and player 2's columns above.
+void buildBoardPicture(Node& parent, Vec2 centre) {
+    constexpr float cell = 52;
+    constexpr float step = 58;
+    Node& picture = place(parent, "BoardPicture", centre, {5 * step + 40, 5 * step + 40});
+    rectangle(picture, "Felt", {10, -10}, {5 * step + 12, 5 * step + 12}, colours::feltDark, 0);
+    for (int n = 0; n < 25; ++n) {
+        const int row = n / 5;
+        const int column = n % 5;
+        const bool crib = (row + column) == 4;
+        const Vec2 at{10 + (column - 2) * step, -10 + (2 - row) * step};
+        rectangle(picture, "Cell" + std::to_string(n), at, {cell, cell},
+                  crib ? engine::Color{1, 0.85f, 0.35f, 0.55f} : engine::Color{1, 1, 1, 0.16f}, -0.01f);
+        if (n == 12) {
+            rectangle(picture, "Starter", at, {cell - 16, cell - 6}, {0.98f, 0.97f, 0.93f, 1}, -0.02f);
+            auto& mark = label(picture, "StarterMark", "S", at, {cell - 16, cell - 6}, 30, colours::darkText);
+            mark.bold = true;
+            mark.node().setLocalPosition({at.x, at.y, -0.03f});
+        }
+    }
+    // Row marks at the left (player 1), column marks above (player 2).
+    for (int line = 0; line < 5; ++line) {
+        rectangle(picture, "RowMark" + std::to_string(line), {10 - 2.5f * step - 12, -10 + (2 - line) * step},
+                  {8, cell - 10}, colours::highlight, -0.01f);
+        rectangle(picture, "ColumnMark" + std::to_string(line), {10 + (line - 2) * step, -10 + 2.5f * step + 12},
+                  {cell - 10, 8}, colours::highlight, -0.01f);
+    }
+}
+
+}  // namespace
+
+Node& buildHowToPlay(Node& canvas, menus::MainMenuController& controller) {
+    Node& screen = blockingPanel(canvas, "HowToPlayScreen", {0, 0}, {1080, 1920}, colours::backdrop, overlayDepth);
+    Node& box = rectangle(screen, "Box", {0, 0}, {1020, 1860}, colours::solidPanel, -0.05f);
+    label(box, "Title", "How to Play", {0, 850}, {940, 90}, 72).bold = true;
+
+    buildBoardPicture(box, {-290, 620});
+    paragraph(box, "Board",
+              "Pellandry is played on a 5 x 5 grid. Player 1 scores the five rows and player 2 the five "
+              "columns. The gold diagonal is the crib: it scores for the dealer.",
+              {200, 620}, {560, 320});
+
+    heading(box, "TurnsHeading", "The deal and your turn", {0, 420});
+    paragraph(box, "Turns",
+              "Each round one player deals, and the deal alternates. Each player gets a stack of 12 cards, and "
+              "a starter card goes face up on the centre cell. The dealer's opponent moves first. On your turn "
+              "you see only your top card: tap an empty cell or drag the card onto it, then press Confirm (or "
+              "Undo to take it back).",
+              {0, 235}, {940, 300});
+
+    heading(box, "ScoringHeading", "Scoring", {0, 50});
+    paragraph(box, "Scoring",
+              "When all 25 cells are full, each row, column and the crib scores as a five-card hand:",
+              {0, -25}, {940, 90});
+    struct Combination {
+        const char* name;
+        const char* points;
+    };
+    const std::array<Combination, 6> combinations{{
+        {"Fifteen: cards that add up to 15", "2 each"},
+        {"Pair", "2"},
+        {"Three of a kind", "6"},
+        {"Four of a kind", "12"},
+        {"Run of 3, 4 or 5 cards in sequence", "3, 4 or 5"},
+        {"Flush: all five cards of one suit", "5"},
+    }};
+    float y = -100;
+    for (std::size_t i = 0; i < combinations.size(); ++i) {
+        const std::string n = std::to_string(i);
+        paragraph(box, "Combination" + n, combinations[i].name, {-110, y}, {720, 46});
+        auto& points = label(box, "Points" + n, combinations[i].points, {360, y}, {220, 46}, bodySize, colours::text);
+        points.bold = true;
+        points.align = engine::TextAlign::right;
+        y -= 48;
+    }
+    paragraph(box, "CardValues",
+              "Aces count 1 and face cards 10. A card can score in several combinations.",
+              {0, y - 42}, {940, 90});
+
+    heading(box, "WinningHeading", "Winning", {0, -515});
+    paragraph(box, "Winning",
+              "Round scores add up. When a round ends with a total of 121 or more, the game is over and the "
+              "higher total wins.",
+              {0, -610}, {940, 130});
+
+    button(box, "HowToPlayCloseButton", "Close", {0, -830}, {400, 110}, [&controller] { controller.closeHowToPlay(); });
+    screen.setActive(false);
+    controller.howToPlayScreen = &screen;
+    return screen;
+}
+
+void buildStatistics(Node& canvas, menus::MainMenuController& c) {
+    using menus::MainMenuController;
+    Node& screen = blockingPanel(canvas, "StatsScreen", {0, 0}, {1080, 1920}, colours::backdrop, overlayDepth);
+    Node& box = rectangle(screen, "Box", {0, 0}, {1000, 1120}, colours::solidPanel, -0.05f);
+    label(box, "Title", "Statistics", {0, 460}, {900, 90}, 72).bold = true;
+
+    constexpr std::array<float, 4> columnX{-105, 60, 225, 390};
+    constexpr std::array<const char*, 4> columnHeadings{"Wins", "Games", "Win %", "Best"};
+    for (std::size_t k = 0; k < columnX.size(); ++k)
+        label(box, std::string(columnHeadings[k]) + "Heading", columnHeadings[k], {columnX[k], 330}, {160, 50}, 36,
+              colours::button)
+            .bold = true;
+
+    using Label = engine::TextLabel* MainMenuController::*;
+    struct Row {
+        const char* caption;
+        const char* prefix;  // of the label names
+        std::array<Label, 4> labels;
+    };
+    const std::array<Row, 5> rows{{
+        {"All games", "Total",
+         {&MainMenuController::totalWinsText, &MainMenuController::totalTotalText,
+          &MainMenuController::totalPercentText, &MainMenuController::totalBestScoreText}},
+        {"Easy", "Easy",
+         {&MainMenuController::easyWinsText, &MainMenuController::easyTotalText, &MainMenuController::easyPercentText,
+          &MainMenuController::easyBestScoreText}},
+        {"Normal", "Normal",
+         {&MainMenuController::normalWinsText, &MainMenuController::normalTotalText,
+          &MainMenuController::normalPercentText, &MainMenuController::normalBestScoreText}},
+        {"Hard", "Hard",
+         {&MainMenuController::hardWinsText, &MainMenuController::hardTotalText, &MainMenuController::hardPercentText,
+          &MainMenuController::hardBestScoreText}},
+        {"Online", "Online",
+         {&MainMenuController::onlineWinsText, &MainMenuController::onlineTotalText,
+          &MainMenuController::onlinePercentText, &MainMenuController::onlineBestScoreText}},
+    }};
+    constexpr std::array<const char*, 4> labelSuffixes{"WinsText", "TotalText", "PercentText", "BestScoreText"};
+    float y = 240;
+    for (const Row& row : rows) {
+        const std::string prefix = row.prefix;
+        if (prefix == "Total") rectangle(box, "TotalRowBand", {0, y}, {940, 80}, {1, 1, 1, 0.06f}, -0.01f);
+        auto& caption = label(box, prefix + "Caption", row.caption, {-335, y}, {270, 60}, 42);
+        caption.align = engine::TextAlign::left;
+        caption.bold = prefix == "Total";
+        for (std::size_t k = 0; k < row.labels.size(); ++k)
+            c.*row.labels[k] = &label(box, prefix + labelSuffixes[k], "0", {columnX[k], y}, {160, 60}, 46);
+        y -= prefix == "Total" ? 110 : 90;
+    }
+    label(box, "Note",
+          "Best is the highest score of one round. Games of two players on one device are not counted.",
+          {0, y - 30}, {900, 90}, 30, softText);
+
+    button(box, "StatsResetButton", "Reset", {-210, -460}, {340, 110}, [&c] { c.showStatsResetConfirmation(); },
+           colours::secondaryButton);
+    button(box, "StatsCloseButton", "Close", {210, -460}, {340, 110}, [&c] { c.closeStats(); });
+    screen.setActive(false);
+    c.statsScreen = &screen;
+
+    Node& confirm = blockingPanel(canvas, "StatsResetConfirmPanel", {0, 0}, {1080, 1920}, colours::backdrop, dialogDepth);
+    Node& dialog = rectangle(confirm, "Box", {0, 0}, {860, 520}, colours::solidPanel, -0.05f);
+    label(dialog, "Message", "Reset all statistics?", {0, 150}, {780, 80}, 56).bold = true;
+    label(dialog, "Detail", "Wins, games and best scores go back to 0.", {0, 30}, {780, 100}, 38, softText);
+    button(dialog, "ConfirmResetButton", "Reset", {-200, -140}, {320, 110}, [&c] { c.resetStats(); });
+    button(dialog, "CancelResetButton", "Cancel", {200, -140}, {320, 110}, [&c] { c.cancelStatsReset(); },
+           colours::secondaryButton);
+    confirm.setActive(false);
+    c.statsResetConfirmPanel = &confirm;
+}
+
+}  // namespace screens

@@ -1,0 +1,66 @@
+#include "table/ScaleGameBoard.h"
+
+#include <charconv>
+#include <string>
+
+#include "engine/App.h"
+#include "engine/Node.h"
+#include "table/UiRoot.h"
+
+namespace table {
+
+namespace {
+
+constexpr float heightReserved = 280;  // UI units kept free above and below the board
+constexpr float widthReserved = 40;
+
+// The shortest text that reads back as the same float ("1920", "1.04").
+std::string decimal(float value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+float ScaleGameBoard::fittingScale(float rootWidth, float rootHeight, float boardWidth, float boardHeight) {
+    float r = (rootHeight - heightReserved) / boardHeight;
+    if (r > 1) {
+        const float q = (rootWidth - widthReserved) / boardWidth;
+        if (q < r) r = q;
+    }
+    return r;
+}
+
+void ScaleGameBoard::onStart() {
+    const UiRoot* root = app().findFirstActive<UiRoot>();
+    if (root == nullptr) {
+        app().log().warning("No UI root area on this screen; the board keeps its design size");
+        return;
+    }
+    const engine::Vec2 area = root->node().size();
+    screenWidth = area.x;
+    screenHeight = area.y;
+    const engine::Vec2 board = node().size();
+    const float h = board.y;
+    const float w = board.x;
+    engine::Log& log = app().log();
+    log.line("Screen Height: " + decimal(screenHeight));
+    log.line("Screen Width: " + decimal(screenWidth));
+    log.line("Board Height: " + decimal(h));
+    log.line("Board Width: " + decimal(w));
+
+    const float r = fittingScale(screenWidth, screenHeight, w, h);
+    node().setLocalScale({r, r, 1});
+    log.line("Board Height: " + decimal(r * h));
+    log.line("Board Width: " + decimal(r * w));
+}
+
+void BoardScaleFollower::follow() {
+    if (board == nullptr) return;
+    const engine::Vec3 scale = board->localScale();
+    const engine::Vec3 own = node().localScale();
+    node().setLocalScale({scale.x, scale.y, own.z});
+}
+
+}  // namespace table

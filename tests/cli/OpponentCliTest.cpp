@@ -1,0 +1,115 @@
+// pellandry-cli choose and simulate as a script sees them: exact output, exit status and the message on stderr.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// `arguments` goes to the shell as it stands; the tests keep to words that need no quoting.
+CliRun runCli(const std::string& arguments) {
+    std::string directory = std::filesystem::path(::testing::TempDir()) / "pellandry-cli-XXXXXX";
+    if (mkdtemp(directory.data()) == nullptr) {
+        ADD_FAILURE() << "cannot make a directory under " << ::testing::TempDir();
+        return {};
+    }
+    const std::filesystem::path out = std::filesystem::path(directory) / "out";
+    const std::filesystem::path err = std::filesystem::path(directory) / "err";
+    const std::string command = std::string("'") + PELLANDRY_CLI_PATH + "' " + arguments + " </dev/null >'" +
+                                out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    CliRun run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readFile(out);
+    run.err = readFile(err);
+    std::filesystem::remove_all(directory);
+    return run;
+}
+
+// Column 0 holds SK, DJ, C9, H8; row 1 holds H10; column 2 holds D3 and the starter C2.
+constexpr const char* BOARD = "SK,-,D3,-,-,-,H10,-,-,-,DJ,-,C2,-,-,C9,-,-,-,-,H8,-,-,-,-";
+
+TEST(CliChoose, PrintsTheCellTheCandidatesAndEveryEmptyCellsValue) {
+    const CliRun json = runCli(std::string("choose --board ") + BOARD + " --card S5 --player 2 --dealer 1 --difficulty 2 --json");
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out,
+              R"({"cell":21,"candidates":[21],"values":{"1":-2,"3":-42,"4":-96,"5":32,"7":-38,"8":-94,"9":-40,"11":-2,)"
+              R"("13":-42,"14":-42,"16":-14,"17":2,"18":0,"19":0,"21":40,"22":2,"23":0,"24":0}})"
+              "\n");
+
+    // Easy: only column 0 gains more than 2 points (5 + K, 5 + J).
+    const CliRun text = runCli(std::string("choose --board ") + BOARD + " --card S5 --player 2 --dealer 1 --difficulty 0");
+    EXPECT_EQ(text.status, 0) << text.err;
+    std::string expected = "cell: 5\ncandidates: 5\nvalues:\n";
+    for (const int cell : {1, 3, 4, 5, 7, 8, 9, 11, 13, 14, 16, 17, 18, 19, 21, 22, 23, 24})
+        expected += "  cell " + std::to_string(cell) + ": " + (cell == 5 ? "1" : "0") + "\n";
+    EXPECT_EQ(text.out, expected);
+}
+
+TEST(CliChoose, TheSameSeedDrawsTheSameCell) {
+    const std::string arguments = std::string("choose --board ") + BOARD + " --card S5 --player 2 --dealer 2 --difficulty 1 --json --seed ";
+    EXPECT_EQ(runCli(arguments + "9").out, runCli(arguments + "9").out);
+}
+
+TEST(CliChoose, RefusesAMalformedBoardOrAnArgumentOutOfRange) {
+    const std::string full = "SA,S2,S3,S4,S5,S6,S7,S8,S9,S10,SJ,SQ,SK,HA,H2,H3,H4,H5,H6,H7,H8,H9,H10,HJ,HQ";
+    struct Case {
+        std::string arguments;
+        std::string named;
+    };
+    const std::string good = " --card S5 --player 2 --dealer 1 --difficulty 2";
+    const std::vector<Case> cases{
+        {"--board -,-,-" + good, "--board"},
+        {"--board X1" + std::string(BOARD).substr(2) + good, "--board"},
+        {"--board SK,SK" + std::string(BOARD).substr(4) + good, "--board"},
+        {"--board " + full + " --card CA --player 2 --dealer 1 --difficulty 2", "--board"},
+        {std::string("--board ") + BOARD + " --card H10 --player 2 --dealer 1 --difficulty 2", "--card"},
+        {std::string("--board ") + BOARD + " --card S1 --player 2 --dealer 1 --difficulty 2", "--card"},
+        {std::string("--board ") + BOARD + " --card S5 --player 3 --dealer 1 --difficulty 2", "--player"},
+        {std::string("--board ") + BOARD + " --card S5 --player 2 --dealer 0 --difficulty 2", "--dealer"},
+        {std::string("--board ") + BOARD + " --card S5 --player 2 --dealer 1 --difficulty 3", "--difficulty"},
+        {std::string("--board ") + BOARD + " --card S5 --player 2 --dealer 1 --difficulty -1", "--difficulty"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = runCli("choose " + c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_TRUE(run.out.empty()) << c.arguments;
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << c.arguments << ": " << run.err;
+    }
+}
+
+TEST(CliSimulate, TheSameSeedGivesTheSameFiguresAsOneJsonObject) {
+    const CliRun first = runCli("simulate --games 3 --p1 hard --p2 easy --seed 5 --json");
+    EXPECT_EQ(first.status, 0) << first.err;
+    for (const char* key : {"{\"games\":3,\"p1Wins\":", ",\"p2Wins\":", ",\"ties\":", ",\"p1MeanRoundScore\":",
+                            ",\"p2MeanRoundScore\":", ",\"meanRounds\":"})
+        EXPECT_NE(first.out.find(key), std::string::npos) << key << " in " << first.out;
+    EXPECT_EQ(first.out.back(), '\n');
+    EXPECT_EQ(runCli("simulate --games 3 --p1 hard --p2 easy --seed 5 --json").out, first.out);
+
+    const CliRun text = runCli("simulate --games 3 --p1 hard --p2 easy --seed 5");
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out.substr(0, text.out.find('\n')), "games: 3");
+
+    EXPECT_EQ(runCli("simulate --games 3 --p1 expert --p2 easy").status, 2);
+    EXPECT_EQ(runCli("simulate --games 0 --p1 hard --p2 easy").status, 2);
+}
+
+}  // namespace
