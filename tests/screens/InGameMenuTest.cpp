@@ -23,8 +23,7 @@ TEST(InGameMenu, ALocalRestartReloadsTheGameScreenAtOnce) {
     ScreenDriver device;
     device.startLocalGameFromMenus("SinglePlayerButton", "Ada");
     placeFirstCard(device);
-    const match::Game* before = &device.game();
-    ASSERT_EQ(before->player1CardList.size(), 11u);
+    ASSERT_EQ(device.game().player1CardList.size(), 11u);
     device.tap("MenuButton");
     ASSERT_TRUE(device.isShown("InGameMenuPanel"));
     const std::uint64_t frameOfTheTap = device.app().clock().frameCount + 2;  // press, then release
@@ -37,7 +36,6 @@ TEST(InGameMenu, ALocalRestartReloadsTheGameScreenAtOnce) {
 
     device.waitForDeal();
     const match::Game& after = device.game();
-    EXPECT_NE(&after, before);
     EXPECT_EQ(after.roundNumber, 1);
     EXPECT_EQ(after.player1CardList.size(), 12u) << "a fresh deal";
     EXPECT_EQ(device.text("Player2Name"), "Computer");

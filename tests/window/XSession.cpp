@@ -252,7 +252,12 @@ void GameWindow::tap(Vec2 design) const {
              std::to_string(static_cast<int>(std::lround(at.y))), "click", "1"});
 }
 
-void GameWindow::type(const std::string& text) const { xdotool({"type", "--delay", "40", "--window", id, text}); }
+// Keys go through the X server's test extension to the focused window, as a keyboard's would (events
+// sent to a window directly are marked as sent, and toolkits may ignore them).
+void GameWindow::type(const std::string& text) const {
+    xdotool({"windowfocus", id});
+    xdotool({"type", "--delay", "40", text});
+}
 
 bool GameWindow::waitFor(const std::function<bool(const Image&)>& holds, std::chrono::milliseconds limit, Image* last) const {
     const auto until = Clock::now() + limit;

@@ -1,0 +1,27 @@
+#pragma once
+// Layout: where the screens put their elements, read from a windowless device that builds the same
+// screens. The window tests aim their taps and read their pixels by these places, so they follow the
+// layouts as they change instead of repeating their numbers.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Screenshot.h"
+
+namespace test {
+
+struct Layout {
+    // Rectangles in design pixels (1080 x 1920, y down), by node name.
+    std::map<std::string, Rect> places;
+
+    const Rect& operator[](const std::string& name) const;
+    Vec2 centreOf(const std::string& name) const;
+
+    // The menu screen's elements, those of hidden panels too.
+    static Layout ofMenuScreen(const std::vector<std::string>& names);
+    // The game screen of a local game for two, dealt: the 25 cells ("Space0".."Space24") and `names`.
+    static Layout ofGameScreen(const std::vector<std::string>& names);
+};
+
+}  // namespace test
