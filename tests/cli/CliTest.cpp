@@ -1,6 +1,8 @@
 // pellandry-cli as a script sees it: exact output, exit status and the message on stderr.
 
 #include <gtest/gtest.h>
+
+#include "tests/support/CliRunner.h"
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -16,39 +18,8 @@
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// `arguments` goes to the shell as it stands; the tests keep to words that need no quoting.
-CliRun runCli(const std::string& arguments, const std::string& input = "") {
-    std::string directory = std::filesystem::path(::testing::TempDir()) / "pellandry-cli-XXXXXX";
-    if (mkdtemp(directory.data()) == nullptr) {
-        ADD_FAILURE() << "cannot make a directory under " << ::testing::TempDir();
-        return {};
-    }
-    const std::filesystem::path in = std::filesystem::path(directory) / "in";
-    const std::filesystem::path out = std::filesystem::path(directory) / "out";
-    const std::filesystem::path err = std::filesystem::path(directory) / "err";
-    std::ofstream(in, std::ios::binary) << input;
-
-    const std::string command = std::string("'") + PELLANDRY_CLI_PATH + "' " + arguments + " <'" + in.string() +
-                                "' >'" + out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    CliRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = readFile(out);
-    run.err = readFile(err);
-    std::filesystem::remove_all(directory);
-    return run;
-}
+using test::CliRun;
+using test::runCli;
 
 constexpr const char* SA_C2_D3_JSON =
     R"({"pairs":0,"triplets":0,"quadruplets":0,"flush":false,"fifteens":0,"runsOfThree":1,"runsOfFour":0,"runsOfFive":0,"total":3})"

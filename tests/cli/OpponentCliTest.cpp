@@ -1,6 +1,8 @@
 // pellandry-cli choose and simulate as a script sees them: exact output, exit status and the message on stderr.
 
 #include <gtest/gtest.h>
+
+#include "tests/support/CliRunner.h"
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -12,36 +14,8 @@
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// `arguments` goes to the shell as it stands; the tests keep to words that need no quoting.
-CliRun runCli(const std::string& arguments) {
-    std::string directory = std::filesystem::path(::testing::TempDir()) / "pellandry-cli-XXXXXX";
-    if (mkdtemp(directory.data()) == nullptr) {
-        ADD_FAILURE() << "cannot make a directory under " << ::testing::TempDir();
-        return {};
-    }
-    const std::filesystem::path out = std::filesystem::path(directory) / "out";
-    const std::filesystem::path err = std::filesystem::path(directory) / "err";
-    const std::string command = std::string("'") + PELLANDRY_CLI_PATH + "' " + arguments + " </dev/null >'" +
-                                out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    CliRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = readFile(out);
-    run.err = readFile(err);
-    std::filesystem::remove_all(directory);
-    return run;
-}
+using test::CliRun;
+using test::runCli;
 
 // Column 0 holds SK, DJ, C9, H8; row 1 holds H10; column 2 holds D3 and the starter C2.
 constexpr const char* BOARD = "SK,-,D3,-,-,-,H10,-,-,-,DJ,-,C2,-,-,C9,-,-,-,-,H8,-,-,-,-";

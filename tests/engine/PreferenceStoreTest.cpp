@@ -4,35 +4,13 @@
 #include <fstream>
 
 #include "engine/App.h"
+#include "tests/support/ProfileDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ProfileDir {
-    ProfileDir() {
-        path = fs::temp_directory_path() /
-               ("pellandry-prefs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~ProfileDir() { fs::remove_all(path); }
-    engine::AppOptions options() const {
-        engine::AppOptions o;
-        o.profileDirectory = path;
-        o.logToStandardError = false;
-        o.keepLogLines = true;
-        return o;
-    }
-    std::vector<fs::path> filesStartingWith(const std::string& prefix) const {
-        std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(path))
-            if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
-        return found;
-    }
-    fs::path path;
-};
+using test::ProfileDir;
 
 TEST(PreferenceStore, DefaultsForAbsentKeysAndForTheOtherKindOfValue) {
     engine::App app(ProfileDir().options());

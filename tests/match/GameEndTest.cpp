@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "TableDriver.h"
+#include "tests/support/ProfileDir.h"
 #include "menus/PreferenceKeys.h"
 #include "net/Multiplayer.h"
 
@@ -165,8 +166,8 @@ TEST(ReviewCadence, TheFifthGameAsksAndTheFourthAndSixthDoNot) {
 
 // [Analytics] The match reports its start, each round's start and end, and the end of the game, once each.
 TEST(Analytics, EventsOfAMatchAreWrittenToTheProfile) {
-    const auto profile = std::filesystem::temp_directory_path() / "pellandry-analytics-match";
-    std::filesystem::remove_all(profile);
+    const test::ProfileDir dir;
+    const auto& profile = dir.path;
     {
         test::TableOptions options;
         options.profile = profile;
@@ -189,12 +190,11 @@ TEST(Analytics, EventsOfAMatchAreWrittenToTheProfile) {
                          R"({"event":"levelStart","levelIndex":1})", R"({"event":"levelComplete","levelIndex":1})",
                          R"({"event":"levelStart","levelIndex":2})", R"({"event":"levelComplete","levelIndex":2})",
                          R"({"event":"gameOver"})"}));
-    std::filesystem::remove_all(profile);
 }
 
 TEST(Analytics, DifficultyIsMinusOneForTwoPeople) {
-    const auto profile = std::filesystem::temp_directory_path() / "pellandry-analytics-two";
-    std::filesystem::remove_all(profile);
+    const test::ProfileDir dir;
+    const auto& profile = dir.path;
     {
         test::TableOptions options;
         options.profile = profile;
@@ -206,7 +206,6 @@ TEST(Analytics, DifficultyIsMinusOneForTwoPeople) {
     std::string first;
     std::getline(in, first);
     EXPECT_EQ(first, R"({"event":"gameStart","difficulty":-1,"numPlayers":2,"online":false,"platform":"Linux"})");
-    std::filesystem::remove_all(profile);
 }
 
 }  // namespace

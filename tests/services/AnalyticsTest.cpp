@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/ProfileDir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,24 +17,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-struct ProfileDir {
-    ProfileDir() {
-        path = fs::temp_directory_path() /
-               ("pellandry-analytics-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~ProfileDir() { fs::remove_all(path); }
-    engine::AppOptions options() const {
-        engine::AppOptions o;
-        o.profileDirectory = path;
-        o.logToStandardError = false;
-        o.keepLogLines = true;
-        return o;
-    }
-    fs::path path;
-};
+using test::ProfileDir;
 
 Lines readLines(const fs::path& file) {
     std::ifstream in(file);
