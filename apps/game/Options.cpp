@@ -21,7 +21,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     std::string windowed;
     cli.add_option("--profile", profile,
                    "Directory that keeps this player's settings, statistics, analytics and log; two windows with "
-                   "two profiles are two players (default: $XDG_DATA_HOME/pellandry, else ~/.local/share/pellandry)");
+                   "two profiles are two players (default: $XDG_DATA_HOME/pellandry, else ~/.local/share/pellandry)")
+        ->type_name("DIR");
     auto* windowedOption =
         cli.add_option("--windowed", windowed,
                        "Open a window of W by H pixels, such as 540x960 (default: a portrait window as tall as the "
@@ -31,7 +32,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
                     const std::regex size(R"(([1-9][0-9]{1,4})x([1-9][0-9]{1,4}))");
                     return std::regex_match(text, size) ? std::string{} : "expected WxH, such as 540x960";
                 },
-                "WxH"));
+                ""))
+            ->type_name("WxH");
     cli.add_flag("--fullscreen", options.window.fullscreen, "Fill the whole display (the game is letterboxed inside it)")
         ->excludes(windowedOption);
     cli.add_flag("--software-renderer", options.window.softwareRenderer,
@@ -40,7 +42,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
                    "Measure, then exit: the time from start to the first drawn frame of the menu screen, and the "
                    "mean and median time to draw one frame of a game in mid-round over N frames (settings in memory, "
                    "the profile is not touched)")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::PositiveNumber)
+        ->type_name("N");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

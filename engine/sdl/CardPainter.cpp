@@ -10,8 +10,8 @@ namespace engine::sdl {
 namespace {
 
 // [Card geometry] in design pixels; every length is multiplied by the paint scale.
-constexpr float cardWidth = 156;
-constexpr float cardHeight = 212;
+constexpr float cardWidth = cardDesignWidth;
+constexpr float cardHeight = cardDesignHeight;
 constexpr float cornerRadius = 12;
 constexpr float borderWidth = 2;
 constexpr float indexCentreX = 24;  // the corner index: rank above suit, centred on this column
@@ -198,9 +198,7 @@ private:
     std::map<std::tuple<std::string, bool, Uint8, float, float>, Surface> made;
 };
 
-Surface paintFace(InkBox& ink, const Suit& suit, const std::string& value, float k) {
-    const int w = static_cast<int>(std::lround(cardWidth * k));
-    const int h = static_cast<int>(std::lround(cardHeight * k));
+Surface paintFace(InkBox& ink, const Suit& suit, const std::string& value, int w, int h, float k) {
     Surface card = newSurface(w, h);
     SDL_Surface* s = card.get();
     fillRoundedRect(s, 0, 0, w, h, cornerRadius * k, paper, std::max(1.0f, borderWidth * k), edge);
@@ -223,7 +221,7 @@ Surface paintFace(InkBox& ink, const Suit& suit, const std::string& value, float
     // [Centre]
     const bool court = value == "J" || value == "Q" || value == "K";
     if (court) {
-        const float x0 = 44 * k, x1 = (cardWidth - 44) * k, y0 = 40 * k, y1 = (cardHeight - 40) * k;
+        const float x0 = 44 * k, x1 = w - 44 * k, y0 = 40 * k, y1 = h - 40 * k;
         fillRoundedRect(s, x0, y0, x1, y1, 8 * k, courtPanel, std::max(1.0f, 2 * k), suit.colour);
         stampCentred(s, ink.get(value, true, suit.colour, 52, 56), w / 2.0f, h / 2.0f - 14 * k);
         stampCentred(s, ink.get(suit.glyph, false, suit.colour, 28), w / 2.0f, h / 2.0f + 40 * k);
@@ -234,9 +232,7 @@ Surface paintFace(InkBox& ink, const Suit& suit, const std::string& value, float
     return card;
 }
 
-Surface paintBack(float k) {
-    const int w = static_cast<int>(std::lround(cardWidth * k));
-    const int h = static_cast<int>(std::lround(cardHeight * k));
+Surface paintBack(int w, int h, float k) {
     Surface card = newSurface(w, h);
     SDL_Surface* s = card.get();
     fillRoundedRect(s, 0, 0, w, h, cornerRadius * k, paper, std::max(1.0f, borderWidth * k), edge);
@@ -350,14 +346,17 @@ std::vector<PaintedPicture> paintControlMarks() {
     return marks;
 }
 
-std::vector<PaintedPicture> paintGamePictures(Fonts& fonts, float scale) {
-    const float k = std::clamp(scale, 0.25f, 3.0f);
+std::vector<PaintedPicture> paintGamePictures(Fonts& fonts, int cardWidthPixels, int cardHeightPixels) {
+    const int w = std::clamp(cardWidthPixels, 16, 1024);
+    const int h = std::clamp(cardHeightPixels, 16, 1400);
+    // Lengths follow the width; a card drawn a little taller or shorter keeps its corners and pips.
+    const float k = static_cast<float>(w) / cardWidth;
     std::vector<PaintedPicture> painted;
     InkBox ink(fonts, k);
     for (const Suit& suit : suits)
         for (const char* value : values)
-            painted.push_back({std::string("card:") + suit.letter + value, paintFace(ink, suit, value, k).release()});
-    painted.push_back({"card:back", paintBack(k).release()});
+            painted.push_back({std::string("card:") + suit.letter + value, paintFace(ink, suit, value, w, h, k).release()});
+    painted.push_back({"card:back", paintBack(w, h, k).release()});
     painted.push_back({"highlight:row", paintHighlight(true).release()});
     painted.push_back({"highlight:column", paintHighlight(false).release()});
     return painted;

@@ -9,8 +9,9 @@
 //   "highlight:row"    translucent green bars that mark the lines of the player to move,
 //   "highlight:column" upright and lying.
 //
-// `scale` is the window's pixels per design pixel: a card is painted 156 x 212 design pixels at that
-// scale, the size of a board cell, so it is drawn close to one texel per pixel and stays sharp.
+// Cards are painted at the pixel size they will be drawn at (a card's design is 156 x 212, the size of a
+// board cell), so that the window copies them one texel to a pixel: sharp, and several times faster in
+// the software renderer than a scaled copy.
 
 #include <string>
 #include <vector>
@@ -26,8 +27,11 @@ struct PaintedPicture {
     SDL_Surface* surface = nullptr;  // owned by the caller: SDL_FreeSurface
 };
 
-// Every picture above, painted at `scale`.
-std::vector<PaintedPicture> paintGamePictures(Fonts& fonts, float scale);
+inline constexpr float cardDesignWidth = 156;
+inline constexpr float cardDesignHeight = 212;
+
+// Every picture above, the cards `cardWidth` x `cardHeight` pixels.
+std::vector<PaintedPicture> paintGamePictures(Fonts& fonts, int cardWidth, int cardHeight);
 
 // The marks the window draws on controls, white so that a colour modulation tints them:
 // "mark:ring" and "mark:dot" (a toggle in a group), "mark:box" and "mark:tick" (a toggle on its own).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <optional>
 
@@ -112,19 +113,49 @@ SDL_Texture* SceneDrawer::upload(SDL_Surface* surface) {
     return texture;
 }
 
-void SceneDrawer::paintPictures(float scale) {
+void SceneDrawer::paintPictures(int cardWidth, int cardHeight) {
     for (auto& [name, texture] : pictures) SDL_DestroyTexture(texture);
     pictures.clear();
-    shapes.clear();
-    for (const PaintedPicture& painted : paintGamePictures(*fonts, scale)) {
+    cardTextures.clear();
+    for (const PaintedPicture& painted : paintGamePictures(*fonts, cardWidth, cardHeight)) {
         SDL_Texture* texture = upload(painted.surface);
         pictures[painted.name] = texture;
-        // Every card picture fills the same rounded outline with opaque paint.
-        if (painted.name.starts_with("card:")) shapes[texture] = true;
+        if (painted.name.starts_with("card:")) cardTextures.insert(texture);
     }
     byId.clear();
     resolved.clear();
-    paintedScale = scale;
+    paintedCard = {cardWidth, cardHeight};
+    wantedCard = {};
+    framesWanted = 0;
+}
+
+// The size most of the upright cards on screen are drawn at; when it stays away from the painted size for
+// a third of a second (a resize drags through many sizes), the cards are painted again at it. A screen
+// with fewer cards follows the window's scale instead, and only when it has changed by more than a little.
+void SceneDrawer::notePictureSize() {
+    std::map<std::pair<int, int>, int> sizes;
+    for (const Operation& op : operations)
+        if (!op.skip && op.cardShaped && op.angle == 0)
+            ++sizes[{static_cast<int>(std::lround(op.rect.w)), static_cast<int>(std::lround(op.rect.h))}];
+    Size wanted{};
+    int most = 0;
+    for (const auto& [size, count] : sizes)
+        if (count > most) {
+            most = count;
+            wanted = {size.first, size.second};
+        }
+    if (most >= 3) {
+        if (std::abs(wanted.width - paintedCard.width) <= 1 && std::abs(wanted.height - paintedCard.height) <= 1) wanted = {};
+    } else {
+        wanted = {static_cast<int>(std::lround(cardDesignWidth * frame.scale)), static_cast<int>(std::lround(cardDesignHeight * frame.scale))};
+        if (std::abs(static_cast<float>(wanted.width) / static_cast<float>(std::max(paintedCard.width, 1)) - 1) <= 0.15f) wanted = {};
+    }
+    if (wanted == Size{}) {
+        framesWanted = 0;
+        return;
+    }
+    framesWanted = wanted == wantedCard ? framesWanted + 1 : 1;
+    wantedCard = wanted;
 }
 
 SDL_Texture* SceneDrawer::textureFor(App& app, PictureId id) {
@@ -153,6 +184,8 @@ void SceneDrawer::collect(const Node& node) {
 }
 
 void SceneDrawer::draw(App& app, const Letterbox& box, std::uint32_t nowMilliseconds) {
+    constexpr int settledFrames = 20;
+    if (framesWanted >= settledFrames) paintPictures(wantedCard.width, wantedCard.height);
     frame = box;
     now = nowMilliseconds;
     items.clear();
@@ -191,6 +224,7 @@ void SceneDrawer::draw(App& app, const Letterbox& box, std::uint32_t nowMillisec
     }
     skipHidden();
     run();
+    notePictureSize();
     text.endFrame();
     SDL_RenderSetClipRect(renderer, nullptr);
 }
@@ -223,8 +257,8 @@ void SceneDrawer::drawToggle(const Node& node, const Placement& at) {
     const Picture* background = live<Picture>(node);
     Color ink = background != nullptr && luminance(background->tint) > 0.6f && background->tint.a > 0.3f ? darkInk : lightInk;
     if (!toggle.interactable) ink = greyed(ink);
-    const float side = std::min(at.height * 0.56f, std::max(at.width * 0.4f, 1.0f));
-    const float left = at.centreX - at.width / 2 + at.height * 0.22f;
+    const float side = std::min(at.height * 0.5f, std::max(at.width * 0.4f, 1.0f));
+    const float left = at.centreX - at.width / 2 + at.height * 0.14f;
     const SDL_FRect mark{left, at.centreY - side / 2, side, side};
     const bool round = toggle.group != nullptr;
     copy(marks[round ? "mark:ring" : "mark:box"], at, mark, ink);
@@ -329,6 +363,7 @@ void SceneDrawer::fill(const Placement& at, SDL_FRect rect, Color colour) {
 
 void SceneDrawer::copy(SDL_Texture* texture, const Placement& at, SDL_FRect rect, Color colour) {
     if (texture == nullptr) return;
+    if (at.angle == 0) snapToTexture(texture, rect);
     Operation op;
     op.texture = texture;
     op.rect = rect;
@@ -336,7 +371,7 @@ void SceneDrawer::copy(SDL_Texture* texture, const Placement& at, SDL_FRect rect
     op.angle = at.angle;
     op.pivot = {at.centreX - rect.x, at.centreY - rect.y};
     op.clip = clip;
-    if (const auto shape = shapes.find(texture); shape != shapes.end()) op.cardShaped = shape->second;
+    op.cardShaped = cardTextures.contains(texture);
     if (op.colour.a != 0) operations.push_back(op);
 }
 
@@ -476,10 +511,48 @@ void SceneDrawer::skipHidden() {
     }
 }
 
+void SceneDrawer::snapToTexture(SDL_Texture* texture, SDL_FRect& rect) {
+    int w = 0;
+    int h = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) return;
+    const float fw = static_cast<float>(w);
+    const float fh = static_cast<float>(h);
+    if (std::abs(rect.w - fw) > 1.01f || std::abs(rect.h - fh) > 1.01f) return;
+    rect = {std::round(rect.x + (rect.w - fw) / 2), std::round(rect.y + (rect.h - fh) / 2), fw, fh};
+}
+
+void SceneDrawer::fillStraight(SDL_Surface& surface, const Operation& op) {
+    const Uint32 colour = SDL_MapRGBA(surface.format, op.colour.r, op.colour.g, op.colour.b, 255);
+    for (std::size_t i = 0; i < op.pieceCount; ++i) {
+        const SDL_Rect& piece = pieces[op.firstPiece + i];
+        const int x0 = std::max(piece.x, 0);
+        const int x1 = std::min(piece.x + piece.w, surface.w);
+        const int y1 = std::min(piece.y + piece.h, surface.h);
+        if (x1 <= x0) continue;
+        for (int y = std::max(piece.y, 0); y < y1; ++y) {
+            Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface.pixels) + y * surface.pitch);
+            std::fill(row + x0, row + x1, colour);
+        }
+    }
+}
+
 void SceneDrawer::run() {
+    SDL_Surface* straight = directWindow != nullptr ? SDL_GetWindowSurface(directWindow) : nullptr;
+    if (straight != nullptr && (straight->format->BytesPerPixel != 4 || straight->w != frame.outputWidth ||
+                                straight->h != frame.outputHeight || SDL_MUSTLOCK(straight)))
+        straight = nullptr;
+    bool queued = true;  // the renderer may hold commands not yet carried out (the bars)
     SDL_Rect current{-1, -1, -1, -1};
     for (const Operation& op : operations) {
         if (op.skip) continue;
+        if (straight != nullptr && op.texture == nullptr && op.colour.a == 255 && op.angle == 0) {
+            // The renderer's queue runs first, so the pixels land in drawing order.
+            if (queued) SDL_RenderFlush(renderer);
+            queued = false;
+            fillStraight(*straight, op);
+            continue;
+        }
+        queued = true;
         if (!sameRect(op.clip, current)) {
             current = op.clip;
             SDL_RenderSetClipRect(renderer, &current);

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <SDL.h>
@@ -46,9 +47,12 @@ public:
     SceneDrawer(const SceneDrawer&) = delete;
     SceneDrawer& operator=(const SceneDrawer&) = delete;
 
-    // Paints the game's pictures for this many drawable pixels per design pixel.
-    void paintPictures(float scale);
-    float picturesScale() const { return paintedScale; }
+    // Paints the game's pictures, the cards at this size in pixels. The drawer paints them again by itself
+    // when cards settle at another size (a resize, a scaled board).
+    void paintPictures(int cardWidth, int cardHeight);
+    // With the software renderer, opaque fills are stored straight into the window's surface: SDL's own
+    // fill is several times slower than a plain store of the pixels.
+    void fillDirectly(SDL_Window* window) { directWindow = window; }
 
     void draw(App& app, const Letterbox& box, std::uint32_t nowMilliseconds);
 
@@ -82,10 +86,14 @@ private:
     };
 
     void skipHidden();
+    // A copy within a pixel of its texture's size is drawn at that size, on whole pixels.
+    static void snapToTexture(SDL_Texture* texture, SDL_FRect& rect);
     void run();
     void fill(const Placement& at, SDL_FRect rect, Color colour);
     void copy(SDL_Texture* texture, const Placement& at, SDL_FRect rect, Color colour);
     SDL_Texture* textureFor(App& app, PictureId id);
+    void notePictureSize();
+    void fillStraight(SDL_Surface& surface, const Operation& op);
     SDL_Texture* upload(SDL_Surface* surface);
 
     SDL_Renderer* renderer;
@@ -97,8 +105,16 @@ private:
     std::vector<bool> resolved;
     std::set<std::string> reportedUnknown;
     SDL_Texture* white = nullptr;
-    float paintedScale = 0;
-    std::unordered_map<const SDL_Texture*, bool> shapes;  // card-shaped textures
+    struct Size {
+        int width = 0;
+        int height = 0;
+        friend bool operator==(Size, Size) = default;
+    };
+    Size paintedCard;
+    Size wantedCard;         // the size cards have been drawn at lately, when it is not the painted one
+    int framesWanted = 0;    // frames in a row that wanted `wantedCard`
+    SDL_Window* directWindow = nullptr;
+    std::unordered_set<const SDL_Texture*> cardTextures;  // every one fills the card's rounded outline, opaque
     std::vector<Item> items;
     std::vector<Operation> operations;
     std::vector<SDL_Rect> pieces;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/App.h"
+#include "engine/sdl/CardPainter.h"
 #include "engine/sdl/Fonts.h"
 #include "engine/sdl/SceneDrawer.h"
 
@@ -19,10 +20,6 @@ namespace {
 
 constexpr Vec2 designArea{1080, 1920};
 constexpr double frameSeconds = 1.0 / 60;
-// After a resize, the card art is painted again at the new size once the window has stayed still this
-// long, and only if the size changed by more than `repaintRatio`.
-constexpr std::uint32_t repaintAfterMilliseconds = 250;
-constexpr float repaintRatio = 0.15f;
 
 std::optional<EditKey> editKeyOf(SDL_Keycode key) {
     switch (key) {
@@ -70,7 +67,6 @@ struct SdlBackend::State {
     std::deque<SDL_Event> waiting;  // events held back for the next frame
     bool textInputOn = false;
     Uint64 lastFrameEnd = 0;
-    std::uint32_t lastResize = 0;
 
     // [Pointer] the mouse's left button or one finger, whichever pressed first
     bool mouseHeld = false;
@@ -121,7 +117,8 @@ std::unique_ptr<SdlBackend> SdlBackend::open(const WindowOptions& options) {
     if (!driverChosen) {
         if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY"))
             throw DisplayUnavailable("no display available (DISPLAY is not set)");
-        if (!isSet("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        // Over an empty SDL_VIDEODRIVER too, which SDL would read as "try every driver".
+        if (!isSet("WAYLAND_DISPLAY")) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw DisplayUnavailable("no display available (the X server cannot be reached: " + std::string(SDL_GetError()) + ")");
@@ -159,7 +156,10 @@ std::unique_ptr<SdlBackend> SdlBackend::open(const WindowOptions& options) {
 
     state->fonts = std::make_unique<Fonts>(findDejaVuFonts());
     state->drawer = std::make_unique<SceneDrawer>(*state->renderer, *state->fonts);
-    state->drawer->paintPictures(state->letterbox(designArea).scale);
+    const float scale = state->letterbox(designArea).scale;
+    state->drawer->paintPictures(static_cast<int>(std::lround(cardDesignWidth * scale)),
+                                 static_cast<int>(std::lround(cardDesignHeight * scale)));
+    if (state->rendererName == "software") state->drawer->fillDirectly(state->window);
     return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(state)));
 }
 
@@ -220,7 +220,6 @@ void SdlBackend::pollEvents(App& app) {
             case SDL_QUIT: s.closed = true; break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) s.closed = true;
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) s.lastResize = SDL_GetTicks();
                 // A press that was under way when the window lost the pointer ends where it was last seen.
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && (s.mouseHeld || s.finger)) {
                     s.mouseHeld = false;
@@ -273,9 +272,6 @@ void SdlBackend::pollEvents(App& app) {
 void SdlBackend::present(App& app) {
     State& s = *state;
     const Letterbox box = s.letterbox(app.screenSize());
-    const float painted = s.drawer->picturesScale();
-    if (std::abs(box.scale / painted - 1) > repaintRatio && SDL_GetTicks() - s.lastResize > repaintAfterMilliseconds)
-        s.drawer->paintPictures(box.scale);
 
     // The bars beside the design area; the area itself is painted whole by the drawer.
     SDL_RenderSetClipRect(s.renderer, nullptr);
@@ -291,10 +287,13 @@ void SdlBackend::present(App& app) {
     s.drawer->draw(app, box, SDL_GetTicks());
     SDL_RenderPresent(s.renderer);
 
+    // With vsync the present waits for the display, but a driver may claim vsync and not wait: a frame far
+    // quicker than any display is held back too, though never so long that it would miss a real vsync.
     const Uint64 frequency = SDL_GetPerformanceFrequency();
-    if (s.pacing && !s.vsync && s.lastFrameEnd != 0) {
+    const double shortest = s.vsync ? frameSeconds / 2 : frameSeconds;
+    if (s.pacing && s.lastFrameEnd != 0) {
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - s.lastFrameEnd) / static_cast<double>(frequency);
-        if (spent < frameSeconds) SDL_Delay(static_cast<Uint32>((frameSeconds - spent) * 1000));
+        if (spent < shortest) SDL_Delay(static_cast<Uint32>((shortest - spent) * 1000));
     }
     s.lastFrameEnd = SDL_GetPerformanceCounter();
 }

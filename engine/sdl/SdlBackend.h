@@ -11,8 +11,9 @@
 // order). How the elements look:
 //   - Picture: its shown picture over the node's layout rectangle, tinted (colour components clamped to
 //     0..1); a solid rectangle of the tint when it has no picture and fills when empty. Card faces, the
-//     card back and the line highlights are painted from code when the window opens, at the resolution
-//     the window needs (and again after a resize that changes it a lot), so no image file is read.
+//     card back and the line highlights are painted from code when the window opens, so no image file
+//     is read; the cards are painted again whenever they settle at another size on screen (a resize, a
+//     scaled board), so that they are copied one texel to a pixel.
 //   - TextLabel: DejaVu Sans (or Sans Bold), centred vertically in its rectangle, wrapped to its width
 //     when the text does not fit on one line. Sizes follow the node's world scale.
 //   - Button: its node's picture darker while pressed, grey when not interactable (its caption too).
@@ -37,7 +38,7 @@ struct WindowOptions {
     int height = 0;
     bool fullscreen = false;     // the whole display (the design area letterboxed inside it)
     bool softwareRenderer = false;  // = false // false: accelerated when the system offers it
-    bool framePacing = true;     // = true // wait out the rest of 1/60 s after a frame without vsync
+    bool framePacing = true;     // = true // no more than 60 frames a second (120 with vsync), so the loop does not spin
 };
 
 // No window can be opened: no display, or the display refuses the window. The message says why in a

@@ -252,6 +252,24 @@ void GameWindow::tap(Vec2 design) const {
              std::to_string(static_cast<int>(std::lround(at.y))), "click", "1"});
 }
 
+void GameWindow::drag(Vec2 from, Vec2 to) const {
+    const auto point = [&](Vec2 design) {
+        const Vec2 at = toWindow(design);
+        return std::vector<std::string>{std::to_string(static_cast<int>(std::lround(at.x))),
+                                        std::to_string(static_cast<int>(std::lround(at.y)))};
+    };
+    const auto start = point(from);
+    xdotool({"mousemove", "--window", id, start[0], start[1], "mousedown", "1"});
+    constexpr int steps = 8;
+    for (int step = 1; step <= steps; ++step) {
+        const float t = static_cast<float>(step) / steps;
+        const auto via = point({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        xdotool({"mousemove", "--window", id, via[0], via[1]});
+        std::this_thread::sleep_for(20ms);
+    }
+    xdotool({"mouseup", "1"});
+}
+
 // Keys go through the X server's test extension to the focused window, as a keyboard's would (events
 // sent to a window directly are marked as sent, and toolkits may ignore them).
 void GameWindow::type(const std::string& text) const {

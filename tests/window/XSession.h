@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +72,8 @@ public:
     // A press and release at a point of the design area (1080 x 1920, y down), mapped through the
     // window's letterbox.
     void tap(Vec2 design) const;
+    // A press at `from`, the pointer moved in steps to `to`, and a release there.
+    void drag(Vec2 from, Vec2 to) const;
     void type(const std::string& text) const;
     // The window pixel that shows a design-area point.
     Vec2 toWindow(Vec2 design) const;
