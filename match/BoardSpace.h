@@ -21,6 +21,8 @@ public:
 inline constexpr const char* spaceNamePrefix = "Space";
 inline constexpr int boardSize = 25;
 inline constexpr int centreCell = 12;
+// Depth between two cards of a stack; each later card lies this much nearer the viewer.
+inline constexpr float stackDepthStep = 0.03f;
 
 // Cells on the diagonal row + column = 4, in board order: the crib.
 inline constexpr int cribCells[5] = {4, 8, 12, 16, 20};

@@ -19,7 +19,6 @@
 namespace match {
 
 namespace {
-constexpr float stackStep = 0.03f;  // depth between two cards of a stack
 constexpr int cardsPerPlayer = 12;
 }  // namespace
 
@@ -109,7 +108,7 @@ engine::Task Game::Deal(std::vector<std::string> deck) {
         return &card;
     };
 
-    float z = stackStep;
+    float z = stackDepthStep;
     for (int pair = 0; pair < cardsPerPlayer; ++pair) {
         std::string first = takeLast();
         co_await engine::waitSeconds(0.03);
@@ -117,12 +116,12 @@ engine::Task Game::Deal(std::vector<std::string> deck) {
         std::string second = takeLast();
         co_await engine::waitSeconds(0.03);
         player2CardList.push_back(layCard(player2Deck, std::move(second), -z));
-        z += stackStep;
+        z += stackDepthStep;
     }
 
     engine::Node* centre = boardSpaces[centreCell];
     std::string starterCode = takeLast();
-    engine::Node* starter = layCard(centre, starterCode, centre->localPosition().z - stackStep);
+    engine::Node* starter = layCard(centre, starterCode, centre->localPosition().z - stackDepthStep);
     starter->getComponent<cards::Selectable>()->faceUp = true;
     centre->getComponent<BoardSpace>()->card = starter;
     removeCardFromPotentialRemaining(starterCode);

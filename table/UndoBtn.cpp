@@ -7,10 +7,6 @@
 
 namespace table {
 
-namespace {
-constexpr float stackStep = 0.03f;
-}
-
 void UndoBtn::onStart() {
     game = app().findFirstActive<match::Game>();
     hide();
@@ -29,7 +25,7 @@ void UndoBtn::OnButtonPress() {
     if (engine::Node* cell = card->parent())
         if (auto* space = cell->getComponent<match::BoardSpace>()) space->card = nullptr;
     const auto below = static_cast<float>(holder->childCount());
-    card->setLocalPosition({0, 0, -stackStep * below});
+    card->setLocalPosition({0, 0, -match::stackDepthStep * below});
     card->setParent(*holder);
     game->withdrawPlacement();
 
