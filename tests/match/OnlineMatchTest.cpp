@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "LoopbackRoom.h"
+#include "TableDriver.h"
+#include "cards/Selectable.h"
+#include "engine/TextLabel.h"
+#include "match/BoardSpace.h"
+#include "screens/ScreenNames.h"
+#include "table/DragAndDrop.h"
+
+namespace {
+
+using test::TableDriver;
+
+// Two devices of one online game in this process: the host (player 1) and the guest (player 2).
+struct OnlinePair {
+    OnlinePair() : host(options(1)), guest(options(2)) {
+        room.join(net::multiplayer(host.app()), "Ada");
+        room.join(net::multiplayer(guest.app()), "Bea");
+        net::multiplayer(host.app()).loadScreen(screens::gameScreen);
+        frames(4);
+    }
+    static test::TableOptions options(std::uint64_t seed) {
+        test::TableOptions o;
+        o.seed = seed;
+        return o;
+    }
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            host.frame();
+            guest.frame();
+        }
+    }
+    bool dealtOnBoth() {
+        for (TableDriver* d : {&host, &guest}) {
+            auto* g = d->app().findFirstActive<match::Game>();
+            if (g == nullptr || !g->roundInPlay() || g->dealInProgress()) return false;
+        }
+        return true;
+    }
+    void waitUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 20000 && !done(); ++i) frames();
+        ASSERT_TRUE(done());
+    }
+    TableDriver& toMove() { return host.game().currentPlayer == 1 ? host : guest; }
+    bool movesSettled() { return !host.game().cardInMotion() && !guest.game().cardInMotion(); }
+    // The player to move taps the first empty cell and confirms; the other device shows the card arrive.
+    void placeAndConfirm() {
+        TableDriver& mover = toMove();
+        const int placedBefore = 25 - emptyCells(host);
+        mover.tapCell(mover.firstEmptyCell());
+        mover.confirm();
+        waitUntil([&] { return movesSettled() && 25 - emptyCells(host) == placedBefore + 1 && 25 - emptyCells(guest) == placedBefore + 1; });
+    }
+    static int emptyCells(TableDriver& d) {
+        int n = 0;
+        for (int c = 0; c < 25; ++c) n += d.cardOn(c) == nullptr ? 1 : 0;
+        return n;
+    }
+
+    test::LoopbackRoom room;
+    TableDriver host;
+    TableDriver guest;
+};
+
+std::vector<std::string> boardOf(TableDriver& d) {
+    std::vector<std::string> codes;
+    for (int c = 0; c < 25; ++c) codes.push_back(d.cardOn(c) != nullptr ? d.cardOn(c)->name() : "-");
+    return codes;
+}
+
+// [Online] Two devices deal from the host's deck, each lets only its own player move, and both hold the
+// same board and the same scores at the end of the round.
+TEST(OnlineMatch, BothDevicesPlayTheSameRound) {
+    OnlinePair pair;
+    ASSERT_EQ(pair.guest.app().activeScreenName(), screens::gameScreen) << "the guest follows the host's screen";
+    pair.waitUntil([&] { return pair.dealtOnBoth(); });
+    pair.frames();
+
+    match::Game& host = pair.host.game();
+    match::Game& guest = pair.guest.game();
+    EXPECT_EQ(host.dealer, guest.dealer);
+    EXPECT_EQ(boardOf(pair.host), boardOf(pair.guest));
+    EXPECT_EQ(host.player1CardList.back()->name(), guest.player1CardList.back()->name());
+    EXPECT_EQ(pair.host.text("Player1Name"), "Ada");
+    EXPECT_EQ(pair.guest.text("Player1Name"), "Ada");
+    EXPECT_EQ(pair.guest.text("Player2Name"), "Bea");
+
+    // The card to move shows on both devices, but moves only on its owner's.
+    const int current = host.currentPlayer;
+    engine::Node* onHost = host.stackOf(current).back();
+    engine::Node* onGuest = guest.stackOf(current).back();
+    EXPECT_TRUE(onHost->getComponent<cards::Selectable>()->faceUp);
+    EXPECT_TRUE(onGuest->getComponent<cards::Selectable>()->faceUp);
+    EXPECT_EQ(onHost->getComponent<table::DragAndDrop>()->isActiveAndEnabled(), current == 1);
+    EXPECT_EQ(onGuest->getComponent<table::DragAndDrop>()->isActiveAndEnabled(), current == 2);
+    TableDriver& idle = current == 1 ? pair.guest : pair.host;
+    idle.tapCell(0);
+    EXPECT_EQ(idle.cardOn(0), nullptr) << "taps are ignored on the other player's turn";
+
+    for (int placement = 0; placement < 24; ++placement) pair.placeAndConfirm();
+    pair.waitUntil([&] { return pair.host.isShown("ScoringSummary") && pair.guest.isShown("ScoringSummary"); });
+    EXPECT_EQ(boardOf(pair.host), boardOf(pair.guest));
+    for (const char* label : {"Player1RoundScore", "Player2RoundScore", "Player1Score", "Player2Score"})
+        EXPECT_EQ(pair.host.text(label), pair.guest.text(label)) << label;
+
+    // The next round waits for both players.
+    pair.host.tapControl("NextRoundBtn");
+    pair.frames(3);
+    EXPECT_TRUE(pair.host.isShown("WaitingPanel"));
+    pair.guest.tapControl("NextRoundBtn");
+    pair.waitUntil([&] { return pair.dealtOnBoth(); });
+    pair.frames();
+    EXPECT_FALSE(pair.host.isShown("WaitingPanel"));
+    EXPECT_EQ(host.roundNumber, 2);
+    EXPECT_EQ(host.dealer, guest.dealer);
+    EXPECT_EQ(boardOf(pair.host), boardOf(pair.guest));
+}
+
+// [Online] The guest asks for a restart; the host declines, then the host restarts and both follow.
+TEST(OnlineMatch, RestartHandshake) {
+    OnlinePair pair;
+    pair.waitUntil([&] { return pair.dealtOnBoth(); });
+    pair.guest.tapControl("MenuButton");
+    pair.guest.tapControl("RestartButton");
+    pair.frames(3);
+    EXPECT_TRUE(pair.guest.isShown("WaitingForRestart"));
+    ASSERT_TRUE(pair.host.isShown("ConfirmRestartDialog"));
+    pair.host.tapControl("DeclineButton");
+    pair.frames(3);
+    EXPECT_FALSE(pair.host.isShown("ConfirmRestartDialog"));
+    EXPECT_FALSE(pair.guest.isShown("InGameMenuPanel"));
+
+    pair.guest.tapControl("MenuButton");
+    pair.guest.tapControl("RestartButton");
+    pair.frames(3);
+    pair.host.tapControl("AcceptButton");
+    pair.frames(6);
+    pair.waitUntil([&] { return pair.dealtOnBoth(); });
+    EXPECT_EQ(pair.host.game().roundNumber, 1);
+    EXPECT_EQ(pair.guest.game().roundNumber, 1);
+    EXPECT_EQ(boardOf(pair.host), boardOf(pair.guest));
+}
+
+// [Online] When the other player leaves, the notice shows, the board stays, and restart is no longer offered.
+TEST(OnlineMatch, TheOtherPlayerLeaving) {
+    OnlinePair pair;
+    pair.waitUntil([&] { return pair.dealtOnBoth(); });
+    const auto before = boardOf(pair.host);
+    pair.guest.tapControl("MenuButton");
+    pair.guest.tapControl("MainMenuButton");
+    pair.frames(3);
+    EXPECT_EQ(pair.guest.app().activeScreenName(), screens::menuScreen);
+    EXPECT_TRUE(pair.host.isShown("OpponentDisconnectedPanel"));
+    EXPECT_EQ(boardOf(pair.host), before);
+    EXPECT_TRUE(pair.host.app().log().contains("Other player has left room"));
+    EXPECT_EQ(pair.host.app().findNode("RestartButton", true)->activeSelf(), false);
+}
+
+}  // namespace
