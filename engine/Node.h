@@ -119,6 +119,11 @@ private:
     bool pendingDestroy = false;
 };
 
+// Shows or hides a node that a layout may leave out: nothing happens for none.
+inline void setActiveIfPresent(Node* node, bool active) {
+    if (node != nullptr) node->setActive(active);
+}
+
 template <class T>
 T* Node::getComponentInChildren(bool includeInactive) const {
     if (includeInactive || liveInTree)

@@ -150,12 +150,12 @@ void Game::handleSwitchPlayer(std::int32_t cell, const net::Member& sender) {
 
 void Game::onPlayerLeftRoom(const net::Member&) {
     app().log().line("Other player has left room");
-    if (opponentDisconnectedPanel != nullptr) opponentDisconnectedPanel->setActive(true);
+    engine::setActiveIfPresent(opponentDisconnectedPanel, true);
 }
 
 void Game::onDisconnected(net::DisconnectCause cause) {
     app().log().line(std::string("I've been disconnected: ") + net::causeName(cause));
-    if (selfDisconnectedPanel != nullptr) selfDisconnectedPanel->setActive(true);
+    engine::setActiveIfPresent(selfDisconnectedPanel, true);
 }
 
 }  // namespace match

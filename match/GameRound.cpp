@@ -47,7 +47,7 @@ void Game::PlayCards() {
     services::analytics(app()).levelStart(roundNumber);
 
     for (engine::Node* panel : {scoringSummary, handSummary, handSummaryButtons})
-        if (panel != nullptr) panel->setActive(false);
+        engine::setActiveIfPresent(panel, false);
     resetHandsAndBoard();
     meReadyToStartRound = true;
     if (isOnline() && !opponentReady && waitingPanel != nullptr) waitingPanel->setActive(true);
@@ -87,7 +87,7 @@ engine::Task Game::Deal(std::vector<std::string> deck) {
         while (!meReadyToStartRound || (isHost() && !opponentReady)) co_await engine::waitRealSeconds(1);
     }
     meReadyToStartRound = false;
-    if (waitingPanel != nullptr) waitingPanel->setActive(false);
+    engine::setActiveIfPresent(waitingPanel, false);
     roundDealer = dealer;
     inPlay = true;
     placementsHandled = 0;

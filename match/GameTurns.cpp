@@ -100,8 +100,8 @@ void Game::roundComplete() {
     earlyOpponentReady = false;
     inPlay = false;
     calculateScore();
-    if (nextRoundBtn != nullptr) nextRoundBtn->setActive(true);
-    if (scoringSummary != nullptr) scoringSummary->setActive(true);
+    engine::setActiveIfPresent(nextRoundBtn, true);
+    engine::setActiveIfPresent(scoringSummary, true);
 }
 
 // [The placement of the current turn]

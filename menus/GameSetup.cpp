@@ -11,14 +11,6 @@
 
 namespace menus {
 
-namespace {
-
-void show(engine::Node* panel, bool shown) {
-    if (panel != nullptr) panel->setActive(shown);
-}
-
-}  // namespace
-
 void GameSetup::onEnable() {
     net::Multiplayer& service = net::multiplayer(app());
     service.addListener(*this);
@@ -81,8 +73,8 @@ void GameSetup::setNumberOfPlayers(std::int32_t numPlayers) {
     numberOfPlayers = numPlayers;
     app().prefs().setInt(prefs::numPlayers, numPlayers);
     const bool againstComputer = numPlayers == 1;
-    if (player2Input != nullptr) show(&player2Input->node(), !againstComputer);
-    show(computerDifficulty, againstComputer);
+    if (player2Input != nullptr) player2Input->node().setActive(!againstComputer);
+    engine::setActiveIfPresent(computerDifficulty, againstComputer);
 }
 
 void GameSetup::chooseDifficulty(engine::Toggle& toggle, std::int32_t value, const char* logLine) {
@@ -103,9 +95,9 @@ void GameSetup::Play() { net::multiplayer(app()).loadScreen(localGameScreen); }
 
 void GameSetup::back() {
     // The offline room stays; showing the panel again prepares a new one anyway.
-    show(gameSetupMenu, false);
-    show(mainMenu, false);
-    show(newGameMenu, true);
+    engine::setActiveIfPresent(gameSetupMenu, false);
+    engine::setActiveIfPresent(mainMenu, false);
+    engine::setActiveIfPresent(newGameMenu, true);
 }
 
 }  // namespace menus

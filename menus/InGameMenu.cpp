@@ -16,44 +16,40 @@ void InGameMenu::onDisable() {
     if (auto* service = app().findService<net::Multiplayer>()) service->removeListener(*this);
 }
 
-void InGameMenu::show(engine::Node* panel, bool visible) {
-    if (panel != nullptr) panel->setActive(visible);
-}
-
 void InGameMenu::OpenMenu() {
-    show(inGameMenuPanel, true);
-    show(menuButtons, true);
-    show(waitingForRestart, false);
-    show(confirmRestartDialog, false);
+    engine::setActiveIfPresent(inGameMenuPanel, true);
+    engine::setActiveIfPresent(menuButtons, true);
+    engine::setActiveIfPresent(waitingForRestart, false);
+    engine::setActiveIfPresent(confirmRestartDialog, false);
 }
 
 void InGameMenu::CloseMenu() {
-    show(inGameMenuPanel, false);
-    show(menuButtons, false);
-    show(waitingForRestart, false);
-    show(confirmRestartDialog, false);
+    engine::setActiveIfPresent(inGameMenuPanel, false);
+    engine::setActiveIfPresent(menuButtons, false);
+    engine::setActiveIfPresent(waitingForRestart, false);
+    engine::setActiveIfPresent(confirmRestartDialog, false);
 }
 
 void InGameMenu::ShowWaitingForRestartDialog() {
-    show(inGameMenuPanel, true);
-    show(menuButtons, false);
-    show(waitingForRestart, true);
-    show(confirmRestartDialog, false);
+    engine::setActiveIfPresent(inGameMenuPanel, true);
+    engine::setActiveIfPresent(menuButtons, false);
+    engine::setActiveIfPresent(waitingForRestart, true);
+    engine::setActiveIfPresent(confirmRestartDialog, false);
 }
 
 void InGameMenu::CloseWaitingForRestartDialog() { CloseMenu(); }
 
 void InGameMenu::ShowConfirmRestartDialog() {
-    show(inGameMenuPanel, true);
-    show(menuButtons, false);
-    show(waitingForRestart, false);
-    show(confirmRestartDialog, true);
+    engine::setActiveIfPresent(inGameMenuPanel, true);
+    engine::setActiveIfPresent(menuButtons, false);
+    engine::setActiveIfPresent(waitingForRestart, false);
+    engine::setActiveIfPresent(confirmRestartDialog, true);
 }
 
 void InGameMenu::CloseConfirmDialog() {
     match::EventHandler::SendRestartDeniedGameEvent(app());
-    show(inGameMenuPanel, false);
-    show(confirmRestartDialog, false);
+    engine::setActiveIfPresent(inGameMenuPanel, false);
+    engine::setActiveIfPresent(confirmRestartDialog, false);
 }
 
 void InGameMenu::RestartGame() {

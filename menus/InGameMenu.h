@@ -34,9 +34,6 @@ public:
 protected:
     void onEnable() override;
     void onDisable() override;
-
-private:
-    void show(engine::Node* panel, bool visible);
 };
 
 }  // namespace menus

@@ -12,9 +12,6 @@ namespace menus {
 
 namespace {
 
-void show(engine::Node* panel, bool shown) {
-    if (panel != nullptr) panel->setActive(shown);
-}
 
 void setText(engine::TextLabel* label, std::string text) {
     if (label != nullptr) label->text = std::move(text);
@@ -60,23 +57,23 @@ std::string MainMenuController::percentText(std::int64_t wins, std::int64_t game
 
 void MainMenuController::onStart() {
     app().setScreenSleepNever();
-    show(newGameMenu, false);
-    show(gameSetupMenu, false);
+    engine::setActiveIfPresent(newGameMenu, false);
+    engine::setActiveIfPresent(gameSetupMenu, false);
 }
 
 // [Main menu]
 
 void MainMenuController::playGame() {
-    show(mainMenu, false);
-    show(gameSetupMenu, false);
-    show(newGameMenu, true);
+    engine::setActiveIfPresent(mainMenu, false);
+    engine::setActiveIfPresent(gameSetupMenu, false);
+    engine::setActiveIfPresent(newGameMenu, true);
 }
 
 void MainMenuController::options() {}
 
-void MainMenuController::howToPlay() { show(howToPlayScreen, true); }
+void MainMenuController::howToPlay() { engine::setActiveIfPresent(howToPlayScreen, true); }
 
-void MainMenuController::closeHowToPlay() { show(howToPlayScreen, false); }
+void MainMenuController::closeHowToPlay() { engine::setActiveIfPresent(howToPlayScreen, false); }
 
 void MainMenuController::exitGame() { app().quit(); }
 
@@ -105,21 +102,21 @@ void MainMenuController::viewStats() {
     fillRow(byDifficulty[1], normalWinsText, normalTotalText, normalPercentText, normalBestScoreText);
     fillRow(byDifficulty[2], hardWinsText, hardTotalText, hardPercentText, hardBestScoreText);
     fillRow(online, onlineWinsText, onlineTotalText, onlinePercentText, onlineBestScoreText);
-    show(statsScreen, true);
+    engine::setActiveIfPresent(statsScreen, true);
 }
 
-void MainMenuController::closeStats() { show(statsScreen, false); }
+void MainMenuController::closeStats() { engine::setActiveIfPresent(statsScreen, false); }
 
-void MainMenuController::showStatsResetConfirmation() { show(statsResetConfirmPanel, true); }
+void MainMenuController::showStatsResetConfirmation() { engine::setActiveIfPresent(statsResetConfirmPanel, true); }
 
 void MainMenuController::resetStats() {
     // The lifetime game count stays: the review prompt's cadence runs on it.
     for (const std::string& key : prefs::statisticsKeys()) app().prefs().setInt(key, 0);
-    show(statsResetConfirmPanel, false);
-    show(statsScreen, false);
+    engine::setActiveIfPresent(statsResetConfirmPanel, false);
+    engine::setActiveIfPresent(statsScreen, false);
     viewStats();
 }
 
-void MainMenuController::cancelStatsReset() { show(statsResetConfirmPanel, false); }
+void MainMenuController::cancelStatsReset() { engine::setActiveIfPresent(statsResetConfirmPanel, false); }
 
 }  // namespace menus

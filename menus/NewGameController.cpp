@@ -7,21 +7,13 @@
 
 namespace menus {
 
-namespace {
-
-void show(engine::Node* panel, bool shown) {
-    if (panel != nullptr) panel->setActive(shown);
-}
-
-}  // namespace
-
 void NewGameController::onEnable() {
     // On before any room exists and never turned off: the lobby's host brings the other device to the
     // game screen through it.
     net::multiplayer(app()).setAutomaticallySyncScreen(true);
 }
 
-void NewGameController::onStart() { show(newGameMenu, false); }
+void NewGameController::onStart() { engine::setActiveIfPresent(newGameMenu, false); }
 
 void NewGameController::setNumberOfPlayers(int numPlayers) {
     if (gameSetupMenu == nullptr) return;
@@ -30,8 +22,8 @@ void NewGameController::setNumberOfPlayers(int numPlayers) {
 
 void NewGameController::chooseLocal(int numPlayers) {
     setNumberOfPlayers(numPlayers);
-    show(newGameMenu, false);
-    show(gameSetupMenu, true);
+    engine::setActiveIfPresent(newGameMenu, false);
+    engine::setActiveIfPresent(gameSetupMenu, true);
 }
 
 void NewGameController::singlePlayer() { chooseLocal(1); }
@@ -42,15 +34,15 @@ void NewGameController::twoPlayerOnline() {
     // Stored now, though the setup panel stays hidden: the game screen reads it in an online game too.
     setNumberOfPlayers(2);
     net::multiplayer(app()).setOfflineMode(false);
-    show(newGameMenu, false);
-    show(gameSetupMenuOnline, true);
+    engine::setActiveIfPresent(newGameMenu, false);
+    engine::setActiveIfPresent(gameSetupMenuOnline, true);
 }
 
 void NewGameController::back() {
-    show(newGameMenu, false);
-    show(gameSetupMenu, false);
-    show(gameSetupMenuOnline, false);
-    show(mainMenu, true);
+    engine::setActiveIfPresent(newGameMenu, false);
+    engine::setActiveIfPresent(gameSetupMenu, false);
+    engine::setActiveIfPresent(gameSetupMenuOnline, false);
+    engine::setActiveIfPresent(mainMenu, true);
 }
 
 }  // namespace menus

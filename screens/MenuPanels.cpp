@@ -17,7 +17,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr engine::Color softText{0.90f, 0.90f, 0.84f, 1};
 constexpr float bodySize = 34;
 
 TextLabel& heading(Node& parent, const std::string& name, const std::string& text, Vec2 at) {
@@ -28,7 +27,7 @@ TextLabel& heading(Node& parent, const std::string& name, const std::string& tex
 }
 
 TextLabel& paragraph(Node& parent, const std::string& name, const std::string& text, Vec2 at, Vec2 size) {
-    auto& body = label(parent, name, text, at, size, bodySize, softText);
+    auto& body = label(parent, name, text, at, size, bodySize, colours::softText);
     body.align = engine::TextAlign::left;
     return body;
 }
@@ -175,7 +174,7 @@ void buildStatistics(Node& canvas, menus::MainMenuController& c) {
     }
     label(box, "Note",
           "Best is the highest score of one round. Games of two players on one device are not counted.",
-          {0, y - 30}, {900, 90}, 30, softText);
+          {0, y - 30}, {900, 90}, 30, colours::softText);
 
     button(box, "StatsResetButton", "Reset", {-210, -460}, {340, 110}, [&c] { c.showStatsResetConfirmation(); },
            colours::secondaryButton);
@@ -186,7 +185,7 @@ void buildStatistics(Node& canvas, menus::MainMenuController& c) {
     Node& confirm = blockingPanel(canvas, "StatsResetConfirmPanel", {0, 0}, {1080, 1920}, colours::backdrop, dialogDepth);
     Node& dialog = rectangle(confirm, "Box", {0, 0}, {860, 520}, colours::solidPanel, -0.05f);
     label(dialog, "Message", "Reset all statistics?", {0, 150}, {780, 80}, 56).bold = true;
-    label(dialog, "Detail", "Wins, games and best scores go back to 0.", {0, 30}, {780, 100}, 38, softText);
+    label(dialog, "Detail", "Wins, games and best scores go back to 0.", {0, 30}, {780, 100}, 38, colours::softText);
     button(dialog, "ConfirmResetButton", "Reset", {-200, -140}, {320, 110}, [&c] { c.resetStats(); });
     button(dialog, "CancelResetButton", "Cancel", {200, -140}, {320, 110}, [&c] { c.cancelStatsReset(); },
            colours::secondaryButton);

@@ -30,7 +30,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr engine::Color softText{0.90f, 0.90f, 0.84f, 1};
 constexpr engine::Color menuBox{0.10f, 0.12f, 0.16f, 0.60f};
 constexpr engine::Color field{0.97f, 0.97f, 0.94f, 1};
 constexpr float fallingCardsDepth = 3;  // in front of the felt, behind every panel
@@ -64,7 +63,7 @@ Node& buildMainMenu(Node& canvas, menus::MainMenuController& c) {
     Node& panel = place(canvas, "MainMenuPanel", {0, 0}, {1080, 1920});
     auto& title = label(panel, "Title", "Pellandry", {0, 540}, {1000, 200}, 150);
     title.bold = true;
-    label(panel, "Tagline", "Cribbage hands on a five-by-five grid", {0, 390}, {1000, 60}, 42, softText);
+    label(panel, "Tagline", "Cribbage hands on a five-by-five grid", {0, 390}, {1000, 60}, 42, colours::softText);
 
     Node& box = rectangle(panel, "Box", {0, -140}, {720, 780}, menuBox, 0);
     button(box, "PlayButton", "Play", {0, 240}, {600, 130}, [&c] { c.playGame(); });
@@ -94,7 +93,7 @@ Node& buildNewGameMenu(Node& canvas, menus::NewGameController& c) {
     for (const Choice& choice : choices) {
         const auto choose = choice.choose;
         button(panel, choice.name, choice.caption, {0, y}, {640, 130}, [&c, choose] { (c.*choose)(); });
-        label(panel, std::string(choice.name) + "Detail", choice.detail, {0, y - 100}, {840, 50}, 34, softText);
+        label(panel, std::string(choice.name) + "Detail", choice.detail, {0, y - 100}, {840, 50}, 34, colours::softText);
         y -= 240;
     }
     button(panel, "NewGameBackButton", "Back", {0, -470}, {400, 110}, [&c] { c.back(); }, colours::secondaryButton);
@@ -173,7 +172,7 @@ Node& buildGameSetup(Node& canvas) {
 Node& buildOnlineLobby(engine::App& app, Node& canvas, Node& mainMenu, Node& newGameMenu) {
     Node& panel = rectangle(canvas, "OnlineLobby", {0, 0}, {900, 720}, colours::solidPanel, 0);
     label(panel, "Title", "Online Play", {0, 240}, {800, 90}, 72).bold = true;
-    label(panel, "Message", "Online play is not available yet.", {0, 60}, {800, 120}, 46, softText);
+    label(panel, "Message", "Online play is not available yet.", {0, 60}, {800, 120}, 46, colours::softText);
     button(panel, "LobbyBackButton", "Back", {0, -200}, {400, 110},
            [&app, &panel, &mainMenu, &newGameMenu] {
                net::multiplayer(app).disconnect();

@@ -29,6 +29,7 @@ inline constexpr engine::Color backdrop{0, 0, 0, 0.55f};
 inline constexpr engine::Color button{0.93f, 0.78f, 0.30f, 1};
 inline constexpr engine::Color secondaryButton{0.85f, 0.87f, 0.90f, 1};
 inline constexpr engine::Color text{0.98f, 0.97f, 0.93f, 1};
+inline constexpr engine::Color softText{0.90f, 0.90f, 0.84f, 1};  // details under a heading
 inline constexpr engine::Color darkText{0.10f, 0.10f, 0.12f, 1};
 inline constexpr engine::Color highlight{0.45f, 1.0f, 0.45f, 0.85f};
 }  // namespace colours

@@ -2,6 +2,7 @@
 
 #include "engine/App.h"
 #include "Recorder.h"
+#include "tests/support/QuietDevice.h"
 
 using engine::App;
 using engine::AppOptions;
@@ -10,17 +11,10 @@ using Journal = std::vector<std::string>;
 
 namespace {
 
-AppOptions quiet() {
-    AppOptions options;
-    options.logToStandardError = false;
-    options.keepLogLines = true;
-    return options;
-}
-
 // [Lifecycle] The order a game developer relies on, over the life of two nodes.
 TEST(Lifecycle, OrderOfCallsOverAComponentsLife) {
     Journal journal;  // outlives the device, which reports to it as it ends
-    App app(quiet());
+    App app(test::quietOptions());
     app.registerScreen("Test", [&](App&, Node& root) {
         Node& parent = root.createChild("parent");
         parent.addComponent<test::Recorder>(journal, "parent");
@@ -54,7 +48,7 @@ TEST(Lifecycle, OrderOfCallsOverAComponentsLife) {
 
 TEST(Lifecycle, StartWaitsUntilTheComponentIsLive) {
     Journal journal;  // outlives the device, which reports to it as it ends
-    App app(quiet());
+    App app(test::quietOptions());
     app.registerScreen("Test", [&](App&, Node& root) {
         Node& hidden = root.createChild("hidden");
         hidden.setActive(false);
@@ -71,7 +65,7 @@ TEST(Lifecycle, StartWaitsUntilTheComponentIsLive) {
 
 TEST(Lifecycle, DisabledComponentKeepsItsNodeButStopsUpdating) {
     Journal journal;  // outlives the device, which reports to it as it ends
-    App app(quiet());
+    App app(test::quietOptions());
     app.registerScreen("Test", [&](App&, Node& root) {
         root.createChild("n").addComponent<test::Recorder>(journal, "r");
     });
@@ -89,7 +83,7 @@ TEST(Lifecycle, DisabledComponentKeepsItsNodeButStopsUpdating) {
 // [Screens] A load takes effect after the frame; every object of the old screen ends first.
 TEST(Lifecycle, ScreenLoadEndsTheOldScreenAfterTheFrame) {
     Journal journal;  // outlives the device, which reports to it as it ends
-    App app(quiet());
+    App app(test::quietOptions());
     app.registerScreen("A", [&](App&, Node& root) { root.createChild("a").addComponent<test::Recorder>(journal, "a"); });
     app.registerScreen("B", [&](App&, Node& root) { root.createChild("b").addComponent<test::Recorder>(journal, "b"); });
     app.loadScreen("A");
@@ -112,9 +106,9 @@ TEST(Lifecycle, ScreenLoadEndsTheOldScreenAfterTheFrame) {
 
 // [Devices] Two devices in one process share nothing.
 TEST(Lifecycle, TwoAppsRunSideBySide) {
-    AppOptions first = quiet();
+    AppOptions first = test::quietOptions();
     first.seed = 1;
-    AppOptions second = quiet();
+    AppOptions second = test::quietOptions();
     second.seed = 1;
     App a(first);
     App b(second);

@@ -9,19 +9,13 @@
 #include "menus/NewGameController.h"
 #include "menus/PreferenceKeys.h"
 #include "net/Multiplayer.h"
+#include "tests/support/QuietDevice.h"
 
 using menus::GameSetup;
 using menus::NewGameController;
 namespace prefs = menus::prefs;
 
 namespace {
-
-engine::AppOptions quiet() {
-    engine::AppOptions o;
-    o.logToStandardError = false;
-    o.keepLogLines = true;
-    return o;
-}
 
 // Counts the rooms the service reports created, and what else it reports.
 struct RoomWatcher : net::RoomListener {
@@ -32,7 +26,7 @@ struct RoomWatcher : net::RoomListener {
 // The menu screen's chooser, setup panel and lobby, wired as the real screen wires them; started, with
 // only the main menu shown.
 struct Menus {
-    Menus() : app(quiet()) {
+    Menus() : app(test::quietOptions()) {
         room = std::make_shared<net::Multiplayer>(app);
         app.provide<net::Multiplayer>(room);
         room->addListener(watcher);

@@ -8,22 +8,16 @@
 #include "menus/LoadPrefs.h"
 #include "menus/PreferenceKeys.h"
 #include "net/Multiplayer.h"
+#include "tests/support/QuietDevice.h"
 
 using menus::LoadPrefs;
 namespace prefs = menus::prefs;
 
 namespace {
 
-engine::AppOptions quiet() {
-    engine::AppOptions o;
-    o.logToStandardError = false;
-    o.keepLogLines = true;
-    return o;
-}
-
 // A device with its room service; the test puts the service in the state it needs, then starts the screen.
 struct Device {
-    Device() : app(quiet()) {
+    Device() : app(test::quietOptions()) {
         room = std::make_shared<net::Multiplayer>(app);
         app.provide<net::Multiplayer>(room);
     }

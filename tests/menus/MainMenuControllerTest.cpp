@@ -7,6 +7,7 @@
 #include "menus/MainMenuController.h"
 #include "menus/PreferenceKeys.h"
 #include "services/ReviewRequest.h"
+#include "tests/support/QuietDevice.h"
 
 using menus::MainMenuController;
 namespace prefs = menus::prefs;
@@ -34,13 +35,6 @@ const Grid freshInstall{{{"0", "0", "0%", "0"},
                          {"0", "0", "0%", "0"},
                          {"0", "0", "0%", "0"},
                          {"0", "0", "0%", "0"}}};
-
-engine::AppOptions quiet() {
-    engine::AppOptions o;
-    o.logToStandardError = false;
-    o.keepLogLines = true;
-    return o;
-}
 
 // The menu screen with every panel and label wired, started; the statistics screen begins hidden.
 struct MenuScreen {
@@ -79,7 +73,7 @@ struct MenuScreen {
 
 // [Menu] The screen opens on the main menu, and the display never sleeps on it.
 TEST(MainMenu, StartShowsTheMainMenuAndTheButtonsSwapPanels) {
-    engine::App app(quiet());
+    engine::App app(test::quietOptions());
     MenuScreen menu(app);
     MainMenuController& c = *menu.controller;
     EXPECT_TRUE(app.screenSleepNever());
@@ -108,7 +102,7 @@ TEST(MainMenu, StartShowsTheMainMenuAndTheButtonsSwapPanels) {
 }
 
 TEST(MainMenu, PanelsAndLabelsLeftUnsetAreSkipped) {
-    engine::App app(quiet());
+    engine::App app(test::quietOptions());
     app.registerScreen(
         "Bare", [](engine::App&, engine::Node& root) { root.createChild("c").addComponent<MainMenuController>(); });
     app.loadScreen("Bare");
@@ -141,7 +135,7 @@ TEST(Statistics, PercentOfARow) {
 }
 
 TEST(Statistics, FreshInstallShowsZeroEverywhere) {
-    engine::App app(quiet());
+    engine::App app(test::quietOptions());
     MenuScreen menu(app);
     EXPECT_FALSE(menu.active(menu.controller->statsScreen));
     menu.controller->viewStats();
@@ -173,7 +167,7 @@ void storeSomeHistory(engine::PreferenceStore& store) {
 }
 
 TEST(Statistics, RowsAndTheirTotal) {
-    engine::App app(quiet());
+    engine::App app(test::quietOptions());
     storeSomeHistory(app.prefs());
     MenuScreen menu(app);
     menu.controller->viewStats();
@@ -196,7 +190,7 @@ TEST(Statistics, RowsAndTheirTotal) {
 }
 
 TEST(Statistics, ResetZeroesTheTwelveKeysOnly) {
-    engine::App app(quiet());
+    engine::App app(test::quietOptions());
     storeSomeHistory(app.prefs());
     MenuScreen menu(app);
     MainMenuController& c = *menu.controller;
@@ -226,7 +220,7 @@ TEST(Statistics, ResetZeroesTheTwelveKeysOnly) {
 
 // [Statistics][Review] A reset keeps the lifetime count, so the prompt keeps its five-game cadence.
 TEST(Statistics, TheReviewCadenceOutlivesAReset) {
-    engine::App app(quiet());
+    engine::App app(test::quietOptions());
     app.prefs().setInt(prefs::totalGameCount, 4);
     app.prefs().setInt(prefs::onlineTotalGames, 4);
     MenuScreen menu(app);

@@ -6,17 +6,11 @@
 #include "screens/GameScreen.h"
 #include "table/ScaleGameBoard.h"
 #include "table/UiRoot.h"
+#include "tests/support/QuietDevice.h"
 
 namespace {
 
 using test::ScreenDriver;
-
-engine::AppOptions quiet() {
-    engine::AppOptions o;
-    o.logToStandardError = false;
-    o.keepLogLines = true;
-    return o;
-}
 
 // [Scaling] The height decides a board that must shrink; the width limits a board that may grow.
 TEST(BoardScaling, FitsTheBoardIntoTheRootAreaLessItsMargins) {
@@ -33,7 +27,7 @@ TEST(BoardScaling, FitsTheBoardIntoTheRootAreaLessItsMargins) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.root.x) + " x " + std::to_string(c.root.y));
-        engine::App app(quiet());
+        engine::App app(test::quietOptions());
         app.registerScreen("AdPermScene", [&c](engine::App&, engine::Node& root) {
             engine::Node& canvas = root.createChild("Canvas");
             canvas.setSize(c.root);
@@ -56,7 +50,7 @@ TEST(BoardScaling, FitsTheBoardIntoTheRootAreaLessItsMargins) {
 }
 
 TEST(BoardScaling, LogsTheSizesBeforeAndAfter) {
-    engine::App app(quiet());
+    engine::App app(test::quietOptions());
     app.registerScreen("AdPermScene", [](engine::App&, engine::Node& root) {
         engine::Node& canvas = root.createChild("Canvas");
         canvas.setSize({1080, 1200});

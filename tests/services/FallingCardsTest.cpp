@@ -6,6 +6,7 @@
 #include "engine/App.h"
 #include "engine/Picture.h"
 #include "services/FallingCards.h"
+#include "tests/support/QuietDevice.h"
 
 using services::FallingCard;
 using services::FallingCards;
@@ -15,8 +16,7 @@ namespace {
 constexpr std::uint64_t seed = 7;
 
 engine::AppOptions quiet() {
-    engine::AppOptions o;
-    o.logToStandardError = false;
+    engine::AppOptions o = test::quietOptions();
     o.seed = seed;
     return o;
 }

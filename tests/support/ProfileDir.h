@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/App.h"
+#include "tests/support/QuietDevice.h"
 
 namespace test {
 
@@ -26,10 +27,8 @@ struct ProfileDir {
     ProfileDir& operator=(const ProfileDir&) = delete;
 
     engine::AppOptions options() const {
-        engine::AppOptions o;
+        engine::AppOptions o = quietOptions();
         o.profileDirectory = path;
-        o.logToStandardError = false;
-        o.keepLogLines = true;
         return o;
     }
     std::vector<std::filesystem::path> filesStartingWith(const std::string& prefix) const {
