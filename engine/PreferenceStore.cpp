@@ -115,8 +115,9 @@ void PreferenceStore::save() {
     }
 
     nlohmann::json document = nlohmann::json::object();
-    for (const auto& [key, value] : values)
-        std::visit([&](const auto& v) { document[key] = v; }, value);
+    // Not a structured binding: a lambda may capture one only from C++20 on, and clang 14 does not yet.
+    for (const auto& entry : values)
+        std::visit([&](const auto& v) { document[entry.first] = v; }, entry.second);
 
     const std::string failure = writeFileAtomically(path, document.dump(2) + "\n");
     if (!failure.empty()) log.warning("Could not save preferences: " + failure);
