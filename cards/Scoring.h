@@ -77,7 +77,9 @@ public:
     static HandScore calculateHand(std::span<const std::string> hand) {
         if (hand.size() != 5) return calculateHandOfOtherSize(hand);
         const ScoreTable& table = scoreTable();
-        if (hand[0].empty() | hand[1].empty() | hand[2].empty() | hand[3].empty() | hand[4].empty()) {
+        // One test of all five without a branch each: as ints, so the | is plainly meant to be bitwise.
+        if ((int{hand[0].empty()} | int{hand[1].empty()} | int{hand[2].empty()} | int{hand[3].empty()} |
+             int{hand[4].empty()}) != 0) {
             return calculatePlainHand(hand);
         }
         std::array<unsigned, 5> cards{};

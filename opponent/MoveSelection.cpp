@@ -151,7 +151,7 @@ std::int32_t MoveSelection::potentialValueForHand(const std::vector<std::string>
     std::int32_t best = 0;
     std::array<CardIndex, 5> cardsOfHand{};
     const std::optional<CardIndex> card = cards::parseCardCode(cardToPlay);
-    const Remaining& toCome = remaining();
+    const RemainingCards& toCome = remaining();
     const bool fast = card && toCome.allCodes && (hand.size() == 2 || hand.size() == 3) && indicesOf(hand, cardsOfHand);
     if (fast) {
         // The copy less the first occurrence of the card; a combination never holds two equal codes,
@@ -203,9 +203,9 @@ bool MoveSelection::isCribSpace(std::int32_t spaceNum) const {
            table.cribSpaceNumbers.end();
 }
 
-const MoveSelection::Remaining& MoveSelection::remaining() {
+const RemainingCards& MoveSelection::remaining() {
     if (remainingCards) return *remainingCards;
-    Remaining& read = remainingCards.emplace();
+    RemainingCards& read = remainingCards.emplace();
     if (table.potentialRemainingCards == nullptr) return read;
     for (const std::string& code : *table.potentialRemainingCards) {
         const std::optional<CardIndex> index = cards::parseCardCode(code);

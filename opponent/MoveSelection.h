@@ -65,6 +65,15 @@ struct Choice {
     std::vector<std::pair<std::int32_t, std::int32_t>> values;  // (cell, value) of every empty cell, in cell order
 };
 
+// The codes still to come, as indices: which ones, and how many copies of each. Outside MoveSelection so
+// that it is complete (its member initialisers read) before the class holds it in a std::optional; nested,
+// clang 14 judges it not default-constructible there and refuses optional::emplace().
+struct RemainingCards {
+    std::uint64_t cards = 0;  // bit i: card index i
+    std::array<std::uint8_t, cards::CARD_COUNT> copies{};
+    bool allCodes = true;  // false: some text is no card code, and only the plain path is exact
+};
+
 class MoveSelection {
 public:
     MoveSelection(const Table& table, HandDict& existingHandDict, PotentialDict& existingPotentialValueDict);
@@ -97,23 +106,16 @@ public:
                                        std::int32_t spaceNumber, std::int32_t playerNumber);
 
 private:
-    // The codes still to come, as indices: which ones, and how many copies of each.
-    struct Remaining {
-        std::uint64_t cards = 0;  // bit i: card index i
-        std::array<std::uint8_t, cards::CARD_COUNT> copies{};
-        bool allCodes = true;  // false: some text is no card code, and only the plain path is exact
-    };
-
     std::int32_t estimateFor(const std::vector<std::string>& hand, const std::string& card, std::int32_t spaceNumber,
                              std::int32_t playerNumber);
     bool isCribSpace(std::int32_t spaceNum) const;
-    const Remaining& remaining();
+    const RemainingCards& remaining();
     std::int32_t plainPotential(const std::vector<std::string>& hand, const std::string& cardToPlay) const;
 
     const Table& table;
     HandDict& hands;
     PotentialDict& potentials;
-    std::optional<Remaining> remainingCards;  // read at the first potential, since nothing changes in a choice
+    std::optional<RemainingCards> remainingCards;  // read at the first potential, since nothing changes in a choice
 };
 
 }  // namespace opponent

@@ -11,7 +11,6 @@ namespace {
 
 // [Card geometry] in design pixels; every length is multiplied by the paint scale.
 constexpr float cardWidth = cardDesignWidth;
-constexpr float cardHeight = cardDesignHeight;
 constexpr float cornerRadius = 12;
 constexpr float borderWidth = 2;
 constexpr float indexCentreX = 24;  // the corner index: rank above suit, centred on this column

@@ -7,7 +7,7 @@
 
 namespace test {
 
-struct FirstEmptyCellOpponent : match::ComputerOpponent {
+struct FirstEmptyCellOpponent final : match::ComputerOpponent {
     int choices = 0;
     std::int32_t getSpaceToPlay(const std::vector<engine::Node*>& boardSpaces, const std::string&, std::int32_t,
                                 std::int32_t) override {
