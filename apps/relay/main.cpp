@@ -1,0 +1,119 @@
+// pellandry-relay: the room server of Pellandry's online games. One thread, one port: WebSocket rooms on
+// "/", /metrics and /healthz beside them. SIGTERM or SIGINT closes every connection and exits 0.
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+
+#include "relay/Log.h"
+#include "relay/Relay.h"
+#include "relay/Settings.h"
+
+namespace {
+
+// Ten thousand connections need ten thousand descriptors; the soft limit is often 1024.
+void raiseOpenFileLimit(const relay::Log& log) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        log.write("could not raise the open-file limit to " + std::to_string(limit.rlim_max));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    relay::Settings settings;
+    CLI::App cli{"pellandry-relay: the room server of Pellandry's online games"};
+
+    std::string listen = relay::listenAddressText(settings.listen);
+    std::int64_t pingIntervalMs = settings.pingInterval.count();
+    std::int64_t idleTimeoutMs = settings.idleTimeout.count();
+    std::int64_t handshakeTimeoutMs = settings.handshakeTimeout.count();
+    std::int64_t maxPlayerTtlMs = settings.maxPlayerTtl.count();
+    std::int64_t maxEmptyRoomTtlMs = settings.maxEmptyRoomTtl.count();
+
+    const auto isListenAddress = [](const std::string& text) -> std::string {
+        return relay::parseListenAddress(text) ? "" : "expected HOST:PORT (a v6 address in brackets), not " + text;
+    };
+    const CLI::Range positiveMs(std::int64_t{1}, std::int64_t{24} * 3600 * 1000);
+    const CLI::Range ttlMs(std::int64_t{0}, std::int64_t{2147483647});
+
+    cli.add_option("--listen", listen, "HOST:PORT to listen on; port 0 picks a free port")
+        ->check(isListenAddress)
+        ->capture_default_str();
+    cli.add_option("--max-connections", settings.maxConnections, "connections past hello, at most")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{10000000}))
+        ->capture_default_str();
+    cli.add_option("--max-rooms", settings.maxRooms, "rooms, at most, over all game versions")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{10000000}))
+        ->capture_default_str();
+    cli.add_option("--ping-interval-ms", pingIntervalMs, "how often each connection is pinged")
+        ->check(positiveMs)
+        ->capture_default_str();
+    cli.add_option("--idle-timeout-ms", idleTimeoutMs, "a connection heard from for this long is dropped")
+        ->check(positiveMs)
+        ->capture_default_str();
+    cli.add_option("--handshake-timeout-ms", handshakeTimeoutMs, "from accept to hello, at most")
+        ->check(positiveMs)
+        ->capture_default_str();
+    cli.add_option("--max-player-ttl-ms", maxPlayerTtlMs, "caps the time a room keeps an inactive player's place")
+        ->check(ttlMs)
+        ->capture_default_str();
+    cli.add_option("--max-empty-room-ttl-ms", maxEmptyRoomTtlMs, "caps the time a room lives with nobody active")
+        ->check(ttlMs)
+        ->capture_default_str();
+    cli.add_option("--join-failures-per-minute", settings.joinFailuresPerMinute,
+                   "failed join and rejoin attempts an address may make in 60 s before it must wait")
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
+    cli.add_option("--message-rate", settings.messageRate, "messages per second a connection may send, on average")
+        ->check(CLI::Range(0.001, 1e9))
+        ->capture_default_str();
+    cli.add_option("--message-burst", settings.messageBurst, "messages a connection may send at once")
+        ->check(CLI::Range(1.0, 1e9))
+        ->capture_default_str();
+    cli.add_option("--write-queue", settings.writeQueue,
+                   "messages waiting to be written before a reader counts as slow and is dropped")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}))
+        ->capture_default_str();
+    CLI11_PARSE(cli, argc, argv);
+
+    settings.listen = *relay::parseListenAddress(listen);
+    settings.pingInterval = std::chrono::milliseconds(pingIntervalMs);
+    settings.idleTimeout = std::chrono::milliseconds(idleTimeoutMs);
+    settings.handshakeTimeout = std::chrono::milliseconds(handshakeTimeoutMs);
+    settings.maxPlayerTtl = std::chrono::milliseconds(maxPlayerTtlMs);
+    settings.maxEmptyRoomTtl = std::chrono::milliseconds(maxEmptyRoomTtlMs);
+
+    const relay::LogSink sink = relay::standardErrorSink();
+    raiseOpenFileLimit(relay::Log(sink));
+
+    boost::asio::io_context io(1);
+    relay::Relay server(io, settings, sink);
+    // Caught from before the listening line on: whoever reads that line may stop the relay at once. A signal
+    // that comes before the loop runs waits in the set until it does.
+    boost::asio::signal_set signals(io, SIGTERM, SIGINT);
+    signals.async_wait([&server](const boost::system::error_code& error, int) {
+        if (!error) server.stop();
+    });
+    boost::asio::ip::tcp::endpoint bound;
+    try {
+        bound = server.start();
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "pellandry-relay: %s\n", failure.what());
+        return 1;
+    }
+    sink("pellandry-relay listening on " + relay::endpointText(bound));
+    io.run();
+    return 0;
+}

@@ -1,0 +1,65 @@
+#include "relay/Metrics.h"
+
+#include <unistd.h>
+
+#include <fstream>
+
+namespace relay {
+
+std::optional<std::uint64_t> residentMemoryBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t totalPages = 0;
+    std::uint64_t residentPages = 0;
+    if (!(statm >> totalPages >> residentPages)) return std::nullopt;
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0) return std::nullopt;
+    return residentPages * static_cast<std::uint64_t>(pageSize);
+}
+
+namespace {
+
+void addFamily(std::string& text, const char* name, const char* type, const char* help) {
+    text += "# HELP ";
+    text += name;
+    text += ' ';
+    text += help;
+    text += "\n# TYPE ";
+    text += name;
+    text += ' ';
+    text += type;
+    text += '\n';
+}
+
+void addSample(std::string& text, const char* name, std::uint64_t value) {
+    text += name;
+    text += ' ';
+    text += std::to_string(value);
+    text += '\n';
+}
+
+}  // namespace
+
+std::string metricsText(const Metrics& metrics, const Gauges& gauges, std::optional<std::uint64_t> residentBytes) {
+    std::string text;
+    const auto single = [&text](const char* name, const char* type, const char* help, std::uint64_t value) {
+        addFamily(text, name, type, help);
+        addSample(text, name, value);
+    };
+    single("pellandry_relay_connections", "gauge", "WebSocket connections past hello.", gauges.connections);
+    single("pellandry_relay_connections_open", "gauge", "Open sockets, HTTP and WebSocket.", gauges.connectionsOpen);
+    single("pellandry_relay_rooms", "gauge", "Rooms, over all game versions.", gauges.rooms);
+    single("pellandry_relay_connections_accepted_total", "counter", "Sockets accepted.", metrics.connectionsAccepted);
+    single("pellandry_relay_messages_in_total", "counter", "WebSocket messages received.", metrics.messagesIn);
+    single("pellandry_relay_messages_out_total", "counter", "WebSocket messages sent, one per receiver.",
+           metrics.messagesOut);
+    addFamily(text, "pellandry_relay_errors_total", "counter", "Error answers sent, by code.");
+    for (const auto& [code, count] : metrics.errorsByCode)
+        text += "pellandry_relay_errors_total{code=\"" + std::to_string(code) + "\"} " + std::to_string(count) + '\n';
+    single("pellandry_relay_slow_readers_dropped_total", "counter",
+           "Connections dropped because their write queue overflowed.", metrics.slowReadersDropped);
+    if (residentBytes)
+        single("process_resident_memory_bytes", "gauge", "Resident memory size in bytes.", *residentBytes);
+    return text;
+}
+
+}  // namespace relay

@@ -1,0 +1,34 @@
+#pragma once
+// Metrics: the relay's counters and their Prometheus text form (GET /metrics). Every name starts with
+// pellandry_relay_, except process_resident_memory_bytes, which keeps the name every exporter gives it.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace relay {
+
+// Counters only grow; they live as long as the relay.
+struct Metrics {
+    std::uint64_t connectionsAccepted = 0;
+    std::uint64_t messagesIn = 0;   // WebSocket data messages received, refused ones too
+    std::uint64_t messagesOut = 0;  // messages queued for a connection: a broadcast counts once per receiver
+    std::uint64_t slowReadersDropped = 0;
+    std::map<int, std::uint64_t> errorsByCode;  // error answers sent, by code
+};
+
+// What is true right now.
+struct Gauges {
+    std::size_t connections = 0;      // past hello
+    std::size_t connectionsOpen = 0;  // every accepted socket, HTTP ones too
+    std::size_t rooms = 0;
+};
+
+// The resident set size from /proc/self/statm, when it can be read.
+std::optional<std::uint64_t> residentMemoryBytes();
+
+std::string metricsText(const Metrics& metrics, const Gauges& gauges, std::optional<std::uint64_t> residentBytes);
+
+}  // namespace relay

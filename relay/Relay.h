@@ -1,0 +1,52 @@
+#pragma once
+// Relay: the room server of Pellandry's online games, usable inside any process that runs an io_context.
+//
+//     boost::asio::io_context io;
+//     relay::Relay relay(io, settings);                  // lines go to standard error
+//     boost::asio::ip::tcp::endpoint where = relay.start();  // throws std::runtime_error if it cannot listen
+//     io.run();                                          // on one thread; returns once stopped
+//     ...
+//     relay.stop();                                      // from any thread: 1001 to everyone, then done
+//
+// One io_context thread serves the relay: its rooms and connections are touched on that thread only,
+// so a room's messages are handled one at a time in one order. Several relays may share a process (and
+// an io_context); none keeps global state. Destroy a Relay only after its io_context stopped running, or
+// on that thread: what is still open is then closed without a goodbye.
+
+#include <memory>
+#include <string>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include "relay/Log.h"
+#include "relay/Settings.h"
+
+namespace relay {
+
+class Server;
+
+// "127.0.0.1:40000", "[::1]:40000": how the relay writes an address in its lines.
+std::string endpointText(const boost::asio::ip::tcp::endpoint& endpoint);
+
+class Relay {
+public:
+    Relay(boost::asio::io_context& io, Settings settings);
+    Relay(boost::asio::io_context& io, Settings settings, LogSink sink);
+    ~Relay();
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+
+    // Binds and listens (port 0: a free one) and returns where; call it before running the io_context or
+    // on its thread. Accepting and the sweep start with the io_context.
+    boost::asio::ip::tcp::endpoint start();
+
+    // Graceful: no more accepts, every connection closed with 1001 (going away) and, after a second at
+    // most, its socket; then the relay leaves the io_context without work of its own.
+    void stop();
+
+private:
+    std::shared_ptr<Server> server;
+};
+
+}  // namespace relay

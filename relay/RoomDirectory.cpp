@@ -1,0 +1,305 @@
+#include "relay/RoomDirectory.h"
+
+#include <algorithm>
+
+namespace relay {
+
+namespace wire = net::wire;
+
+const char* removalName(RoomRemoval removal) {
+    switch (removal) {
+        case RoomRemoval::expired: return "expired";
+        case RoomRemoval::emptied: return "emptied";
+    }
+    return "expired";
+}
+
+namespace {
+
+Refusal invalid(std::string message) { return {wire::errorInvalidRequest, std::move(message)}; }
+
+Refusal noSuchRoom() { return {wire::errorNoSuchRoom, "no room of that name"}; }
+
+// Every character is looked at whatever the others are, so the time taken tells nothing of how much of a
+// guessed token was right.
+bool tokensMatch(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+}  // namespace
+
+RoomDirectory::RoomDirectory(RoomLimits limits, RoomEvents& events) : limits(limits), events(events) {}
+
+RoomDirectory::~RoomDirectory() = default;
+
+// [Connections]
+
+void RoomDirectory::addClient(ConnectionId connection, std::string version, std::string nickname, std::string token) {
+    clients[connection] = Client{std::move(version), std::move(nickname), std::move(token), nullptr, 0};
+}
+
+void RoomDirectory::removeClient(ConnectionId connection, TimePoint now) {
+    const auto found = clients.find(connection);
+    if (found == clients.end()) return;
+    Room* room = found->second.room;
+    const int actor = found->second.actor;
+    clients.erase(found);
+    if (room) vacate(*room, actor, true, now);
+}
+
+bool RoomDirectory::isInRoom(ConnectionId connection) const {
+    const auto found = clients.find(connection);
+    return found != clients.end() && found->second.room != nullptr;
+}
+
+// [Requests]
+
+Outcome RoomDirectory::createRoom(ConnectionId connection, const wire::CreateRoom& request, TimePoint now) {
+    Client* client = clientOf(connection);
+    if (!client) return invalid("say hello first");
+    if (client->room) return invalid("already in a room; leave it first");
+    RoomKey key{client->version, request.room};
+    const Room* existing = liveRoom(key, now);
+    if (rooms.size() >= limits.maxRooms) return Refusal{wire::errorAtCapacity, "the relay holds all the rooms it may"};
+    if (existing) return Refusal{wire::errorRoomExists, "a room of that name exists"};
+
+    auto made = std::make_unique<Room>();
+    Room& room = *made;
+    room.key = key;
+    room.maxPlayers = request.maxPlayers;
+    room.playerTtl = std::min(std::chrono::milliseconds(std::max<std::int64_t>(request.playerTtlMs, 0)),
+                              limits.maxPlayerTtl);
+    room.emptyRoomTtl = std::min(std::chrono::milliseconds(std::max<std::int64_t>(request.emptyRoomTtlMs, 0)),
+                                 limits.maxEmptyRoomTtl);
+    rooms.emplace(key, std::move(made));
+    events.roomCreated(room.key);
+
+    room.members.push_back(Member{room.nextActor++, connection, client->nickname, client->token, {}});
+    room.host = room.members.back().actor;
+    client->room = &room;
+    client->actor = room.host;
+    answerJoined(connection, room, room.host);
+    return std::nullopt;
+}
+
+Outcome RoomDirectory::joinRoom(ConnectionId connection, const wire::JoinRoom& request, TimePoint now) {
+    Client* client = clientOf(connection);
+    if (!client) return invalid("say hello first");
+    if (client->room) return invalid("already in a room; leave it first");
+    Room* room = liveRoom(RoomKey{client->version, request.room}, now);
+    if (!room) return noSuchRoom();
+    if (room->members.size() >= static_cast<std::size_t>(room->maxPlayers))
+        return Refusal{wire::errorRoomFull, "the room is full"};
+
+    const bool hostAbsent = !isActive(*room, room->host);
+    room->members.push_back(Member{room->nextActor++, std::nullopt, client->nickname, client->token, {}});
+    const int actor = room->members.back().actor;
+    seat(connection, *client, *room, room->members.back());
+    if (hostAbsent) room->host = actor;
+    answerJoined(connection, *room, actor);
+    if (const auto others = activeConnections(*room, connection); !others.empty()) {
+        events.deliver(others, wire::Entered{actor, client->nickname});
+        if (hostAbsent) events.deliver(others, wire::HostChanged{actor});
+    }
+    return std::nullopt;
+}
+
+Outcome RoomDirectory::rejoinRoom(ConnectionId connection, const wire::RejoinRoom& request, TimePoint now) {
+    Client* client = clientOf(connection);
+    if (!client) return invalid("say hello first");
+    if (client->room) return invalid("already in a room; leave it first");
+    Room* room = liveRoom(RoomKey{client->version, request.room}, now);
+    if (!room) return noSuchRoom();
+    Member* member = nullptr;
+    for (Member& candidate : room->members)
+        if (tokensMatch(candidate.token, request.token) && !member) member = &candidate;
+    if (!member) return Refusal{wire::errorNoSuchRoom, "no place in that room for that token"};
+
+    const int actor = member->actor;
+    const std::optional<ConnectionId> previous = member->connection;
+    const bool hostAbsent = !isActive(*room, room->host);
+    if (previous) {
+        // The place moves without a departure: the others see nothing, the old connection is closed.
+        if (Client* old = clientOf(*previous)) old->room = nullptr;
+        events.replaced(*previous);
+    }
+    member->token = client->token;
+    member->nickname = client->nickname;
+    seat(connection, *client, *room, *member);
+    if (hostAbsent) room->host = actor;
+    answerJoined(connection, *room, actor);
+    if (const auto others = activeConnections(*room, connection); !others.empty()) {
+        if (!previous) events.deliver(others, wire::Entered{actor, client->nickname});
+        if (hostAbsent) events.deliver(others, wire::HostChanged{actor});
+    }
+    return std::nullopt;
+}
+
+Outcome RoomDirectory::leaveRoom(ConnectionId connection, const wire::LeaveRoom& request, TimePoint now) {
+    Client* client = clientOf(connection);
+    if (!client || !client->room) return invalid("not in a room");
+    Room& room = *client->room;
+    const int actor = client->actor;
+    client->room = nullptr;
+    client->actor = 0;
+    events.deliver({connection}, wire::Left{});
+    vacate(room, actor, request.inactive, now);
+    return std::nullopt;
+}
+
+Outcome RoomDirectory::sendEvent(ConnectionId connection, const wire::SendEvent& request) {
+    Client* client = clientOf(connection);
+    if (!client || !client->room) return invalid("not in a room");
+    const Room& room = *client->room;
+    std::vector<ConnectionId> receivers;
+    switch (request.to) {
+        case net::Receivers::all: receivers = activeConnections(room); break;
+        case net::Receivers::others: receivers = activeConnections(room, connection); break;
+        case net::Receivers::host:
+            for (const Member& member : room.members)
+                if (member.actor == room.host && member.connection) receivers.push_back(*member.connection);
+            break;
+    }
+    if (!receivers.empty()) events.deliver(receivers, wire::EventArrived{request.code, client->actor, request.data});
+    return std::nullopt;
+}
+
+Outcome RoomDirectory::loadScreen(ConnectionId connection, const wire::LoadScreen& request) {
+    Client* client = clientOf(connection);
+    if (!client || !client->room) return invalid("not in a room");
+    Room& room = *client->room;
+    if (room.host != client->actor) return invalid("only the host loads screens");
+    room.screen = request.name;
+    if (const auto others = activeConnections(room, connection); !others.empty())
+        events.deliver(others, wire::ScreenChanged{request.name});
+    return std::nullopt;
+}
+
+void RoomDirectory::setNickname(ConnectionId connection, const wire::SetNickname& request) {
+    Client* client = clientOf(connection);
+    if (!client) return;
+    client->nickname = request.nickname;
+    if (!client->room) return;
+    Room& room = *client->room;
+    if (Member* member = memberOf(room, client->actor)) member->nickname = request.nickname;
+    if (const auto others = activeConnections(room, connection); !others.empty())
+        events.deliver(others, wire::NicknameChanged{client->actor, request.nickname});
+}
+
+// [Time]
+
+void RoomDirectory::expire(TimePoint now) {
+    for (auto next = rooms.begin(); next != rooms.end();) {
+        Room& room = *next->second;
+        ++next;  // expireRoom may erase the room, and with it its iterator
+        expireRoom(room, now);
+    }
+}
+
+// [Inside]
+
+RoomDirectory::Client* RoomDirectory::clientOf(ConnectionId connection) {
+    const auto found = clients.find(connection);
+    return found == clients.end() ? nullptr : &found->second;
+}
+
+RoomDirectory::Room* RoomDirectory::liveRoom(const RoomKey& key, TimePoint now) {
+    const auto found = rooms.find(key);
+    if (found == rooms.end()) return nullptr;
+    // A room or place whose time ran out since the last sweep is gone already for whoever asks.
+    Room* room = found->second.get();
+    expireRoom(*room, now);
+    return rooms.contains(key) ? room : nullptr;
+}
+
+RoomDirectory::Member* RoomDirectory::memberOf(Room& room, int actor) {
+    const auto found = std::find_if(room.members.begin(), room.members.end(),
+                                    [actor](const Member& member) { return member.actor == actor; });
+    return found == room.members.end() ? nullptr : &*found;
+}
+
+std::vector<ConnectionId> RoomDirectory::activeConnections(const Room& room, std::optional<ConnectionId> except) const {
+    std::vector<ConnectionId> connections;
+    for (const Member& member : room.members)
+        if (member.connection && member.connection != except) connections.push_back(*member.connection);
+    return connections;
+}
+
+bool RoomDirectory::isActive(const Room& room, int actor) const {
+    return std::any_of(room.members.begin(), room.members.end(),
+                       [actor](const Member& member) { return member.actor == actor && member.connection; });
+}
+
+void RoomDirectory::seat(ConnectionId connection, Client& client, Room& room, Member& member) {
+    member.connection = connection;
+    member.inactiveUntil = {};
+    room.emptyUntil.reset();
+    client.room = &room;
+    client.actor = member.actor;
+}
+
+void RoomDirectory::answerJoined(ConnectionId connection, const Room& room, int actor) {
+    wire::Joined joined{room.key.name, actor, room.host, {}, room.screen};
+    joined.members.reserve(room.members.size());
+    for (const Member& member : room.members)
+        joined.members.push_back(wire::RoomMember{member.actor, member.nickname, member.connection.has_value()});
+    events.deliver({connection}, joined);
+}
+
+void RoomDirectory::vacate(Room& room, int actor, bool keepPlace, TimePoint now) {
+    Member* member = memberOf(room, actor);
+    if (!member) return;
+    const bool inactive = keepPlace && room.playerTtl.count() > 0;
+    if (inactive) {
+        member->connection.reset();
+        member->inactiveUntil = now + room.playerTtl;
+    } else {
+        room.members.erase(room.members.begin() + (member - room.members.data()));
+    }
+    const auto active = activeConnections(room);
+    if (!active.empty()) events.deliver(active, wire::MemberLeft{actor, inactive});
+
+    if (actor == room.host) {
+        for (const Member& candidate : room.members) {
+            if (!candidate.connection) continue;
+            room.host = candidate.actor;
+            events.deliver(active, wire::HostChanged{room.host});
+            break;
+        }
+    }
+    if (active.empty()) {
+        if (room.emptyRoomTtl.count() == 0)
+            removeRoom(room.key, RoomRemoval::emptied);
+        else
+            room.emptyUntil = now + room.emptyRoomTtl;
+    }
+}
+
+void RoomDirectory::expireRoom(Room& room, TimePoint now) {
+    std::vector<int> gone;
+    std::erase_if(room.members, [&](const Member& member) {
+        const bool expired = !member.connection && member.inactiveUntil <= now;
+        if (expired) gone.push_back(member.actor);
+        return expired;
+    });
+    if (!gone.empty()) {
+        if (const auto active = activeConnections(room); !active.empty())
+            for (const int actor : gone) events.deliver(active, wire::MemberLeft{actor, false});
+    }
+    if (room.emptyUntil && *room.emptyUntil <= now) removeRoom(room.key, RoomRemoval::expired);
+}
+
+void RoomDirectory::removeRoom(const RoomKey& key, RoomRemoval removal) {
+    const auto found = rooms.find(key);
+    if (found == rooms.end()) return;
+    // The room goes before it is reported, and the key is copied out of it first.
+    const RoomKey removed = found->second->key;
+    rooms.erase(found);
+    events.roomRemoved(removed, removal);
+}
+
+}  // namespace relay

@@ -1,0 +1,155 @@
+#pragma once
+// RoomDirectory: the rooms of one relay and the connections that said hello, as plain logic with no
+// sockets. A connection is a number here; what the logic has to say goes out through RoomEvents, so a
+// test can record it and the server can encode each message once and queue it for its receivers.
+//
+// Rules held here:
+//   - Rooms are keyed by game version and name: clients of different versions never meet.
+//   - Actors are numbered from 1 in each room and never reused there; members are kept in actor order.
+//   - A member is active (held by a connection) or inactive (its place kept until its time-to-live ends).
+//     Inactive members count toward maxPlayers.
+//   - The host is actor 1 at first. When the host goes, the active member with the lowest number takes
+//     over; with nobody active the host stays, and the next member to join or rejoin becomes host.
+//   - A room with no active member lives for its empty-room time-to-live (0: it goes at once).
+//   - Everything that happens to a room happens inside one call, and each call emits its messages in
+//     the order the members must see them: the requester's answer first, then what the others get.
+//
+// Requests return the refusal to answer with, or nothing when they were carried out. A refused request
+// changes nothing. Time comes in from the caller, so tests step it by hand.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "net/wire/Messages.h"
+
+namespace relay {
+
+using ConnectionId = std::uint64_t;
+using TimePoint = std::chrono::steady_clock::time_point;
+
+struct RoomKey {
+    std::string version;
+    std::string name;
+    auto operator<=>(const RoomKey&) const = default;
+};
+
+enum class RoomRemoval {
+    expired,  // its empty-room time-to-live ran out
+    emptied,  // the last active member went and the room keeps nobody's place
+};
+
+const char* removalName(RoomRemoval removal);
+
+// What the room logic tells the world. Calls come from inside the directory's own calls, which must not
+// be re-entered from them.
+class RoomEvents {
+public:
+    virtual ~RoomEvents() = default;
+    // One message for one or more connections, in order.
+    virtual void deliver(const std::vector<ConnectionId>& receivers, const net::wire::ServerMessage& message) = 0;
+    // Another connection took this connection's place with rejoin: close it (1008 "replaced"). Its place
+    // has already moved, so its later removal is not a departure.
+    virtual void replaced(ConnectionId connection) = 0;
+    virtual void roomCreated(const RoomKey& key) = 0;
+    virtual void roomRemoved(const RoomKey& key, RoomRemoval removal) = 0;
+};
+
+struct RoomLimits {
+    std::size_t maxRooms = 10000;
+    std::chrono::milliseconds maxPlayerTtl{3900000};
+    std::chrono::milliseconds maxEmptyRoomTtl{3900000};
+};
+
+struct Refusal {
+    int code = 0;
+    std::string message;
+};
+
+using Outcome = std::optional<Refusal>;
+
+class RoomDirectory {
+public:
+    RoomDirectory(RoomLimits limits, RoomEvents& events);
+    RoomDirectory(const RoomDirectory&) = delete;
+    RoomDirectory& operator=(const RoomDirectory&) = delete;
+    ~RoomDirectory();
+
+    // [Connections]
+    // After hello: the connection may now use rooms of this game version.
+    void addClient(ConnectionId connection, std::string version, std::string nickname, std::string token);
+    // The connection is gone. In a room it counts as leave {inactive: true}, unless it was replaced.
+    void removeClient(ConnectionId connection, TimePoint now);
+    bool hasClient(ConnectionId connection) const { return clients.contains(connection); }
+    bool isInRoom(ConnectionId connection) const;
+
+    // [Requests] The answers go to the requester through RoomEvents.
+    Outcome createRoom(ConnectionId connection, const net::wire::CreateRoom& request, TimePoint now);
+    Outcome joinRoom(ConnectionId connection, const net::wire::JoinRoom& request, TimePoint now);
+    Outcome rejoinRoom(ConnectionId connection, const net::wire::RejoinRoom& request, TimePoint now);
+    Outcome leaveRoom(ConnectionId connection, const net::wire::LeaveRoom& request, TimePoint now);
+    Outcome sendEvent(ConnectionId connection, const net::wire::SendEvent& request);
+    Outcome loadScreen(ConnectionId connection, const net::wire::LoadScreen& request);
+    void setNickname(ConnectionId connection, const net::wire::SetNickname& request);
+
+    // [Time] Removes inactive members and empty rooms whose time is up.
+    void expire(TimePoint now);
+
+    std::size_t roomCount() const { return rooms.size(); }
+    std::size_t clientCount() const { return clients.size(); }
+
+private:
+    struct Member {
+        int actor = 0;
+        std::optional<ConnectionId> connection;  // none while inactive
+        std::string nickname;
+        std::string token;
+        TimePoint inactiveUntil{};
+    };
+
+    struct Room {
+        RoomKey key;
+        int maxPlayers = 2;
+        std::chrono::milliseconds playerTtl{0};
+        std::chrono::milliseconds emptyRoomTtl{0};
+        int host = 1;
+        int nextActor = 1;
+        std::string screen;
+        std::vector<Member> members;  // in actor order
+        std::optional<TimePoint> emptyUntil;  // set while no member is active
+    };
+
+    struct Client {
+        std::string version;
+        std::string nickname;
+        std::string token;
+        Room* room = nullptr;
+        int actor = 0;
+    };
+
+    Client* clientOf(ConnectionId connection);
+    Room* liveRoom(const RoomKey& key, TimePoint now);
+    Member* memberOf(Room& room, int actor);
+    std::vector<ConnectionId> activeConnections(const Room& room, std::optional<ConnectionId> except = {}) const;
+    bool isActive(const Room& room, int actor) const;
+
+    void seat(ConnectionId connection, Client& client, Room& room, Member& member);
+    void answerJoined(ConnectionId connection, const Room& room, int actor);
+    void takeHostIfAbsent(Room& room, int actor, ConnectionId connection);
+    // The member's connection went (leave or drop); keepPlace asks for an inactive member.
+    void vacate(Room& room, int actor, bool keepPlace, TimePoint now);
+    void expireRoom(Room& room, TimePoint now);
+    void removeRoom(const RoomKey& key, RoomRemoval removal);
+
+    RoomLimits limits;
+    RoomEvents& events;
+    std::map<RoomKey, std::unique_ptr<Room>> rooms;
+    std::unordered_map<ConnectionId, Client> clients;
+};
+
+}  // namespace relay

@@ -1,0 +1,326 @@
+#include "relay/Server.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <type_traits>
+
+#include <boost/asio/post.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include "net/wire/Codec.h"
+#include "relay/Relay.h"
+
+namespace relay {
+
+namespace asio = boost::asio;
+namespace wire = net::wire;
+using boost::beast::websocket::close_code;
+using tcp = asio::ip::tcp;
+using namespace std::chrono_literals;
+
+std::string endpointText(const tcp::endpoint& endpoint) {
+    const std::string address = endpoint.address().to_string();
+    const std::string port = std::to_string(endpoint.port());
+    return endpoint.address().is_v6() ? "[" + address + "]:" + port : address + ":" + port;
+}
+
+Server::Server(asio::io_context& io, Settings settings, LogSink sink)
+    : io(io),
+      settings_(std::move(settings)),
+      log(std::move(sink)),
+      rooms(RoomLimits{settings_.maxRooms, settings_.maxPlayerTtl, settings_.maxEmptyRoomTtl}, *this),
+      joinLimiter(settings_.joinFailuresPerMinute),
+      acceptor(io),
+      sweepTimer(io),
+      acceptRetryTimer(io),
+      stopTimer(io) {}
+
+Server::~Server() = default;
+
+// [Listening]
+
+tcp::endpoint Server::start() {
+    if (started) throw std::logic_error("the relay was started already");
+    const std::string where = listenAddressText(settings_.listen);
+    const auto fail = [&where](const std::string& why) { return std::runtime_error("cannot listen on " + where + ": " + why); };
+
+    boost::system::error_code error;
+    tcp::endpoint endpoint;
+    const asio::ip::address address = asio::ip::make_address(settings_.listen.host, error);
+    if (!error) {
+        endpoint = tcp::endpoint(address, settings_.listen.port);
+    } else {
+        tcp::resolver resolver(io);
+        const auto found = resolver.resolve(settings_.listen.host, std::to_string(settings_.listen.port),
+                                            tcp::resolver::passive, error);
+        if (error) throw fail(error.message());
+        if (found.empty()) throw fail("the name has no address");
+        // "localhost" should mean what the default 127.0.0.1 means, whatever order the resolver returns.
+        endpoint = found.begin()->endpoint();
+        for (const auto& entry : found) {
+            if (entry.endpoint().address().is_v4()) {
+                endpoint = entry.endpoint();
+                break;
+            }
+        }
+    }
+    if (acceptor.open(endpoint.protocol(), error)) throw fail(error.message());
+    acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+    if (acceptor.bind(endpoint, error)) throw fail(error.message());
+    if (acceptor.listen(asio::socket_base::max_listen_connections, error)) throw fail(error.message());
+    const tcp::endpoint bound = acceptor.local_endpoint(error);
+    if (error) throw fail(error.message());
+
+    started = true;
+    nextPingRound = Clock::now() + settings_.pingInterval;
+    acceptNext();
+    scheduleSweep();
+    return bound;
+}
+
+void Server::acceptNext() {
+    acceptor.async_accept([self = shared_from_this()](boost::system::error_code error, tcp::socket socket) {
+        self->onAccepted(error, std::move(socket));
+    });
+}
+
+void Server::onAccepted(boost::system::error_code error, tcp::socket socket) {
+    if (stopping) return;
+    if (error) {
+        // Out of descriptors or memory: the waiting connection stays in the backlog for the next try.
+        log.write("accept failed: " + error.message() + "; retrying in 100 ms");
+        acceptRetryTimer.expires_after(100ms);
+        acceptRetryTimer.async_wait([self = shared_from_this()](boost::system::error_code waitError) {
+            if (!waitError && !self->stopping) self->acceptNext();
+        });
+        return;
+    }
+    boost::system::error_code ignored;
+    const tcp::endpoint remote = socket.remote_endpoint(ignored);
+    if (ignored) {  // gone before it was seen
+        acceptNext();
+        return;
+    }
+    // Game messages are small and each one is awaited by a player.
+    socket.set_option(tcp::no_delay(true), ignored);
+    ++metrics.connectionsAccepted;
+    const ConnectionId id = nextConnectionId++;
+    auto session = std::make_shared<Session>(std::move(socket), id, remote, shared_from_this(), Clock::now());
+    sessions.emplace(id, session.get());
+    log.write("connection " + std::to_string(id) + " opened from " + endpointText(remote));
+    session->start();
+    acceptNext();
+}
+
+// [Time]
+
+void Server::scheduleSweep() {
+    const auto interval = std::clamp(settings_.pingInterval / 4, std::chrono::milliseconds(1),
+                                     std::chrono::milliseconds(1000));
+    sweepTimer.expires_after(interval);
+    sweepTimer.async_wait([self = shared_from_this()](boost::system::error_code error) {
+        if (error || self->stopping) return;
+        self->sweep();
+        self->scheduleSweep();
+    });
+}
+
+void Server::sweep() {
+    const TimePoint now = Clock::now();
+    rooms.expire(now);
+    joinLimiter.forgetOld(now);
+    const bool pingRound = now >= nextPingRound;
+    if (pingRound) nextPingRound = now + settings_.pingInterval;
+    // Sessions leave the registry only from their own handlers, never inside this loop.
+    for (const auto& [id, session] : sessions) session->sweep(now, pingRound);
+}
+
+// [Stopping]
+
+void Server::stop() {
+    asio::post(io, [self = shared_from_this()] { self->shutDown(); });
+}
+
+void Server::shutDown() {
+    if (stopping) return;
+    stopping = true;
+    log.write("shutting down; open connections: " + std::to_string(sessions.size()));
+    boost::system::error_code ignored;
+    acceptor.close(ignored);
+    sweepTimer.cancel();
+    acceptRetryTimer.cancel();
+    for (const auto& [id, session] : sessions) session->shutdown();
+    if (sessions.empty()) return;
+    stopTimer.expires_after(Session::closeTimeout);
+    stopTimer.async_wait([self = shared_from_this()](boost::system::error_code error) {
+        if (error) return;
+        for (const auto& [id, session] : self->sessions) session->drop(CloseReason::shutdown);
+    });
+}
+
+void Server::abandon() {
+    abandoned = true;
+    stopping = true;
+    boost::system::error_code ignored;
+    acceptor.close(ignored);
+    sweepTimer.cancel();
+    acceptRetryTimer.cancel();
+    stopTimer.cancel();
+    for (const auto& [id, session] : sessions) session->drop(CloseReason::shutdown);
+}
+
+// [Sessions]
+
+HttpAnswer Server::answerHttp(HttpRoute route) {
+    switch (route) {
+        case HttpRoute::metrics: {
+            const Gauges gauges{rooms.clientCount(), sessions.size(), rooms.roomCount()};
+            return HttpAnswer{200, metricsContentType, metricsText(metrics, gauges, residentMemoryBytes())};
+        }
+        case HttpRoute::health: return HttpAnswer{200, "text/plain; charset=utf-8", "ok\n"};
+        case HttpRoute::roomProtocol:
+        case HttpRoute::notFound: break;
+    }
+    return HttpAnswer{};
+}
+
+void Server::received(Session& session, bool isText, std::string_view payload) {
+    ++metrics.messagesIn;
+    const TimePoint now = Clock::now();
+    if (!session.takeMessageToken(now)) {
+        session.closeWith(close_code::policy_error, CloseReason::tooManyMessages);
+        return;
+    }
+    const bool pastHello = rooms.hasClient(session.id());
+    // Before hello anything wrong ends the connection: it is not speaking this protocol.
+    const auto refuseFirst = [&](std::string request, std::string message) {
+        refuse(session, std::move(request), Refusal{wire::errorInvalidRequest, std::move(message)});
+        if (!pastHello) session.closeWith(close_code::policy_error, CloseReason::protocolError);
+    };
+    if (!isText) {
+        refuseFirst("", "binary messages are not understood; send JSON text");
+        return;
+    }
+    const auto decoded = wire::decodeClientMessage(payload);
+    if (const auto* failure = std::get_if<wire::DecodeFailure>(&decoded)) {
+        refuseFirst(failure->request, failure->message);
+        return;
+    }
+    const auto& message = std::get<wire::ClientMessage>(decoded);
+    if (!pastHello) {
+        if (const auto* greeting = std::get_if<wire::Hello>(&message))
+            hello(session, *greeting);
+        else
+            refuseFirst(wire::opName(message), "the first message must be hello");
+        return;
+    }
+    if (Outcome refusal = handle(session, message, now)) refuse(session, wire::opName(message), std::move(*refusal));
+}
+
+void Server::hello(Session& session, const wire::Hello& hello) {
+    if (rooms.clientCount() >= settings_.maxConnections) {
+        refuse(session, "hello", Refusal{wire::errorAtCapacity, "the relay is full; try again later"});
+        session.closeWith(close_code::try_again_later, CloseReason::refusedAtCapacity);
+        return;
+    }
+    std::string token = newToken();
+    rooms.addClient(session.id(), hello.version, hello.nickname, token);
+    session.markPastHello();
+    sendTo(session, wire::Welcome{std::move(token), wire::protocolVersion});
+}
+
+template <typename Attempt>
+Outcome Server::limitedJoin(Session& session, TimePoint now, Attempt attempt) {
+    if (rooms.isInRoom(session.id())) return Refusal{wire::errorInvalidRequest, "already in a room; leave it first"};
+    const std::string address = session.addressKey();
+    if (joinLimiter.isBlocked(address, now))
+        return Refusal{wire::errorTooManyFailedJoins, "too many failed joins from this address; wait a minute"};
+    Outcome outcome = attempt();
+    if (outcome && (outcome->code == wire::errorNoSuchRoom || outcome->code == wire::errorRoomFull))
+        joinLimiter.recordFailure(address, now);
+    return outcome;
+}
+
+Outcome Server::handle(Session& session, const wire::ClientMessage& message, TimePoint now) {
+    const ConnectionId id = session.id();
+    return std::visit(
+        [&](const auto& request) -> Outcome {
+            using Request = std::decay_t<decltype(request)>;
+            if constexpr (std::is_same_v<Request, wire::Hello>) {
+                return Refusal{wire::errorInvalidRequest, "hello was said already"};
+            } else if constexpr (std::is_same_v<Request, wire::SetNickname>) {
+                rooms.setNickname(id, request);
+                return std::nullopt;
+            } else if constexpr (std::is_same_v<Request, wire::CreateRoom>) {
+                return rooms.createRoom(id, request, now);
+            } else if constexpr (std::is_same_v<Request, wire::JoinRoom>) {
+                return limitedJoin(session, now, [&] { return rooms.joinRoom(id, request, now); });
+            } else if constexpr (std::is_same_v<Request, wire::RejoinRoom>) {
+                return limitedJoin(session, now, [&] { return rooms.rejoinRoom(id, request, now); });
+            } else if constexpr (std::is_same_v<Request, wire::LeaveRoom>) {
+                return rooms.leaveRoom(id, request, now);
+            } else if constexpr (std::is_same_v<Request, wire::SendEvent>) {
+                return rooms.sendEvent(id, request);
+            } else {
+                static_assert(std::is_same_v<Request, wire::LoadScreen>);
+                return rooms.loadScreen(id, request);
+            }
+        },
+        message);
+}
+
+void Server::refuse(Session& session, std::string request, Refusal refusal) {
+    ++metrics.errorsByCode[refusal.code];
+    sendTo(session, wire::Error{std::move(request), refusal.code, std::move(refusal.message)});
+}
+
+void Server::sendTo(Session& session, const wire::ServerMessage& message) {
+    if (session.send(std::make_shared<const std::string>(wire::encode(message)))) ++metrics.messagesOut;
+}
+
+void Server::ended(Session& session, CloseReason reason) {
+    const ConnectionId id = session.id();
+    sessions.erase(id);
+    if (reason == CloseReason::slowReader) ++metrics.slowReadersDropped;
+    if (!abandoned) log.write("connection " + std::to_string(id) + " closed: " + closeReasonText(reason));
+    rooms.removeClient(id, Clock::now());
+    if (stopping && sessions.empty()) stopTimer.cancel();
+}
+
+std::string Server::newToken() {
+    constexpr char digits[] = "0123456789abcdef";
+    std::string token;
+    token.reserve(wire::tokenHexDigits);
+    while (token.size() < wire::tokenHexDigits) {
+        std::uint32_t bits = static_cast<std::uint32_t>(randomDevice());
+        for (int digit = 0; digit < 8; ++digit, bits >>= 4) token += digits[bits & 15];
+    }
+    return token;
+}
+
+// [RoomEvents]
+
+void Server::deliver(const std::vector<ConnectionId>& receivers, const wire::ServerMessage& message) {
+    // Encoded once, shared by every receiver's queue.
+    const SharedText text = std::make_shared<const std::string>(wire::encode(message));
+    for (const ConnectionId id : receivers) {
+        const auto found = sessions.find(id);
+        if (found != sessions.end() && found->second->send(text)) ++metrics.messagesOut;
+    }
+}
+
+void Server::replaced(ConnectionId connection) {
+    const auto found = sessions.find(connection);
+    if (found != sessions.end()) found->second->closeWith(close_code::policy_error, CloseReason::replaced);
+}
+
+void Server::roomCreated(const RoomKey& key) {
+    if (!abandoned) log.write("room " + key.name + " of version " + quoted(key.version) + " created");
+}
+
+void Server::roomRemoved(const RoomKey& key, RoomRemoval removal) {
+    if (!abandoned)
+        log.write("room " + key.name + " of version " + quoted(key.version) + " removed: " + removalName(removal));
+}
+
+}  // namespace relay

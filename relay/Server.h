@@ -1,0 +1,88 @@
+#pragma once
+// Server: the inside of a Relay. It owns the acceptor, the sessions' registry, the rooms, the limits and
+// the one sweep timer, and turns what sessions receive into room requests and what rooms say into
+// messages queued on sessions.
+//
+// It is held by shared_ptr: every session keeps it alive, so a Relay destroyed while handlers are still
+// queued leaves nothing dangling. Everything runs on the io_context's thread; stop() posts itself there.
+
+#include <chrono>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include "net/wire/Messages.h"
+#include "relay/JoinLimiter.h"
+#include "relay/Log.h"
+#include "relay/Metrics.h"
+#include "relay/RoomDirectory.h"
+#include "relay/Session.h"
+#include "relay/Settings.h"
+
+namespace relay {
+
+class Server : public SessionHost, public RoomEvents, public std::enable_shared_from_this<Server> {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    Server(boost::asio::io_context& io, Settings settings, LogSink sink);
+    ~Server() override;
+
+    boost::asio::ip::tcp::endpoint start();
+    void stop();
+    // The Relay goes away without waiting: sockets closed, nothing logged any more.
+    void abandon();
+
+    // [SessionHost]
+    const Settings& settings() const override { return settings_; }
+    HttpAnswer answerHttp(HttpRoute route) override;
+    void received(Session& session, bool isText, std::string_view payload) override;
+    void ended(Session& session, CloseReason reason) override;
+
+    // [RoomEvents]
+    void deliver(const std::vector<ConnectionId>& receivers, const net::wire::ServerMessage& message) override;
+    void replaced(ConnectionId connection) override;
+    void roomCreated(const RoomKey& key) override;
+    void roomRemoved(const RoomKey& key, RoomRemoval removal) override;
+
+private:
+    void acceptNext();
+    void onAccepted(boost::system::error_code error, boost::asio::ip::tcp::socket socket);
+    void scheduleSweep();
+    void sweep();
+    void shutDown();
+
+    void hello(Session& session, const net::wire::Hello& hello);
+    Outcome handle(Session& session, const net::wire::ClientMessage& message, TimePoint now);
+    // join and rejoin: the address limit around the attempt.
+    template <typename Attempt>
+    Outcome limitedJoin(Session& session, TimePoint now, Attempt attempt);
+    void refuse(Session& session, std::string request, Refusal refusal);
+    void sendTo(Session& session, const net::wire::ServerMessage& message);
+    std::string newToken();
+
+    boost::asio::io_context& io;
+    const Settings settings_;
+    Log log;
+    Metrics metrics;
+    RoomDirectory rooms;
+    JoinLimiter joinLimiter;
+    boost::asio::ip::tcp::acceptor acceptor;
+    boost::asio::steady_timer sweepTimer;
+    boost::asio::steady_timer acceptRetryTimer;
+    boost::asio::steady_timer stopTimer;  // ends the closing handshakes that take too long at shutdown
+    std::unordered_map<ConnectionId, Session*> sessions;  // each removes itself in ended()
+    std::random_device randomDevice;
+    ConnectionId nextConnectionId = 1;
+    TimePoint nextPingRound{};
+    bool started = false;
+    bool stopping = false;
+    bool abandoned = false;
+};
+
+}  // namespace relay

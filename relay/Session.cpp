@@ -1,0 +1,302 @@
+#include "relay/Session.h"
+
+#include <boost/asio/buffer.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "net/wire/Messages.h"
+
+namespace relay {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+
+const char* closeReasonText(CloseReason reason) {
+    switch (reason) {
+        case CloseReason::left: return "left";
+        case CloseReason::timedOut: return "timed out";
+        case CloseReason::slowReader: return "slow reader";
+        case CloseReason::tooManyMessages: return "too many messages";
+        case CloseReason::messageTooBig: return "message too big";
+        case CloseReason::shutdown: return "shutdown";
+        case CloseReason::replaced: return "replaced";
+        case CloseReason::refusedAtCapacity: return "refused at capacity";
+        case CloseReason::protocolError: return "protocol error";
+        case CloseReason::answeredHttp: return "answered http";
+    }
+    return "left";
+}
+
+struct Session::HttpExchange {
+    http::request_parser<http::empty_body> parser;
+    http::response<http::string_body> response;
+};
+
+Session::Session(asio::ip::tcp::socket socket, ConnectionId id, asio::ip::tcp::endpoint remote,
+                 std::shared_ptr<SessionHost> host, TimePoint now)
+    : ws(std::move(socket)),
+      host(std::move(host)),
+      remote_(remote),
+      id_(id),
+      since(now),
+      lastHeard(now),
+      bucket(this->host->settings().messageBurst, now) {}
+
+Session::~Session() = default;
+
+std::string Session::addressKey() const {
+    const asio::ip::address address = remote_.address();
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_string();
+    return address.to_string();
+}
+
+// [HTTP]
+
+void Session::start() {
+    http = std::make_unique<HttpExchange>();
+    http->parser.header_limit(maxHttpHeaderBytes);
+    http->parser.body_limit(0);
+    http::async_read(ws.next_layer(), buffer, http->parser,
+                     [self = shared_from_this()](beast::error_code error, std::size_t) { self->onRequest(error); });
+}
+
+void Session::onRequest(beast::error_code error) {
+    if (phase == Phase::finished) return;
+    if (socketClosed || error == http::error::end_of_stream || error == asio::error::operation_aborted) {
+        finish(closeReason.value_or(CloseReason::left));
+        return;
+    }
+    if (error) {
+        // A request the relay will not read still gets a status, so the client learns why.
+        HttpAnswer refusal;
+        refusal.status = error == http::error::header_limit                                      ? 431
+                         : error == http::error::body_limit || error == http::error::unexpected_body ? 413
+                                                                                                      : 400;
+        refusal.body = error.message() + "\n";
+        answer(std::move(refusal), CloseReason::protocolError);
+        return;
+    }
+    const auto& request = http->parser.get();
+    const auto method = request.method_string();
+    const auto target = request.target();
+    const HttpRoute route = routeOf(std::string_view(method.data(), method.size()),
+                                    std::string_view(target.data(), target.size()), websocket::is_upgrade(request));
+    if (route == HttpRoute::roomProtocol)
+        acceptWebSocket();
+    else
+        answer(host->answerHttp(route), CloseReason::answeredHttp);
+}
+
+void Session::answer(HttpAnswer answer, CloseReason reason) {
+    auto& response = http->response;
+    response.version(11);
+    response.result(answer.status);
+    response.set(http::field::server, "pellandry-relay");
+    response.set(http::field::content_type, answer.contentType);
+    response.body() = std::move(answer.body);
+    response.keep_alive(false);
+    response.prepare_payload();
+    http::async_write(ws.next_layer(), response,
+                      [self = shared_from_this(), reason](beast::error_code error, std::size_t) {
+                          if (self->phase == Phase::finished) return;
+                          beast::error_code ignored;
+                          self->ws.next_layer().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+                          self->finish(self->closeReason ? *self->closeReason : error ? CloseReason::left : reason);
+                      });
+}
+
+// [WebSocket]
+
+void Session::acceptWebSocket() {
+    // The sweep keeps every deadline, so Beast keeps none of its own (no timer per connection).
+    websocket::stream_base::timeout timeouts{};
+    timeouts.handshake_timeout = websocket::stream_base::none();
+    timeouts.idle_timeout = websocket::stream_base::none();
+    timeouts.keep_alive_pings = false;
+    ws.set_option(timeouts);
+    ws.read_message_max(net::wire::maxMessageBytes);
+    ws.auto_fragment(false);
+    ws.text(true);
+    ws.set_option(websocket::stream_base::decorator(
+        [](websocket::response_type& response) { response.set(http::field::server, "pellandry-relay"); }));
+    ws.control_callback([this](websocket::frame_type, beast::string_view) { lastHeard = Clock::now(); });
+    ws.async_accept(http->parser.get(),
+                    [self = shared_from_this()](beast::error_code error) { self->onWebSocketAccepted(error); });
+}
+
+void Session::onWebSocketAccepted(beast::error_code error) {
+    if (phase == Phase::finished) return;
+    if (error || socketClosed) {
+        finish(closeReason ? *closeReason : CloseReason::protocolError);
+        return;
+    }
+    http.reset();
+    // What the HTTP read left behind is not kept for the life of the connection.
+    buffer.consume(buffer.size());
+    buffer.shrink_to_fit();
+    phase = Phase::webSocket;
+    lastHeard = Clock::now();
+    readNext();
+}
+
+void Session::readNext() {
+    ws.async_read(buffer, [self = shared_from_this()](beast::error_code error, std::size_t) { self->onRead(error); });
+}
+
+void Session::onRead(beast::error_code error) {
+    if (phase == Phase::finished) return;
+    if (error) {
+        finish(reasonFor(error));
+        return;
+    }
+    lastHeard = Clock::now();
+    if (phase == Phase::webSocket) {
+        const auto data = buffer.cdata();
+        host->received(*this, ws.got_text(), std::string_view(static_cast<const char*>(data.data()), data.size()));
+    }
+    buffer.consume(buffer.size());
+    if (phase != Phase::finished) readNext();
+}
+
+CloseReason Session::reasonFor(beast::error_code error) const {
+    if (closeReason) return *closeReason;
+    if (error == websocket::error::message_too_big) return CloseReason::messageTooBig;
+    if (error == websocket::condition::protocol_violation) return CloseReason::protocolError;
+    return CloseReason::left;
+}
+
+bool Session::takeMessageToken(TimePoint now) {
+    const Settings& settings = host->settings();
+    return bucket.take(settings.messageRate, settings.messageBurst, now);
+}
+
+// [Sending]
+
+bool Session::send(SharedText text) {
+    if (phase != Phase::webSocket) return false;
+    // Slow means the peer stopped taking data: the queue grows while no write completes. A reader that
+    // keeps taking data may still fall behind for a moment, because the loop can hand it messages from
+    // several senders in the time one write takes; only a backlog far past the limit drops it then.
+    const std::size_t limit = host->settings().writeQueue;
+    const std::size_t waiting = queue.size() - (writing ? 1 : 0);
+    if (queuedSinceWritten >= limit || waiting >= limit * backlogFactor) {
+        drop(CloseReason::slowReader);
+        return false;
+    }
+    queue.push_back(std::move(text));
+    ++queuedSinceWritten;
+    if (!writing) writeNext();
+    return true;
+}
+
+void Session::writeNext() {
+    if (queue.empty()) {
+        if (phase == Phase::closing && !closeSent && !socketClosed) startClose();
+        return;
+    }
+    writing = true;
+    ws.async_write(asio::buffer(*queue.front()),
+                   [self = shared_from_this()](beast::error_code error, std::size_t) { self->onWritten(error); });
+}
+
+void Session::onWritten(beast::error_code error) {
+    writing = false;
+    if (phase == Phase::finished) return;
+    queue.erase(queue.begin());
+    if (error) {
+        drop(CloseReason::left);
+        return;
+    }
+    queuedSinceWritten = 0;
+    writeNext();
+}
+
+void Session::ping() {
+    pinging = true;
+    ws.async_ping({}, [self = shared_from_this()](beast::error_code error) {
+        self->pinging = false;
+        if (error && self->phase != Phase::finished) self->drop(CloseReason::left);
+    });
+}
+
+// [Closing]
+
+void Session::closeWith(std::uint16_t code, CloseReason reason) {
+    if (phase == Phase::closing || phase == Phase::finished) return;
+    if (phase == Phase::http) {
+        drop(reason);
+        return;
+    }
+    phase = Phase::closing;
+    closeReason = reason;
+    closeCode = code;
+    since = Clock::now();
+    if (!writing) startClose();
+}
+
+void Session::startClose() {
+    closeSent = true;
+    ws.async_close(websocket::close_reason(static_cast<websocket::close_code>(closeCode), closeReasonText(*closeReason)),
+                   [self = shared_from_this()](beast::error_code error) {
+                       if (error && self->phase != Phase::finished) self->closeSocket();
+                   });
+}
+
+void Session::shutdown() {
+    if (phase == Phase::http) {
+        drop(CloseReason::shutdown);
+        return;
+    }
+    // The message being written stays: its buffer belongs to the write in flight.
+    queue.erase(queue.begin() + (writing ? 1 : 0), queue.end());
+    closeWith(websocket::close_code::going_away, CloseReason::shutdown);
+}
+
+void Session::drop(CloseReason reason) {
+    if (phase == Phase::finished) return;
+    if (!closeReason) closeReason = reason;
+    if (phase != Phase::http) phase = Phase::closing;
+    closeSocket();
+}
+
+void Session::closeSocket() {
+    if (socketClosed) return;
+    socketClosed = true;
+    beast::error_code ignored;
+    ws.next_layer().close(ignored);
+}
+
+void Session::finish(CloseReason reason) {
+    phase = Phase::finished;
+    closeSocket();
+    host->ended(*this, reason);
+}
+
+// [Time]
+
+void Session::sweep(TimePoint now, bool pingRound) {
+    const Settings& settings = host->settings();
+    switch (phase) {
+        case Phase::http:
+            if (now - since >= settings.handshakeTimeout) drop(CloseReason::timedOut);
+            return;
+        case Phase::webSocket:
+            if (!pastHello && now - since >= settings.handshakeTimeout) {
+                drop(CloseReason::timedOut);
+            } else if (now - lastHeard >= settings.idleTimeout) {
+                drop(CloseReason::timedOut);
+            } else if (pingRound && !pinging) {
+                ping();
+            }
+            return;
+        case Phase::closing:
+            if (now - since >= closeTimeout) closeSocket();
+            return;
+        case Phase::finished: return;
+    }
+}
+
+}  // namespace relay

@@ -1,0 +1,46 @@
+#pragma once
+// Settings: everything the relay can be told, with the defaults of pellandry-relay's command line. One
+// value per field; the program fills it from its options, a game that runs a relay of its own fills it in code.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace relay {
+
+struct ListenAddress {
+    std::string host = "127.0.0.1";  // a numeric address or a name to resolve
+    std::uint16_t port = 4121;       // 0 picks a free port
+};
+
+// "HOST:PORT", "[v6 address]:PORT"; nothing when the text is neither.
+std::optional<ListenAddress> parseListenAddress(std::string_view text);
+
+// "127.0.0.1:4121", "[::1]:4121".
+std::string listenAddressText(const ListenAddress& address);
+
+struct Settings {
+    ListenAddress listen;
+
+    // [Limits]
+    std::size_t maxConnections = 20000;  // = 20000 // connections past hello
+    std::size_t maxRooms = 10000;        // = 10000 // over all game versions
+    std::chrono::milliseconds maxPlayerTtl{3900000};     // = 65 min // caps a room's playerTtlMs
+    std::chrono::milliseconds maxEmptyRoomTtl{3900000};  // = 65 min // caps a room's emptyRoomTtlMs
+    int joinFailuresPerMinute = 20;      // = 20 // failed join and rejoin attempts an address may make in 60 s
+
+    // [Connections]
+    std::chrono::milliseconds pingInterval{15000};      // = 15 s
+    std::chrono::milliseconds idleTimeout{25000};       // = 25 s // nothing heard, not even a pong: dropped
+    std::chrono::milliseconds handshakeTimeout{10000};  // = 10 s // from accept to hello
+    double messageRate = 50;    // = 50 // messages a connection may send each second, on average
+    double messageBurst = 200;  // = 200 // and at once
+    // = 64 // messages queued for a connection while none of its writes completes; one more and it is a
+    // slow reader (see Session.h for a reader that is merely behind)
+    std::size_t writeQueue = 64;
+};
+
+}  // namespace relay

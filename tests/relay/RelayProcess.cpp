@@ -1,0 +1,186 @@
+#include "tests/relay/RelayProcess.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <regex>
+
+namespace test {
+namespace {
+
+constexpr std::chrono::milliseconds startLimit{15000};  // a sanitizer build starts slowly
+constexpr std::chrono::milliseconds stopLimit{5000};
+
+bool reportsSanitizerFault(const std::string& line) {
+    return line.find("ERROR: AddressSanitizer") != std::string::npos ||
+           line.find("ERROR: LeakSanitizer") != std::string::npos ||
+           line.find("runtime error:") != std::string::npos;
+}
+
+}  // namespace
+
+RelayProcess::RelayProcess(const std::vector<std::string>& options) {
+    std::vector<std::string> arguments{PELLANDRY_RELAY_PATH, "--listen", "127.0.0.1:0"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    // Built before the fork: the child may only make async-signal-safe calls until exec.
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe2: " << std::strerror(errno);
+        return;
+    }
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ < 0) {
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        return;
+    }
+    if (pid_ == 0) {
+        // A test that crashes takes its relay with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        const int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, STDIN_FILENO);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(pipeEnds[1], STDERR_FILENO);
+        // The test's own sockets must not stay open in the relay, or closing them would not reach it.
+        close_range(3, ~0U, 0);
+        execv(argv[0], argv.data());
+        const char message[] = "cannot execute the relay\n";
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    errorPipe_ = pipeEnds[0];
+    reader_ = std::thread([this] { readStandardError(); });
+
+    static const std::regex listening(R"(pellandry-relay listening on 127\.0\.0\.1:(\d+))");
+    std::unique_lock lock(mutex_);
+    std::smatch match;
+    const auto listeningLine = [&] {
+        for (const std::string& line : lines_) {
+            if (std::regex_search(line, match, listening)) return true;
+        }
+        return false;
+    };
+    linesChanged_.wait_for(lock, startLimit, [&] { return outputEnded_ || listeningLine(); });
+    if (!listeningLine()) {
+        std::string said;
+        for (const std::string& line : lines_) said += line + "\n";
+        ADD_FAILURE() << "the relay did not say it was listening; it wrote:\n" << said;
+        return;
+    }
+    port_ = static_cast<std::uint16_t>(std::stoi(match[1].str()));
+}
+
+RelayProcess::~RelayProcess() {
+    if (pid_ > 0 && !waitStatus_) {
+        const bool askedToStop = signalled_;
+        if (!askedToStop && waitForExit(std::chrono::milliseconds(0))) {
+            ADD_FAILURE() << "the relay ended before the test stopped it, wait status " << *waitStatus_ << "\n" << log();
+        }
+        if (!waitStatus_) {
+            kill(pid_, SIGTERM);
+            if (!waitForExit(stopLimit)) {
+                ADD_FAILURE() << "the relay did not exit on SIGTERM; killed\n" << log();
+                kill(pid_, SIGKILL);
+                int status = 0;
+                waitpid(pid_, &status, 0);
+                waitStatus_ = status;
+            } else if (!askedToStop && !(WIFEXITED(*waitStatus_) && WEXITSTATUS(*waitStatus_) == 0)) {
+                ADD_FAILURE() << "the relay's exit on SIGTERM was not 0, wait status " << *waitStatus_ << "\n" << log();
+            }
+        }
+    }
+    if (reader_.joinable()) reader_.join();
+    if (errorPipe_ >= 0) close(errorPipe_);
+    if (::testing::Test::HasFailure()) {
+        const std::size_t shown = std::min<std::size_t>(lines_.size(), 40);
+        std::string tail;
+        for (std::size_t index = lines_.size() - shown; index < lines_.size(); ++index) tail += lines_[index] + "\n";
+        std::cerr << "the relay's last " << shown << " log lines:\n" << tail;
+    }
+    for (const std::string& line : lines_) {
+        if (reportsSanitizerFault(line)) {
+            ADD_FAILURE() << "a sanitizer reported a fault in the relay:\n" << log();
+            break;
+        }
+    }
+}
+
+void RelayProcess::signal(int number) {
+    signalled_ = true;
+    kill(pid_, number);
+}
+
+std::optional<int> RelayProcess::waitForExit(std::chrono::milliseconds timeout) {
+    if (waitStatus_ || pid_ <= 0) return waitStatus_;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            waitStatus_ = status;
+            return waitStatus_;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+std::vector<std::string> RelayProcess::logLines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+std::string RelayProcess::log() const {
+    std::string text;
+    for (const std::string& line : logLines()) text += line + "\n";
+    return text;
+}
+
+bool RelayProcess::waitForLogLine(std::string_view part, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    const auto found = [&] {
+        for (const std::string& line : lines_) {
+            if (line.find(part) != std::string::npos) return true;
+        }
+        return false;
+    };
+    linesChanged_.wait_for(lock, timeout, [&] { return outputEnded_ || found(); });
+    return found();
+}
+
+void RelayProcess::readStandardError() {
+    std::string pending;
+    char chunk[4096];
+    while (true) {
+        const ssize_t count = read(errorPipe_, chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        pending.append(chunk, static_cast<std::size_t>(count));
+        std::lock_guard lock(mutex_);
+        for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            lines_.push_back(pending.substr(0, end));
+            pending.erase(0, end + 1);
+        }
+        linesChanged_.notify_all();
+    }
+    std::lock_guard lock(mutex_);
+    if (!pending.empty()) lines_.push_back(pending);
+    outputEnded_ = true;
+    linesChanged_.notify_all();
+}
+
+}  // namespace test

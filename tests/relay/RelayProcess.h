@@ -1,0 +1,60 @@
+#pragma once
+// Runs the pellandry-relay program (its path comes in PELLANDRY_RELAY_PATH) on a free loopback port and
+// collects what it writes to standard error, line by line, on a thread of its own. The destructor stops the
+// relay by its pid (SIGTERM, then SIGKILL when it does not go) and fails the test if the relay did not exit
+// 0 or a sanitizer reported anything, so every test also checks a clean shutdown and no relay outlives it.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace test {
+
+class RelayProcess {
+public:
+    // Starts `pellandry-relay --listen 127.0.0.1:0 <options>` and waits for its listening line.
+    explicit RelayProcess(const std::vector<std::string>& options = {});
+    ~RelayProcess();
+    RelayProcess(const RelayProcess&) = delete;
+    RelayProcess& operator=(const RelayProcess&) = delete;
+
+    bool started() const { return port_ != 0; }
+    std::uint16_t port() const { return port_; }
+    pid_t pid() const { return pid_; }
+
+    // Sends a signal; the destructor then only waits for the exit and no longer judges it.
+    void signal(int number);
+    // The wait status once the process has ended, or nothing if it still runs at the deadline.
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+
+    std::vector<std::string> logLines() const;
+    std::string log() const;  // every line so far, for failure messages
+    bool waitForLogLine(std::string_view part, std::chrono::milliseconds timeout) const;
+
+private:
+    void readStandardError();
+
+    pid_t pid_ = -1;
+    int errorPipe_ = -1;
+    std::uint16_t port_ = 0;
+    std::optional<int> waitStatus_;
+    bool signalled_ = false;
+
+    // Guarded by mutex_: written by the reader thread
+    mutable std::mutex mutex_;
+    mutable std::condition_variable linesChanged_;
+    std::vector<std::string> lines_;
+    bool outputEnded_ = false;
+
+    std::thread reader_;
+};
+
+}  // namespace test
