@@ -72,7 +72,6 @@ tcp::endpoint Server::start() {
     if (error) throw fail(error.message());
 
     started = true;
-    nextPingRound = Clock::now() + settings_.pingInterval;
     acceptNext();
     scheduleSweep();
     return bound;
@@ -129,10 +128,8 @@ void Server::sweep() {
     const TimePoint now = Clock::now();
     rooms.expire(now);
     joinLimiter.forgetOld(now);
-    const bool pingRound = now >= nextPingRound;
-    if (pingRound) nextPingRound = now + settings_.pingInterval;
     // Sessions leave the registry only from their own handlers, never inside this loop.
-    for (const auto& [id, session] : sessions) session->sweep(now, pingRound);
+    for (const auto& [id, session] : sessions) session->sweep(now);
 }
 
 // [Stopping]

@@ -79,7 +79,6 @@ private:
     std::unordered_map<ConnectionId, Session*> sessions;  // each removes itself in ended()
     std::random_device randomDevice;
     ConnectionId nextConnectionId = 1;
-    TimePoint nextPingRound{};
     bool started = false;
     bool stopping = false;
     bool abandoned = false;

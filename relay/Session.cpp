@@ -42,6 +42,11 @@ Session::Session(asio::ip::tcp::socket socket, ConnectionId id, asio::ip::tcp::e
       id_(id),
       since(now),
       lastHeard(now),
+      lastWritten(now),
+      // Each connection's ping interval starts at its own offset (up to half an interval early, by its
+      // number), so that connections made together are not all pinged in the same sweep.
+      nextPing(now + this->host->settings().pingInterval -
+               this->host->settings().pingInterval * static_cast<int>(id % 64) / 128),
       bucket(this->host->settings().messageBurst, now) {}
 
 Session::~Session() = default;
@@ -211,6 +216,7 @@ void Session::onWritten(beast::error_code error) {
         return;
     }
     queuedSinceWritten = 0;
+    lastWritten = Clock::now();
     writeNext();
 }
 
@@ -218,6 +224,7 @@ void Session::ping() {
     pinging = true;
     ws.async_ping({}, [self = shared_from_this()](beast::error_code error) {
         self->pinging = false;
+        self->lastWritten = Clock::now();
         if (error && self->phase != Phase::finished) self->drop(CloseReason::left);
     });
 }
@@ -277,7 +284,7 @@ void Session::finish(CloseReason reason) {
 
 // [Time]
 
-void Session::sweep(TimePoint now, bool pingRound) {
+void Session::sweep(TimePoint now) {
     const Settings& settings = host->settings();
     switch (phase) {
         case Phase::http:
@@ -288,8 +295,12 @@ void Session::sweep(TimePoint now, bool pingRound) {
                 drop(CloseReason::timedOut);
             } else if (now - lastHeard >= settings.idleTimeout) {
                 drop(CloseReason::timedOut);
-            } else if (pingRound && !pinging) {
-                ping();
+            } else if (now >= nextPing) {
+                nextPing = now + settings.pingInterval;
+                // A connection that both spoke and was written to within the interval is plainly alive both
+                // ways, and its client has heard from us: pinging it too would only add a burst of writes.
+                const bool busy = now - lastHeard < settings.pingInterval && now - lastWritten < settings.pingInterval;
+                if (!busy && !pinging) ping();
             }
             return;
         case Phase::closing:

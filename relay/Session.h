@@ -109,8 +109,8 @@ public:
     // [Rate] False when the peer sent one message too many.
     bool takeMessageToken(TimePoint now);
 
-    // [Time] Deadlines and pings; pingRound says that the ping interval has come round.
-    void sweep(TimePoint now, bool pingRound);
+    // [Time] Deadlines and pings, checked by the server's sweep.
+    void sweep(TimePoint now);
 
 private:
     enum class Phase : std::uint8_t { http, webSocket, closing, finished };
@@ -139,6 +139,8 @@ private:
     ConnectionId id_;
     TimePoint since;      // accepted, or (once closing) when the close began
     TimePoint lastHeard;  // the last message or control frame
+    TimePoint lastWritten;  // the last message or ping written to the client
+    TimePoint nextPing;     // when this connection's ping interval next comes round
     TokenBucket bucket;
     std::optional<CloseReason> closeReason;  // set by whoever started the close
     std::uint32_t queuedSinceWritten = 0;  // messages queued since a write last completed

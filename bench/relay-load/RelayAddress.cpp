@@ -1,0 +1,42 @@
+#include "bench/relay-load/RelayAddress.h"
+
+#include <charconv>
+
+namespace relayload {
+
+std::string RelayAddress::hostHeader() const {
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+std::optional<RelayAddress> parseRelayAddress(std::string_view url) {
+    constexpr std::string_view scheme = "ws://";
+    if (!url.starts_with(scheme)) return std::nullopt;
+    url.remove_prefix(scheme.size());
+    if (url.ends_with('/')) url.remove_suffix(1);
+
+    RelayAddress address;
+    std::string_view portText;
+    if (url.starts_with('[')) {
+        const std::size_t close = url.find(']');
+        if (close == std::string_view::npos || close + 1 >= url.size() || url[close + 1] != ':') return std::nullopt;
+        address.host = std::string(url.substr(1, close - 1));
+        portText = url.substr(close + 2);
+    } else {
+        const std::size_t colon = url.rfind(':');
+        if (colon == std::string_view::npos) return std::nullopt;
+        address.host = std::string(url.substr(0, colon));
+        portText = url.substr(colon + 1);
+        if (address.host.find(':') != std::string::npos) return std::nullopt;  // IPv6 needs its brackets
+    }
+    if (address.host.empty() || address.host.find_first_of("/?#@ ") != std::string::npos) return std::nullopt;
+
+    unsigned port = 0;
+    const auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    if (error != std::errc() || end != portText.data() + portText.size() || port == 0 || port > 65535)
+        return std::nullopt;
+    address.port = static_cast<std::uint16_t>(port);
+    return address;
+}
+
+}  // namespace relayload
