@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "net/wire/Overloaded.h"
+
 namespace net::wire {
 
 namespace {
@@ -347,14 +349,6 @@ std::string text(const OrderedJson& object) {
     // Our own texts are checked where they enter; replacing bad bytes keeps a slip from throwing here.
     return object.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
-
-template <typename... Handlers>
-struct Overloaded : Handlers... {
-    using Handlers::operator()...;
-};
-// Spelled out for the compilers that do not yet deduce it for aggregates.
-template <typename... Handlers>
-Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 }  // namespace
 

@@ -1,18 +1,8 @@
 #include "net/wire/Messages.h"
 
+#include "net/wire/Overloaded.h"
+
 namespace net::wire {
-
-namespace {
-
-template <typename... Handlers>
-struct Overloaded : Handlers... {
-    using Handlers::operator()...;
-};
-// Spelled out for the compilers that do not yet deduce it for aggregates.
-template <typename... Handlers>
-Overloaded(Handlers...) -> Overloaded<Handlers...>;
-
-}  // namespace
 
 const char* opName(const ClientMessage& message) {
     return std::visit(Overloaded{
