@@ -1,5 +1,6 @@
 #include "relay/Session.h"
 
+#include <algorithm>
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -43,10 +44,10 @@ Session::Session(asio::ip::tcp::socket socket, ConnectionId id, asio::ip::tcp::e
       since(now),
       lastHeard(now),
       lastWritten(now),
-      // Each connection's ping interval starts at its own offset (up to half an interval early, by its
-      // number), so that connections made together are not all pinged in the same sweep.
-      nextPing(now + this->host->settings().pingInterval -
-               this->host->settings().pingInterval * static_cast<int>(id % 64) / 128),
+      nextPing(now),
+      // Up to half an interval sooner, by the connection's number, so that connections that went quiet
+      // together are not all pinged in the same sweep.
+      pingOffset(this->host->settings().pingInterval * static_cast<int>(id % 64) / 128),
       bucket(this->host->settings().messageBurst, now) {}
 
 Session::~Session() = default;
@@ -295,12 +296,14 @@ void Session::sweep(TimePoint now) {
                 drop(CloseReason::timedOut);
             } else if (now - lastHeard >= settings.idleTimeout) {
                 drop(CloseReason::timedOut);
-            } else if (now >= nextPing) {
-                nextPing = now + settings.pingInterval;
-                // A connection that both spoke and was written to within the interval is plainly alive both
-                // ways, and its client has heard from us: pinging it too would only add a burst of writes.
-                const bool busy = now - lastHeard < settings.pingInterval && now - lastWritten < settings.pingInterval;
-                if (!busy && !pinging) ping();
+            } else {
+                // Only a connection quiet in either direction needs a ping: one that both spoke and was
+                // written to lately is plainly alive, and its client has heard from us.
+                const TimePoint quietSince = std::min(lastHeard, lastWritten);
+                if (!pinging && now >= nextPing && now - quietSince >= settings.pingInterval - pingOffset) {
+                    nextPing = now + settings.pingInterval;
+                    ping();
+                }
             }
             return;
         case Phase::closing:

@@ -140,7 +140,8 @@ private:
     TimePoint since;      // accepted, or (once closing) when the close began
     TimePoint lastHeard;  // the last message or control frame
     TimePoint lastWritten;  // the last message or ping written to the client
-    TimePoint nextPing;     // when this connection's ping interval next comes round
+    TimePoint nextPing;     // no second ping before this, answered or not
+    std::chrono::milliseconds pingOffset;  // how much sooner than the interval this connection is pinged
     TokenBucket bucket;
     std::optional<CloseReason> closeReason;  // set by whoever started the close
     std::uint32_t queuedSinceWritten = 0;  // messages queued since a write last completed
