@@ -52,6 +52,10 @@ void App::setScreenSleepNever() {
     window->setScreenSleepAllowed(false);
 }
 
+void App::setClipboardText(const std::string& text) {
+    if (!window->setClipboardText(text)) logger.warning("Could not put the text on the clipboard");
+}
+
 void App::sleepRealSeconds(double seconds) {
     window->sleepRealSeconds(seconds);
     frameClock.realTime += seconds;
@@ -84,9 +88,9 @@ void App::step(double realSeconds) {
     scheduler.resumeDueTasks();
     scheduler.fireDueTimers();
     destroyPending();
-    if (pendingScreen) {
-        const std::string next = *pendingScreen;
-        pendingScreen.reset();
+    if (!pendingScreens.empty()) {
+        const std::string next = pendingScreens.front();
+        pendingScreens.pop_front();
         replaceScreen(next);
     }
     inFrame = false;
@@ -248,7 +252,9 @@ void App::loadScreen(const std::string& name) {
         replaceScreen(name);
         return;
     }
-    pendingScreen = name;
+    // The same screen asked for twice in a row is one load; another one waits its turn, so every screen
+    // asked for is built and started, one a frame, in order.
+    if (pendingScreens.empty() || pendingScreens.back() != name) pendingScreens.push_back(name);
 }
 
 void App::loadScreenNow(const std::string& name) { replaceScreen(name); }

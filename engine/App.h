@@ -18,6 +18,7 @@
 //   8. draw:     the backend presents the tree.
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -81,6 +82,7 @@ public:
     void quit() { quitWanted = true; }
     bool quitRequested() const { return quitWanted || window->closeRequested(); }
     void sleepRealSeconds(double seconds);
+    void setClipboardText(const std::string& text);
 
     // [Frame loop]
     // One frame of `realSeconds`; the game's clock advances by that times the time scale.
@@ -98,10 +100,11 @@ public:
     void registerScreen(std::string name, ScreenBuilder builder);
     bool hasScreen(const std::string& name) const { return screenBuilders.contains(name); }
     // Loads the screen at the end of the current frame (at once when no frame is running and no screen
-    // is loaded yet). Every object of the old screen ends first.
+    // is loaded yet). Every object of the old screen ends first. Loads asked for in one frame are done in
+    // order, one at the end of each frame, so each screen starts before the next replaces it.
     void loadScreen(const std::string& name);
     void loadScreenNow(const std::string& name);
-    bool screenLoadPending() const { return pendingScreen.has_value(); }
+    bool screenLoadPending() const { return !pendingScreens.empty(); }
     const std::string& activeScreenName() const { return screenName; }
     // The frame at whose end the loaded screen was built (0 for a screen loaded before the first frame).
     std::uint64_t screenLoadedAtFrame() const { return screenLoadFrame; }
@@ -157,7 +160,7 @@ private:
     TaskScheduler scheduler;
 
     std::map<std::string, ScreenBuilder> screenBuilders;
-    std::optional<std::string> pendingScreen;
+    std::deque<std::string> pendingScreens;
     std::string screenName;
     std::uint64_t screenLoadFrame = 0;
     std::unique_ptr<Node> sceneRoot;

@@ -5,6 +5,8 @@
 // tools; a windowed backend reads the window's events into Input, draws the scene, and tells the loop
 // when the window closes.
 
+#include <string>
+
 namespace engine {
 
 class App;
@@ -19,6 +21,9 @@ public:
     // The window was closed.
     virtual bool closeRequested() const = 0;
     virtual void setScreenSleepAllowed(bool allowed) = 0;
+    // Puts a text on the system's clipboard, where the player pastes it into another program; false when
+    // the system refused.
+    virtual bool setClipboardText(const std::string& text) = 0;
     // Blocks the frame thread for real seconds (a headless device only advances its clock).
     virtual void sleepRealSeconds(double seconds) = 0;
 };

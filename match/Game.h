@@ -9,6 +9,8 @@
 //
 // Arriving events are outside input once play is online: each is checked before anything changes
 // (payload type, sender, and that it fits the state of the match); a failing event is logged and ignored.
+// A placement of the other device that arrives while this device is still dealing (the other device
+// finished its deal first) is not refused: it waits, with its sender, until the deal is done.
 //
 // [SECTION] fields, in the order the layout and the rules speak of them
 // [SECTION] round cycle (GameRound.cpp), turns (GameTurns.cpp), scoring and statistics (GameScoring.cpp),
@@ -112,8 +114,10 @@ public:
     void sendGameStartAnalyticsEvent();
 
     // [Events]
-    void ProcessOnEvent(std::uint8_t eventCode, const net::EventPayload& content, std::int32_t senderId);
-    void onEvent(std::uint8_t code, const net::EventPayload& content, int senderId) override;
+    // `sender` is the sending member as the room knew it when the event arrived (none: no member).
+    void ProcessOnEvent(std::uint8_t eventCode, const net::EventPayload& content, std::int32_t senderId,
+                        const net::Member* sender);
+    void onEvent(std::uint8_t code, const net::EventPayload& content, int senderId, const net::Member* sender) override;
     void onPlayerLeftRoom(const net::Member& member) override;
     void onDisconnected(net::DisconnectCause cause) override;
 
@@ -149,11 +153,26 @@ protected:
 private:
     enum class Placement { none, dropped, announced, confirmed };
 
+    // An event that came before this device was ready for it, with its sender as it arrived.
+    struct HeldEvent {
+        std::uint8_t code;
+        net::EventPayload content;
+        std::int32_t senderId;
+        net::Member sender;
+    };
+    static constexpr std::size_t maxHeldEvents = 8;  // one is all a fitting peer can send during a deal
+
     bool isOnline() const;
     bool isHost() const;
     void hideControls();
     // Why an arriving event must be ignored, or nothing when it may be acted on.
     std::optional<std::string> rejectionOf(std::uint8_t code, const net::EventPayload& content, const net::Member* sender) const;
+    // The event must wait until this device is ready for it: a placement of the other device during the deal.
+    bool waitsForTheDeal(std::uint8_t code, const net::EventPayload& content, const net::Member* sender) const;
+    void actOnEvent(std::uint8_t eventCode, const net::EventPayload& content, std::int32_t senderId,
+                    const net::Member* sender);
+    // Acts on the events that waited for the deal, in the order they arrived.
+    void handleHeldEvents();
     void handleSwitchPlayer(std::int32_t cell, const net::Member& sender);
 
     Placement placement = Placement::none;
@@ -163,6 +182,8 @@ private:
     std::int32_t roundDealer = 0;  // the dealer of the round in play, whatever later events say
     int placementsHandled = 0;     // switch-player events acted on in the round in play
     int movingCards = 0;
+    std::vector<HeldEvent> heldEvents;
+    std::vector<std::string> dealtDeck;  // the deck of the last deal started here
 };
 
 // The integer a score label shows; 0 for an empty or unreadable label.

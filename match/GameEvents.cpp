@@ -33,8 +33,8 @@ const T* payloadAs(const net::EventPayload& content) {
 
 }  // namespace
 
-void Game::onEvent(std::uint8_t code, const net::EventPayload& content, int senderId) {
-    ProcessOnEvent(code, content, senderId);
+void Game::onEvent(std::uint8_t code, const net::EventPayload& content, int senderId, const net::Member* sender) {
+    ProcessOnEvent(code, content, senderId, sender);
 }
 
 std::optional<std::string> Game::rejectionOf(std::uint8_t code, const net::EventPayload& content,
@@ -51,12 +51,19 @@ std::optional<std::string> Game::rejectionOf(std::uint8_t code, const net::Event
             // The next round's deck may come before this round completes here, but never before the
             // host has seen all of this round's placements.
             if (inPlay && placementsHandled < 2 * 12) return "the round in play is not finished";
+            // A fresh shuffle each round: the same 52 codes in the same order again are a replay.
+            if (*deck == dealtDeck) return "the deck of the last deal, again";
             return std::nullopt;
         }
         case EventHandler::SendDealerEventCode: {
             const auto* who = payloadAs<std::int32_t>(content);
             if (who == nullptr || (*who != 1 && *who != 2)) return "the payload is not a dealer 1 or 2";
             if (!local && !sender->isHost) return "only the host chooses the dealer";
+            // The next round's dealer may come while this round's last card still travels here, but
+            // never during a deal or while placements of the round are still to come.
+            if (dealing) return "a deal is already under way";
+            if (inPlay && placementsHandled < 2 * 12) return "the round in play is not finished";
+            if (roundDealer != 0 && *who == roundDealer) return "the dealer does not change from the last round";
             return std::nullopt;
         }
         case EventHandler::SendSwitchPlayerEventCode: {
@@ -73,29 +80,77 @@ std::optional<std::string> Game::rejectionOf(std::uint8_t code, const net::Event
                 if (onCell == nullptr || onCell != lastPlayedCard)
                     return "the cell does not hold this device's unconfirmed placement";
             } else {
+                // Its placement is still being shown here: the card moves once, and the turn passes once.
+                if (cardInMotion()) return "the other player's card is still moving";
                 if (onCell != nullptr) return "the cell is not empty";
                 if (stackOf(currentPlayer).empty()) return "the player to move has no card left";
             }
             return std::nullopt;
         }
         case EventHandler::SendRequestRestartGameEventCode:
+            if (!std::holds_alternative<std::monostate>(content)) return "this event carries no payload";
+            if (!local && !isHost()) return "only the host is asked for a restart";
+            if (!local && sender->isLocal) return "this device's own restart request";
+            return std::nullopt;
         case EventHandler::SendRestartDeniedGameEventCode:
+            if (!std::holds_alternative<std::monostate>(content)) return "this event carries no payload";
+            if (!local && !sender->isHost) return "only the host refuses a restart";
+            if (!local && sender->isLocal) return "this device's own restart refusal";
+            if (inGameMenu == nullptr || !inGameMenu->awaitingRestartAnswer())
+                return "no restart request of this device is waiting for an answer";
+            return std::nullopt;
         case EventHandler::SendNextRoundEventCode:
             if (!std::holds_alternative<std::monostate>(content)) return "this event carries no payload";
+            // It goes to the other device: handed back to its sender it is no sign of the opponent.
+            if (!local && sender->isLocal) return "this device's own next-round event";
             return std::nullopt;
         default:
             return std::nullopt;  // the room service's own codes: ignored below
     }
 }
 
-void Game::ProcessOnEvent(std::uint8_t eventCode, const net::EventPayload& content, std::int32_t senderId) {
+bool Game::waitsForTheDeal(std::uint8_t code, const net::EventPayload& content, const net::Member* sender) const {
+    if (code != EventHandler::SendSwitchPlayerEventCode || !dealing || !isOnline()) return false;
+    // What is wrong whenever it comes is refused at once.
+    const auto* cell = payloadAs<std::int32_t>(content);
+    return sender != nullptr && !sender->isLocal && cell != nullptr && *cell >= 0 && *cell < boardSize;
+}
+
+void Game::ProcessOnEvent(std::uint8_t eventCode, const net::EventPayload& content, std::int32_t senderId,
+                          const net::Member* sender) {
     engine::Log& log = app().log();
     log.line("Received event in Game!");
     if (senderId == net::noSender) return;
     log.line("sender: " + std::to_string(senderId));
-    const net::Member* sender = net::multiplayer(app()).findMember(senderId);
 
     if (eventCode < EventHandler::SendDeckEventCode || eventCode > EventHandler::SendNextRoundEventCode) return;
+    if (waitsForTheDeal(eventCode, content, sender)) {
+        if (heldEvents.size() >= maxHeldEvents) {
+            log.warning("Ignored game event " + std::to_string(eventCode) + " from sender " + std::to_string(senderId) +
+                        ": too many events are waiting for the deal");
+            return;
+        }
+        log.line("Holding game event " + std::to_string(eventCode) + " from sender " + std::to_string(senderId) +
+                 " until the deal is done");
+        heldEvents.push_back(HeldEvent{eventCode, content, senderId, *sender});
+        return;
+    }
+    actOnEvent(eventCode, content, senderId, sender);
+}
+
+void Game::handleHeldEvents() {
+    std::vector<HeldEvent> waiting = std::move(heldEvents);
+    heldEvents.clear();
+    for (const HeldEvent& event : waiting) {
+        app().log().line("Handling held game event " + std::to_string(event.code) + " from sender " +
+                         std::to_string(event.senderId));
+        actOnEvent(event.code, event.content, event.senderId, &event.sender);
+    }
+}
+
+void Game::actOnEvent(std::uint8_t eventCode, const net::EventPayload& content, std::int32_t senderId,
+                      const net::Member* sender) {
+    engine::Log& log = app().log();
     if (const auto reason = rejectionOf(eventCode, content, sender)) {
         log.warning("Ignored game event " + std::to_string(eventCode) + " from sender " + std::to_string(senderId) +
                     ": " + *reason);
@@ -105,7 +160,8 @@ void Game::ProcessOnEvent(std::uint8_t eventCode, const net::EventPayload& conte
     switch (eventCode) {
         case EventHandler::SendDeckEventCode:
             log.line("Received deck event");
-            startTask(Deal(std::get<std::vector<std::string>>(content)));
+            dealtDeck = std::get<std::vector<std::string>>(content);
+            startTask(Deal(dealtDeck));
             break;
         case EventHandler::SendDealerEventCode:
             dealer = std::get<std::int32_t>(content);

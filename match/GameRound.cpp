@@ -129,6 +129,7 @@ engine::Task Game::Deal(std::vector<std::string> deck) {
 
     ShowCurrentPlayerCard();
     ifComputerPlayerPlayCard();
+    handleHeldEvents();
 }
 
 void Game::removeCardFromPotentialRemaining(const std::string& card) {

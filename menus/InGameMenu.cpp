@@ -37,7 +37,10 @@ void InGameMenu::ShowWaitingForRestartDialog() {
     engine::setActiveIfPresent(confirmRestartDialog, false);
 }
 
-void InGameMenu::CloseWaitingForRestartDialog() { CloseMenu(); }
+void InGameMenu::CloseWaitingForRestartDialog() {
+    restartAsked = false;
+    CloseMenu();
+}
 
 void InGameMenu::ShowConfirmRestartDialog() {
     engine::setActiveIfPresent(inGameMenuPanel, true);
@@ -59,6 +62,7 @@ void InGameMenu::RestartGame() {
         return;
     }
     if (!service.isHost()) {
+        restartAsked = true;
         ShowWaitingForRestartDialog();
         match::EventHandler::SendRequestRestartGameEvent(app());
         return;

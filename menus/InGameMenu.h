@@ -27,6 +27,8 @@ public:
     void RestartGame();
     void MainMenu();
     void exitGame();
+    // This device asked the host for a restart and has had no answer yet.
+    bool awaitingRestartAnswer() const { return restartAsked; }
 
     void onLeftRoom() override;
     void onPlayerLeftRoom(const net::Member& member) override;
@@ -34,6 +36,9 @@ public:
 protected:
     void onEnable() override;
     void onDisable() override;
+
+private:
+    bool restartAsked = false;
 };
 
 }  // namespace menus

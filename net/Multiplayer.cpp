@@ -64,10 +64,12 @@ void Multiplayer::deliverArrived() {
 
 void Multiplayer::setOfflineMode(bool on) {
     if (on == offline) return;
-    if (on && link && connected) link->disconnect();
+    offline = on;
     connected = false;
     room.reset();
-    offline = on;
+    // A connection made, or still being made, ends here; what it reports as it goes is no longer this
+    // device's concern (receiveDisconnected ignores it in offline mode).
+    if (on && link) link->disconnect();
     if (on) report([](RoomListener& l) { l.onConnectedToMaster(); });
 }
 
@@ -87,7 +89,9 @@ void Multiplayer::disconnect() {
         report([](RoomListener& l) { l.onDisconnected(DisconnectCause::disconnectByClient); });
         return;
     }
-    if (link && connected) link->disconnect();
+    // Also a connection still being made: a player who backs out of the lobby at once must not be
+    // connected a moment later.
+    if (link) link->disconnect();
 }
 
 void Multiplayer::setNickname(std::string nickname) {
@@ -139,7 +143,13 @@ void Multiplayer::leaveRoom(bool becomeInactive) {
         report([](RoomListener& l) { l.onLeftRoom(); });
         return;
     }
-    if (link) link->leaveRoom(becomeInactive);
+    // Without a connection there is nobody to ask: the room is left here, so that a player leaving a
+    // match whose connection has gone still reaches the menu.
+    if (!link || !connected) {
+        deliverLater([this] { receiveLeftRoom(); });
+        return;
+    }
+    link->leaveRoom(becomeInactive);
 }
 
 const std::string& Multiplayer::roomName() const {
@@ -181,7 +191,8 @@ void Multiplayer::raiseEvent(std::uint8_t code, EventPayload content, Receivers 
     if (offline) {
         // This device is the whole room: it is every receiver but "the others".
         if (receivers == Receivers::others) return;
-        report([&](RoomListener& l) { l.onEvent(code, content, 1); });
+        const Member* me = localMember();
+        report([&](RoomListener& l) { l.onEvent(code, content, 1, me); });
         return;
     }
     if (link && room) link->sendEvent(code, content, receivers);
@@ -200,6 +211,7 @@ void Multiplayer::receiveConnectedToMaster() {
 }
 
 void Multiplayer::receiveDisconnected(DisconnectCause cause) {
+    if (offline) return;
     connected = false;
     room.reset();
     report([cause](RoomListener& l) { l.onDisconnected(cause); });
@@ -253,9 +265,19 @@ void Multiplayer::receiveHostChanged(int number) {
     for (auto& m : room->members) m.isHost = m.number == number;
 }
 
+void Multiplayer::receiveNicknameChanged(int number, std::string nickname) {
+    if (!room) return;
+    for (auto& m : room->members)
+        if (m.number == number) m.nickname = nickname;
+}
+
 void Multiplayer::receiveEvent(std::uint8_t code, EventPayload content, int sender) {
-    deliverLater([this, code, content = std::move(content), sender] {
-        report([&](RoomListener& l) { l.onEvent(code, content, sender); });
+    // The sender as it is now: by the time the event is handed over it may have left the room, and its
+    // last events still count.
+    std::optional<Member> from;
+    if (const Member* member = findMember(sender)) from = *member;
+    deliverLater([this, code, content = std::move(content), sender, from = std::move(from)] {
+        report([&](RoomListener& l) { l.onEvent(code, content, sender, from ? &*from : nullptr); });
     });
 }
 

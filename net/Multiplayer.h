@@ -8,7 +8,9 @@
 //     others goes nowhere. Reports of offline operations are delivered inside the call that caused them.
 //   - online mode: operations go through the RoomConnection; what it receives is delivered in the
 //     frame loop's delivery step, in arrival order, and held back while a screen is loading until the
-//     new screen has started, so nothing sent during a load is lost.
+//     new screen has started, so nothing sent during a load is lost. Changes of the members (one
+//     entering or leaving, a new host) take effect at once; an event is handed over with its sender as
+//     the room knew it when the event arrived, so the last events of a member who has left still count.
 // Listeners register and unregister at any time, also from inside a report.
 
 #include <cstdint>
@@ -84,6 +86,7 @@ public:
     void receiveMemberEntered(Member member);
     void receiveMemberLeft(int number, bool becameInactive);
     void receiveHostChanged(int number);
+    void receiveNicknameChanged(int number, std::string nickname);
     void receiveEvent(std::uint8_t code, EventPayload content, int sender);
     void receiveScreenLoad(std::string screenName);
 

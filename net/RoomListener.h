@@ -23,12 +23,14 @@ enum class DisconnectCause {
 
 const char* causeName(DisconnectCause cause);
 
-// Failure codes of room creation and joining.
+// Failure codes of room creation and joining: the relay's own (docs/protocol.md), and one of this device.
 inline constexpr short errorGameDoesNotExist = 32758;
 inline constexpr short errorMaxConcurrentUsers = 32757;
-inline constexpr short errorRoomNameTaken = 1;
-inline constexpr short errorRoomFull = 2;
-inline constexpr short errorNotConnected = 3;
+inline constexpr short errorRoomFull = 32765;       // inactive members hold their places too
+inline constexpr short errorRoomNameTaken = 32766;
+inline constexpr short errorInvalidRequest = -2;
+inline constexpr short errorTooManyFailedJoins = -3;
+inline constexpr short errorNotConnected = 3;        // asked before the connection was there
 
 class RoomListener {
 public:
@@ -41,7 +43,11 @@ public:
     virtual void onLeftRoom() {}
     virtual void onPlayerEnteredRoom(const Member&) {}
     virtual void onPlayerLeftRoom(const Member&) {}
-    virtual void onEvent(std::uint8_t /*code*/, const EventPayload& /*content*/, int /*senderId*/) {}
+    // `sender` is the sending member as the room knew it when the event arrived, so an event is handed over
+    // from its sender even if that member has left since (or stopped being the host); it is none when no
+    // member of the room sent the event.
+    virtual void onEvent(std::uint8_t /*code*/, const EventPayload& /*content*/, int /*senderId*/,
+                         const Member* /*sender*/) {}
 
 protected:
     ~RoomListener() = default;

@@ -12,9 +12,10 @@
 #include "engine/TextLabel.h"
 #include "engine/Toggle.h"
 #include "menus/GameSetup.h"
+#include "menus/Launcher.h"
 #include "menus/MainMenuController.h"
 #include "menus/NewGameController.h"
-#include "net/Multiplayer.h"
+#include "menus/ShareCodeScript.h"
 #include "screens/CardArt.h"
 #include "screens/MenuPanels.h"
 #include "screens/Widgets.h"
@@ -167,21 +168,40 @@ Node& buildGameSetup(Node& canvas) {
 
 // [Online lobby]
 //
-// Until online play exists, the lobby says so and offers the way back: the lobby's own back from its
-// first view, which ends the connection the chooser began and returns to the chooser.
-Node& buildOnlineLobby(engine::App& app, Node& canvas, Node& mainMenu, Node& newGameMenu) {
-    Node& panel = rectangle(canvas, "OnlineLobby", {0, 0}, {900, 720}, colours::solidPanel, 0);
-    label(panel, "Title", "Online Play", {0, 240}, {800, 90}, 72).bold = true;
-    label(panel, "Message", "Online play is not available yet.", {0, 60}, {800, 120}, 46, colours::softText);
-    button(panel, "LobbyBackButton", "Back", {0, -200}, {400, 110},
-           [&app, &panel, &mainMenu, &newGameMenu] {
-               net::multiplayer(app).disconnect();
-               panel.setActive(false);
-               mainMenu.setActive(false);
-               newGameMenu.setActive(true);
-           },
-           colours::secondaryButton);
+// One panel for every view of the lobby; the Launcher shows and hides its parts. The status line sits at
+// the top, where both the progress and the game code are read; below it the instruction and the way to
+// pass the code on (Share on a phone, Copy on a computer, in the same place: only one of them is ever
+// offered); the name, the code field and the buttons of the view below that.
+Node& buildOnlineLobby(Node& canvas, Node& mainMenu, Node& newGameMenu) {
+    Node& panel = rectangle(canvas, "OnlineLobby", {0, 0}, {900, 1300}, colours::solidPanel, 0);
+    // Built hidden: the lobby connects each time it is shown, and must not at start.
     panel.setActive(false);
+    auto& lobby = panel.addComponent<menus::Launcher>();
+    lobby.gameSetupMenuOnline = &panel;
+    lobby.mainMenu = &mainMenu;
+    lobby.newGameMenu = &newGameMenu;
+    label(panel, "Title", "Online Play", {0, 540}, {800, 90}, 72).bold = true;
+
+    lobby.status = &label(panel, "LobbyStatus", "", {0, 380}, {820, 120}, 40).node();
+    lobby.instruction = &label(panel, "LobbyInstruction", "", {0, 270}, {820, 80}, 36, colours::softText).node();
+    lobby.shareButton = &button(panel, "ShareButton", "Share", {0, 160}, {360, 100}, [] {}, colours::secondaryButton);
+    auto& share = lobby.shareButton->node().addComponent<menus::ShareCodeScript>();
+    lobby.shareButton->onClick = [&share] { share.OnButtonPress(); };
+    lobby.copyButton = &button(panel, "CopyButton", "Copy", {0, 160}, {360, 100}, [] {}, colours::secondaryButton);
+    auto& copy = lobby.copyButton->node().addComponent<menus::CopyGameCode>();
+    lobby.copyButton->onClick = [&copy] { copy.OnButtonPress(); };
+
+    lobby.player1Input = &nameField(panel, "OnlinePlayerInput", "Your name", "Your name", {0, 200});
+    lobby.player1Input->onValueChanged = [&lobby](const std::string&) { lobby.updatePlayer1Name(); };
+    lobby.createRoomButton = &button(panel, "CreateRoomButton", "Create Game", {0, 0}, {600, 130}, [&lobby] { lobby.createRoom(); });
+    lobby.joinRoomButton = &button(panel, "JoinRoomButton", "Join Game", {0, -160}, {600, 130}, [&lobby] { lobby.joinRoom(); });
+
+    lobby.joinGameInput = &nameField(panel, "JoinGameInput", "Game ID", "ABCD", {0, 120});
+    lobby.joinGameInput->characterLimit = 8;
+    lobby.joinGameInput->onValueChanged = [&lobby](const std::string&) { lobby.updateJoinRoomName(); };
+    lobby.readyButton = &button(panel, "ReadyButton", "Join", {0, -60}, {600, 130}, [&lobby] { lobby.ready(); });
+
+    button(panel, "LobbyBackButton", "Back", {0, -520}, {400, 110}, [&lobby] { lobby.back(); }, colours::secondaryButton);
     return panel;
 }
 
@@ -202,7 +222,7 @@ void buildMenuScreen(engine::App& app, Node& root) {
     Node& mainMenu = buildMainMenu(canvas, menu);
     Node& newGameMenu = buildNewGameMenu(canvas, chooser);
     Node& gameSetupMenu = buildGameSetup(canvas);
-    Node& lobby = buildOnlineLobby(app, canvas, mainMenu, newGameMenu);
+    Node& lobby = buildOnlineLobby(canvas, mainMenu, newGameMenu);
     buildHowToPlay(canvas, menu);
     buildStatistics(canvas, menu);
 

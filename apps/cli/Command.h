@@ -22,5 +22,6 @@ Command addScoreCommand(CLI::App& parent);
 Command addDeckCommand(CLI::App& parent);
 Command addChooseCommand(CLI::App& parent);
 Command addSimulateCommand(CLI::App& parent);
+Command addOnlineCommand(CLI::App& parent);
 
 }  // namespace cli

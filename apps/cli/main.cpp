@@ -7,10 +7,11 @@
 #include "apps/cli/Command.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{"Pellandry card tools: score cribbage hands and deal decks.", "pellandry-cli"};
+    CLI::App app{"Pellandry card tools: score cribbage hands, deal decks, simulate and play online matches.", "pellandry-cli"};
     app.require_subcommand(1);
     const std::vector<cli::Command> commands{cli::addScoreCommand(app), cli::addDeckCommand(app),
-                                             cli::addChooseCommand(app), cli::addSimulateCommand(app)};
+                                             cli::addChooseCommand(app), cli::addSimulateCommand(app),
+                                             cli::addOnlineCommand(app)};
 
     try {
         app.parse(argc, argv);

@@ -1,7 +1,10 @@
 #include "apps/game/Options.h"
 
+#include "net/WebSocketConnection.h"
+
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 
@@ -44,12 +47,38 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
                    "the profile is not touched)")
         ->check(CLI::PositiveNumber)
         ->type_name("N");
+    std::string server;
+    cli.add_option("--server", server,
+                   "The room server of online games, as ws://HOST:PORT; also read from the environment variable "
+                   "PELLANDRY_SERVER (default: ws://127.0.0.1:4121, and when nothing answers there the game runs "
+                   "a room server of its own on that address, for other windows on this machine)")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                const net::ParsedServerAddress parsed = net::parseServerAddress(text);
+                return parsed.valid ? std::string{} : parsed.message;
+            },
+            ""))
+        ->type_name("URL");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return cli.exit(error) == 0 ? 0 : 2;
     }
     options.profile = profile.empty() ? defaultProfile() : std::filesystem::path(profile);
+    if (server.empty()) {
+        if (const char* fromEnvironment = std::getenv("PELLANDRY_SERVER"); fromEnvironment != nullptr && *fromEnvironment) {
+            const net::ParsedServerAddress parsed = net::parseServerAddress(fromEnvironment);
+            if (!parsed.valid) {
+                std::fprintf(stderr, "pellandry: PELLANDRY_SERVER: %s\n", parsed.message.c_str());
+                return 2;
+            }
+            server = fromEnvironment;
+        }
+    }
+    if (!server.empty()) {
+        options.server = server;
+        options.serverGiven = true;
+    }
     if (!windowed.empty()) {
         const auto x = windowed.find('x');
         options.window.width = std::stoi(windowed.substr(0, x));

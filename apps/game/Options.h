@@ -1,6 +1,6 @@
 #pragma once
-// The game's command line: `pellandry [--profile DIR] [--windowed WxH] [--fullscreen]`, and the figures
-// of `--bench-frames N`.
+// The game's command line: `pellandry [--profile DIR] [--windowed WxH] [--fullscreen] [--server URL]`, and
+// the figures of `--bench-frames N`.
 
 #include <filesystem>
 #include <optional>
@@ -14,6 +14,8 @@ struct Options {
     std::filesystem::path profile;  // = $XDG_DATA_HOME/pellandry, or ~/.local/share/pellandry
     engine::sdl::WindowOptions window;
     int benchFrames = 0;            // = 0 // 0: play; N: measure N frames and exit
+    std::string server = "ws://127.0.0.1:4121";  // the room server of online games
+    bool serverGiven = false;       // by --server or PELLANDRY_SERVER: never start a relay of our own then
 };
 
 // Parses the command line. Returns the exit status when the program should stop at once (help, or a

@@ -7,6 +7,7 @@
 
 #include "apps/game/Bench.h"
 #include "apps/game/Options.h"
+#include "apps/game/RoomServer.h"
 #include "engine/App.h"
 #include "screens/Device.h"
 #include "screens/ScreenNames.h"
@@ -30,9 +31,12 @@ int main(int argc, char** argv) {
         const std::string described = window->describe();
         engine::AppOptions appOptions;
         appOptions.profileDirectory = options.profile;
+        // Made before the device, so that it stops after the device's connection to it has closed.
+        game::EmbeddedRelay localRelay;
         engine::App app(appOptions, std::move(window));
         app.log().line("Window: " + described);
         screens::setUpDevice(app);
+        game::connectToRoomServer(app, options, localRelay);
         app.loadScreen(screens::menuScreen);
         app.run();
         return 0;

@@ -13,6 +13,15 @@ public:
     bool closeRequested() const override { return false; }
     void setScreenSleepAllowed(bool) override {}
     void sleepRealSeconds(double) override {}
+    // Kept, so that tests read what a player would paste.
+    bool setClipboardText(const std::string& text) override {
+        clipboard = text;
+        return true;
+    }
+    const std::string& clipboardText() const { return clipboard; }
+
+private:
+    std::string clipboard;
 };
 
 }  // namespace engine

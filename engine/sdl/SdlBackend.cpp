@@ -174,6 +174,8 @@ void SdlBackend::setScreenSleepAllowed(bool allowed) {
     else SDL_DisableScreenSaver();
 }
 
+bool SdlBackend::setClipboardText(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
+
 void SdlBackend::sleepRealSeconds(double seconds) {
     if (seconds > 0) SDL_Delay(static_cast<Uint32>(std::lround(seconds * 1000)));
 }

@@ -61,6 +61,7 @@ public:
     void present(App& app) override;
     bool closeRequested() const override;
     void setScreenSleepAllowed(bool allowed) override;
+    bool setClipboardText(const std::string& text) override;
     void sleepRealSeconds(double seconds) override;
 
     // "software 540x960" and the like: the renderer's name and the drawable size in pixels.

@@ -104,6 +104,30 @@ TEST(Lifecycle, ScreenLoadEndsTheOldScreenAfterTheFrame) {
     EXPECT_TRUE(app.log().contains("warning: No screen named \"Nowhere\"; staying on \"B\""));
 }
 
+// [Screens] Two loads asked for in one frame both happen, in order: the first screen starts before the
+// second replaces it (a restart goes through an empty screen and back).
+TEST(Lifecycle, LoadsAskedForTogetherAreDoneInTurn) {
+    Journal journal;
+    App app(test::quietOptions());
+    app.registerScreen("A", [&](App&, Node& root) { root.createChild("a").addComponent<test::Recorder>(journal, "a"); });
+    app.registerScreen("B", [&](App&, Node& root) { root.createChild("b").addComponent<test::Recorder>(journal, "b"); });
+    app.loadScreen("A");
+    app.step(0.016);
+    journal.clear();
+
+    app.loadScreen("B");
+    app.loadScreen("B");
+    app.loadScreen("A");
+    app.step(0.016);
+    EXPECT_EQ(app.activeScreenName(), "B");
+    EXPECT_TRUE(app.screenLoadPending());
+    app.step(0.016);
+    EXPECT_EQ(app.activeScreenName(), "A");
+    EXPECT_FALSE(app.screenLoadPending());
+    EXPECT_EQ(journal, (Journal{"a:update", "a:disable", "a:destroy", "b:enable", "b:start", "b:update", "b:disable",
+                                "b:destroy", "a:enable"}));
+}
+
 // [Devices] Two devices in one process share nothing.
 TEST(Lifecycle, TwoAppsRunSideBySide) {
     AppOptions first = test::quietOptions();

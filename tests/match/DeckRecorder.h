@@ -12,7 +12,7 @@ namespace test {
 struct DeckRecorder : net::RoomListener {
     explicit DeckRecorder(engine::App& app) : room(net::multiplayer(app)) { room.addListener(*this); }
     ~DeckRecorder() { room.removeListener(*this); }
-    void onEvent(std::uint8_t code, const net::EventPayload& content, int) override {
+    void onEvent(std::uint8_t code, const net::EventPayload& content, int, const net::Member*) override {
         if (code == match::EventHandler::SendDeckEventCode) decks.push_back(std::get<std::vector<std::string>>(content));
         if (code == match::EventHandler::SendDealerEventCode) dealers.push_back(std::get<std::int32_t>(content));
     }

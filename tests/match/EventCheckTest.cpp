@@ -51,6 +51,32 @@ struct GuestTable {
         table.frame();
         table.settle();
     }
+    // Plays the round's placements, each on the first empty cell, up to the round summary.
+    void playTheRound() {
+        match::Game& game = table.game();
+        while (!table.isShown("ScoringSummary")) {
+            if (game.currentPlayer == 2) guestPlaces();
+            else hostPlaces(table.firstEmptyCell());
+        }
+    }
+
+    TableDriver table;
+    test::RecordingConnection& link;
+};
+
+// The host's device of an online game (player 1), with the guest's events in the test's hands. Its own
+// dealer and deck come back; its deal waits for the guest's next-round event.
+struct HostTable {
+    HostTable() : link(test::joinOnlineRoom(net::multiplayer(table.app()), true)) {
+        table.app().loadScreen(screens::gameScreen);
+        frames();
+    }
+    net::Multiplayer& room() { return net::multiplayer(table.app()); }
+    void fromGuest(std::uint8_t code, net::EventPayload content) { room().receiveEvent(code, std::move(content), 2); }
+    void fromItself(std::uint8_t code, net::EventPayload content) { room().receiveEvent(code, std::move(content), 1); }
+    void frames(int n = 3) {
+        for (int i = 0; i < n; ++i) table.frame();
+    }
 
     TableDriver table;
     test::RecordingConnection& link;
@@ -199,6 +225,180 @@ TEST(EventChecks, NextRoundEventsBeforeTheRoundCompletesHere) {
     EXPECT_EQ(game.player2CardList.back()->name(), secondDeck[28]);
     EXPECT_EQ(table.cardOn(match::centreCell)->name(), secondDeck[27]);
     EXPECT_LE(table.app().clock().realTime, 60.0);
+}
+
+// [Checks] A dealer event while a deal is laying out the cards, or in the middle of a round, would
+// hand the turn to the wrong player on this device only.
+TEST(EventChecks, ADealerEventDuringADealOrARoundIsIgnored) {
+    GuestTable guest;
+    TableDriver& table = guest.table;
+    auto& game = table.game();
+    guest.fromHost(EventHandler::SendNextRoundEventCode, std::monostate{});
+    guest.fromHost(EventHandler::SendDealerEventCode, 1);
+    guest.fromHost(EventHandler::SendDeckEventCode, guest.deckFor(7));
+    table.frame();
+    ASSERT_TRUE(game.dealInProgress());
+    guest.fromHost(EventHandler::SendDealerEventCode, 2);
+    table.frame();
+    EXPECT_TRUE(logged(table, "a deal is already under way"));
+    table.waitForDeal();
+    EXPECT_EQ(game.dealer, 1);
+    EXPECT_EQ(game.currentPlayer, 2);
+
+    guest.guestPlaces();
+    ASSERT_EQ(game.currentPlayer, 1);
+    for (const int dealer : {1, 2}) guest.fromHost(EventHandler::SendDealerEventCode, dealer);
+    guest.frames();
+    EXPECT_TRUE(logged(table, "the round in play is not finished"));
+    EXPECT_EQ(game.dealer, 1);
+    EXPECT_EQ(game.currentPlayer, 1);
+    EXPECT_TRUE(table.isShown("Player1Dealer"));
+    EXPECT_FALSE(table.isShown("Player2Dealer"));
+    guest.hostPlaces(table.firstEmptyCell());
+    EXPECT_EQ(game.currentPlayer, 2) << "the round goes on";
+}
+
+// [Checks] The host's placement arrives twice while its card is on its way: the card makes one move, to
+// the first cell named, and the turn passes once.
+TEST(EventChecks, ACardOnItsWayMovesOnce) {
+    for (const bool sameCell : {true, false}) {
+        GuestTable guest;
+        TableDriver& table = guest.table;
+        auto& game = table.game();
+        guest.hostDeals();
+        guest.guestPlaces();
+        ASSERT_EQ(game.currentPlayer, 1);
+        const int first = table.firstEmptyCell();
+        const int second = sameCell ? first : first + 1;
+        const std::string card = game.player1CardList.back()->name();
+        guest.fromHost(EventHandler::SendSwitchPlayerEventCode, first);
+        table.frame();
+        ASSERT_TRUE(game.cardInMotion());
+        guest.fromHost(EventHandler::SendSwitchPlayerEventCode, second);
+        table.frame();
+        table.settle();
+        EXPECT_TRUE(logged(table, "still moving")) << sameCell;
+        ASSERT_NE(table.cardOn(first), nullptr) << sameCell;
+        EXPECT_EQ(table.cardOn(first)->name(), card);
+        if (!sameCell) {
+            EXPECT_EQ(table.cardOn(second), nullptr);
+        }
+        EXPECT_EQ(game.player1CardList.size(), 11u);
+        EXPECT_EQ(game.currentPlayer, 2) << "the turn passed once";
+        guest.guestPlaces();
+        EXPECT_EQ(game.currentPlayer, 1);
+    }
+}
+
+// [Checks] The next-round event goes to the other device only: the host's own, handed back, does not make
+// the host deal before the guest has started the round.
+TEST(EventChecks, ADevicesOwnNextRoundEventIsNotTheOpponentsReadiness) {
+    HostTable host;
+    TableDriver& table = host.table;
+    auto& game = table.game();
+    ASSERT_TRUE(game.dealInProgress()) << "the deal waits for the guest";
+    host.fromItself(EventHandler::SendNextRoundEventCode, std::monostate{});
+    for (int i = 0; i < 180; ++i) table.frame();
+    EXPECT_TRUE(logged(table, "own next-round event"));
+    EXPECT_FALSE(game.opponentReady);
+    EXPECT_TRUE(game.dealInProgress());
+    EXPECT_TRUE(table.isShown("WaitingPanel"));
+    EXPECT_TRUE(game.player1CardList.empty());
+
+    host.fromGuest(EventHandler::SendNextRoundEventCode, std::monostate{});
+    table.waitForDeal();
+    EXPECT_EQ(game.player1CardList.size(), 12u);
+    EXPECT_FALSE(table.isShown("WaitingPanel"));
+}
+
+// [Checks] The restart request goes to the host, and the host's refusal answers a request: neither opens
+// or closes a menu anywhere else.
+TEST(EventChecks, RestartEventsOnlyWhereTheyBelong) {
+    {
+        GuestTable guest;
+        TableDriver& table = guest.table;
+        guest.hostDeals();
+        guest.fromHost(EventHandler::SendRequestRestartGameEventCode, std::monostate{});
+        guest.room().receiveEvent(EventHandler::SendRequestRestartGameEventCode, std::monostate{}, 2);  // its own
+        guest.frames();
+        EXPECT_TRUE(logged(table, "only the host is asked for a restart"));
+        EXPECT_FALSE(table.isShown("ConfirmRestartDialog"));
+        EXPECT_FALSE(table.isShown("InGameMenuPanel"));
+
+        table.tapControl("MenuButton");
+        guest.fromHost(EventHandler::SendRestartDeniedGameEventCode, std::monostate{});
+        guest.frames();
+        EXPECT_TRUE(logged(table, "no restart request of this device is waiting"));
+        EXPECT_TRUE(table.isShown("InGameMenuPanel")) << "an unasked refusal leaves the menu open";
+        EXPECT_TRUE(table.isShown("RestartButton"));
+
+        table.tapControl("RestartButton");
+        ASSERT_TRUE(table.isShown("WaitingForRestart"));
+        guest.room().receiveEvent(EventHandler::SendRestartDeniedGameEventCode, std::monostate{}, 2);  // its own
+        guest.frames();
+        EXPECT_TRUE(logged(table, "only the host refuses a restart"));
+        EXPECT_TRUE(table.isShown("WaitingForRestart"));
+        guest.fromHost(EventHandler::SendRestartDeniedGameEventCode, std::monostate{});
+        guest.frames();
+        EXPECT_FALSE(table.isShown("InGameMenuPanel")) << "the host's answer closes the menu";
+        guest.fromHost(EventHandler::SendRestartDeniedGameEventCode, std::monostate{});  // a second answer
+        table.tapControl("MenuButton");
+        guest.frames();
+        EXPECT_TRUE(table.isShown("InGameMenuPanel"));
+    }
+    {
+        HostTable host;
+        TableDriver& table = host.table;
+        host.fromGuest(EventHandler::SendNextRoundEventCode, std::monostate{});
+        table.waitForDeal();
+        host.fromItself(EventHandler::SendRequestRestartGameEventCode, std::monostate{});
+        host.frames();
+        EXPECT_TRUE(logged(table, "this device's own restart request"));
+        EXPECT_FALSE(table.isShown("ConfirmRestartDialog"));
+        table.tapControl("MenuButton");
+        host.fromGuest(EventHandler::SendRestartDeniedGameEventCode, std::monostate{});
+        host.frames();
+        EXPECT_TRUE(logged(table, "only the host refuses a restart"));
+        EXPECT_TRUE(table.isShown("InGameMenuPanel"));
+        host.fromGuest(EventHandler::SendRequestRestartGameEventCode, std::monostate{});
+        host.frames();
+        EXPECT_TRUE(table.isShown("ConfirmRestartDialog")) << "the guest's request still reaches the host";
+    }
+}
+
+// [Checks] The host's deck or dealer event of a round already played, handed over again between rounds,
+// would deal this device another round than the host's: the dealer changes from round to round, and no
+// deck comes twice.
+TEST(EventChecks, ADeckOrDealerOfThePlayedRoundAgainIsIgnored) {
+    GuestTable guest;
+    TableDriver& table = guest.table;
+    auto& game = table.game();
+    const auto firstDeck = guest.deckFor(7);
+    guest.hostDeals(7);
+    guest.playTheRound();
+    ASSERT_EQ(game.dealer, 1);
+
+    guest.fromHost(EventHandler::SendDealerEventCode, 1);
+    guest.fromHost(EventHandler::SendDeckEventCode, firstDeck);
+    guest.frames();
+    EXPECT_TRUE(logged(table, "the dealer does not change"));
+    EXPECT_TRUE(logged(table, "the deck of the last deal"));
+    EXPECT_FALSE(game.dealInProgress());
+
+    // The host's next round, with the old dealer event handed over once more after the new one.
+    const auto secondDeck = guest.deckFor(8);
+    guest.fromHost(EventHandler::SendNextRoundEventCode, std::monostate{});
+    guest.fromHost(EventHandler::SendDealerEventCode, 2);
+    guest.fromHost(EventHandler::SendDealerEventCode, 1);
+    guest.fromHost(EventHandler::SendDealerEventCode, 2);  // a duplicate of the new one changes nothing
+    guest.fromHost(EventHandler::SendDeckEventCode, secondDeck);
+    guest.frames();
+    table.tapControl("NextRoundBtn");
+    table.waitForDeal();
+    EXPECT_EQ(game.dealer, 2);
+    EXPECT_EQ(game.currentPlayer, 1);
+    EXPECT_EQ(game.player2CardList.back()->name(), secondDeck[28]);
+    EXPECT_EQ(table.cardOn(match::centreCell)->name(), secondDeck[27]);
 }
 
 }  // namespace

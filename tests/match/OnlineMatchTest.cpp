@@ -13,8 +13,10 @@ namespace {
 using test::TableDriver;
 
 // Two devices of one online game in this process: the host (player 1) and the guest (player 2).
+// The host's seed decides the first dealer: with seed 1 the host deals (the guest places first), with
+// seed 2 the guest deals (the host places first, the guest places last).
 struct OnlinePair {
-    OnlinePair() : host(options(1)), guest(options(2)) {
+    explicit OnlinePair(std::uint64_t hostSeed = 1) : host(options(hostSeed)), guest(options(hostSeed + 1)) {
         room.join(net::multiplayer(host.app()), "Ada");
         room.join(net::multiplayer(guest.app()), "Bea");
         net::multiplayer(host.app()).loadScreen(screens::gameScreen);
@@ -31,13 +33,11 @@ struct OnlinePair {
             guest.frame();
         }
     }
-    bool dealtOnBoth() {
-        for (TableDriver* d : {&host, &guest}) {
-            auto* g = d->app().findFirstActive<match::Game>();
-            if (g == nullptr || !g->roundInPlay() || g->dealInProgress()) return false;
-        }
-        return true;
+    static bool dealt(TableDriver& d) {
+        auto* g = d.app().findFirstActive<match::Game>();
+        return g != nullptr && g->roundInPlay() && !g->dealInProgress();
     }
+    bool dealtOnBoth() { return dealt(host) && dealt(guest); }
     void waitUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 20000 && !done(); ++i) frames();
         ASSERT_TRUE(done());
@@ -155,6 +155,59 @@ TEST(OnlineMatch, TheOtherPlayerLeaving) {
     EXPECT_EQ(boardOf(pair.host), before);
     EXPECT_TRUE(pair.host.app().log().contains("Other player has left room"));
     EXPECT_EQ(pair.host.app().findNode("RestartButton", true)->activeSelf(), false);
+}
+
+// [Online] The guest finishes its deal while the host's deal still waits for its next readiness check,
+// and places at once: its placement waits on the host until the host has dealt, instead of being lost.
+TEST(OnlineMatch, APlacementBeforeTheHostHasDealtWaitsForTheHostsDeal) {
+    OnlinePair pair;
+    match::Game& host = pair.host.game();
+    match::Game& guest = pair.guest.game();
+    pair.waitUntil([&] { return OnlinePair::dealt(pair.guest); });
+    ASSERT_TRUE(host.dealInProgress()) << "the host has not dealt yet";
+    ASSERT_EQ(guest.currentPlayer, 2) << "the host deals, so the guest places first";
+    pair.guest.frame();
+    const std::string card = guest.player2CardList.back()->name();
+    pair.guest.tapCell(0);
+    pair.guest.confirm();
+    pair.frames(3);
+
+    pair.waitUntil([&] { return pair.dealtOnBoth() && pair.movesSettled() && host.cardOnCell(0) != nullptr; });
+    ASSERT_NE(host.cardOnCell(0), nullptr) << "the guest's placement reached the host's board";
+    EXPECT_EQ(host.cardOnCell(0)->name(), card);
+    EXPECT_EQ(boardOf(pair.host), boardOf(pair.guest));
+    EXPECT_EQ(host.currentPlayer, 1);
+    EXPECT_EQ(guest.currentPlayer, 1);
+    EXPECT_EQ(host.player2CardList.size(), 11u);
+    EXPECT_TRUE(pair.host.app().log().contains("Received switch player event"));
+    pair.frames();
+    pair.placeAndConfirm();  // and the match goes on
+    EXPECT_EQ(boardOf(pair.host), boardOf(pair.guest));
+    EXPECT_EQ(guest.currentPlayer, 2);
+}
+
+// [Online] The guest confirms the round's last card and leaves in the same frame: the host still plays
+// that card, from the member who sent it, and scores the round.
+TEST(OnlineMatch, ALastPlacementSentJustBeforeLeavingStillCounts) {
+    OnlinePair pair(2);
+    pair.waitUntil([&] { return pair.dealtOnBoth(); });
+    pair.frames();
+    match::Game& host = pair.host.game();
+    ASSERT_EQ(host.dealer, 2) << "the guest deals, so it places last";
+    for (int placement = 0; placement < 23; ++placement) pair.placeAndConfirm();
+    match::Game& guest = pair.guest.game();
+    ASSERT_EQ(guest.currentPlayer, 2);
+    const int cell = pair.guest.firstEmptyCell();
+    const std::string card = guest.player2CardList.back()->name();
+    pair.guest.tapCell(cell);
+    pair.guest.confirm();
+    net::multiplayer(pair.guest.app()).leaveRoom(true);
+
+    pair.waitUntil([&] { return pair.host.isShown("ScoringSummary"); });
+    EXPECT_FALSE(pair.host.app().log().contains("no member of this room"));
+    ASSERT_NE(host.cardOnCell(cell), nullptr);
+    EXPECT_EQ(host.cardOnCell(cell)->name(), card);
+    EXPECT_TRUE(pair.host.isShown("OpponentDisconnectedPanel"));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TableDriver::TableDriver(TableOptions options) {
     device = std::make_unique<engine::App>(app);
     screens::setUpDevice(*device);
     auto& prefs = device->prefs();
-    prefs.setInt(menus::prefs::numPlayers, options.numPlayers);
+    if (options.numPlayers) prefs.setInt(menus::prefs::numPlayers, *options.numPlayers);
     if (options.difficulty) prefs.setInt(menus::prefs::computerDifficulty, *options.difficulty);
     prefs.setString(menus::prefs::player1Name, options.player1Name);
     prefs.setString(menus::prefs::player2Name, options.player2Name);

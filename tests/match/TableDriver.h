@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace test {
 struct FirstEmptyCellOpponent;
 
 struct TableOptions {
-    int numPlayers = 2;          // stored "numPlayers"; anything but 2 plays against the computer
+    std::optional<int> numPlayers = 2;  // stored "numPlayers" (none: absent); locally, anything but 2 plays the computer
     std::optional<int> difficulty;  // stored "computerDifficulty"
     std::uint64_t seed = 1;
     std::filesystem::path profile;  // none: preferences and analytics in memory

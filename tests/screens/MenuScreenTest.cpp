@@ -72,18 +72,19 @@ TEST(MenuScreen, BackButtonsReturnThroughThePanels) {
     EXPECT_FALSE(device.isShown("OptionsButton"));
 }
 
-// [Lobby] Online play is not there yet: the lobby says so, and back returns to the chooser.
-TEST(MenuScreen, TheOnlineLobbySaysOnlinePlayIsNotAvailableYet) {
+// [Lobby] Without a server to reach, the lobby says so in its status line, and back returns to the chooser.
+TEST(MenuScreen, TheOnlineLobbyWithoutAServerSaysItCannotConnect) {
     ScreenDriver device;
     device.tap("PlayButton");
     device.tap("OnlineButton");
     EXPECT_TRUE(device.isShown("OnlineLobby"));
     EXPECT_FALSE(device.isShown("NewGameMenu"));
     EXPECT_FALSE(device.isShown("GameSetupMenu"));
-    EXPECT_EQ(device.shown("OnlineLobby").findChild("Message")->getComponent<engine::TextLabel>()->text,
-              "Online play is not available yet.");
     EXPECT_EQ(device.app().prefs().getInt(keys::numPlayers), 2);
     EXPECT_FALSE(net::multiplayer(device.app()).offlineMode());
+    device.frames(2);
+    EXPECT_EQ(device.text("LobbyStatus"), "Unable to connect to server. Verify internet is available.");
+    EXPECT_FALSE(device.isShown("CreateRoomButton"));
 
     device.tap("LobbyBackButton");
     EXPECT_FALSE(device.isShown("OnlineLobby"));

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Layout.h"
+#include "Looks.h"
 #include "XSession.h"
 
 namespace test {
@@ -22,11 +23,6 @@ const std::filesystem::path artefacts = PELLANDRY_WINDOW_ARTEFACTS;
 // tap goes through the window-to-design mapping.
 constexpr int windowWidth = 600;
 constexpr int windowHeight = 960;
-
-// Colours of the screens, as drawn.
-constexpr Rgb buttonYellow{237, 199, 77};
-constexpr Rgb nameField{247, 247, 240};
-constexpr Rgb secondaryButton{217, 222, 230};
 
 class Session {
 public:
@@ -76,24 +72,10 @@ public:
     std::optional<GameWindow> window;
 };
 
-// A patch at the left end of a control, clear of its caption.
-Rect edgeOf(const Rect& control) { return {control.x + control.w * 0.04f, control.y + control.h * 0.3f, control.w * 0.08f, control.h * 0.4f}; }
-// The right end of a text field, clear of its text.
-Rect endOf(const Rect& field) { return {field.x + field.w * 0.88f, field.y + field.h * 0.3f, field.w * 0.08f, field.h * 0.4f}; }
-
-// Most of the patch is the button's colour (a long caption may reach into it).
-bool showsButton(const Image& shot, const GameWindow& window, const Rect& control) {
-    return shot.shareOf(window.toWindow(edgeOf(control)), [](Rgb c) { return isNear(c, buttonYellow, 30); }) > 0.6;
-}
-
 // The design area starts each frame black, and nothing the screens draw is pure black: a black pixel
 // inside it is one that no element painted, such as a piece of a fill wrongly cut away as hidden.
 double unpaintedShare(const Image& shot) {
     return shot.shareOf({30, 0, windowWidth - 60, windowHeight}, [](Rgb c) { return c.r + c.g + c.b == 0; });
-}
-
-double cardShare(const Image& shot, const GameWindow& window, const Rect& cell) {
-    return shot.shareOf(window.toWindow(cell.inner(0.8f)), isCardWhite);
 }
 
 TEST(GameWindow, TheMenuScreenAppearsLetterboxedAndQuits) {
@@ -135,8 +117,7 @@ TEST(GameWindow, AGameAgainstTheComputerFromTheMenusToTheRoundSummary) {
     window.tap(menu.centreOf("SinglePlayerButton"));
     ASSERT_TRUE(session.waitToSee(
         [&](const Image& s) {
-            return showsButton(s, window, menu["StartGameButton"]) &&
-                   isNear(s.meanOf(window.toWindow(endOf(menu["Player1Input"]))), nameField, 20);
+            return showsButton(s, window, menu["StartGameButton"]) && showsNameField(s, window, menu["Player1Input"]);
         },
         10s, "setup", &shot))
         << "the local setup did not open";
@@ -158,10 +139,7 @@ TEST(GameWindow, AGameAgainstTheComputerFromTheMenusToTheRoundSummary) {
 
     // [Round] Player 1's row marks light up on its turn; a tap on an empty cell puts the card there (the
     // second card is dragged there instead), Confirm sends it, and the computer answers.
-    const auto myTurn = [&](const Image& s) {
-        const Rgb mark = s.meanOf(window.toWindow(table["H0"].inner(0.5f)));
-        return mark.g > 150 && mark.g > mark.r + 60;
-    };
+    const auto myTurn = [&](const Image& s) { return showsLineMark(s, window, table["H0"]); };
     const auto confirmShown = [&](const Image& s) { return showsButton(s, window, table["ConfirmBtn"]); };
     const auto summaryShown = [&](const Image& s) {
         const Rect& panel = table["ScoringSummary"];
@@ -220,11 +198,8 @@ TEST(GameWindow, AGameAgainstTheComputerFromTheMenusToTheRoundSummary) {
 
     // [In-game menu] Quit ends the program cleanly (in the sanitizer build: with nothing to report).
     window.tap(table.centreOf("MenuButton"));
-    ASSERT_TRUE(session.waitToSee(
-        [&](const Image& s) {
-            return s.shareOf(window.toWindow(edgeOf(table["QuitButton"])), [](Rgb c) { return isNear(c, secondaryButton, 30); }) > 0.6;
-        },
-        10s, "in-game-menu", &shot));
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsSecondaryButton(s, window, table["QuitButton"]); }, 10s,
+                                  "in-game-menu", &shot));
     session.save(shot, "7-in-game-menu");
     window.tap(table.centreOf("QuitButton"));
     EXPECT_EQ(session.game->waitForExit(20s), std::optional<int>(0)) << "Quit did not end the game cleanly";

@@ -192,11 +192,16 @@ XServer::XServer(int width, int height, const std::filesystem::path& logFile) {
 
 // [Game window]
 
-std::optional<GameWindow> GameWindow::waitForWindow(const XServer& x, std::chrono::milliseconds limit) {
+std::optional<GameWindow> GameWindow::waitForWindow(const XServer& x, std::chrono::milliseconds limit,
+                                                   std::optional<int> ownerProcess) {
+    std::vector<std::string> search{"xdotool", "search", "--onlyvisible"};
+    // SDL marks its windows with the process that made them (_NET_WM_PID); --all, since xdotool's default is
+    // a window that meets any one of the conditions. The pattern comes last: what follows it is a command.
+    if (ownerProcess) search.insert(search.end(), {"--all", "--pid", std::to_string(*ownerProcess)});
+    search.insert(search.end(), {"--name", "^Pellandry$"});
     const auto until = Clock::now() + limit;
     while (Clock::now() < until) {
-        const CommandResult found =
-            runCommand({"xdotool", "search", "--onlyvisible", "--name", "^Pellandry$"}, x.environment(), 5s);
+        const CommandResult found = runCommand(search, x.environment(), 5s);
         std::istringstream ids(found.output);
         std::string id;
         if (found.exitCode == 0 && (ids >> id)) {
@@ -276,6 +281,8 @@ void GameWindow::type(const std::string& text) const {
     xdotool({"windowfocus", id});
     xdotool({"type", "--delay", "40", text});
 }
+
+void GameWindow::moveTo(int left, int top) const { xdotool({"windowmove", id, std::to_string(left), std::to_string(top)}); }
 
 bool GameWindow::waitFor(const std::function<bool(const Image&)>& holds, std::chrono::milliseconds limit, Image* last) const {
     const auto until = Clock::now() + limit;

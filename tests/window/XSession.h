@@ -29,6 +29,7 @@ public:
     Process& operator=(const Process&) = delete;
 
     bool running();
+    int processId() const { return pid; }
     // Waits for the program to end; its exit status, or none if it is still running after `limit`.
     std::optional<int> waitForExit(std::chrono::milliseconds limit);
     void stop();
@@ -59,14 +60,17 @@ private:
     std::unique_ptr<Process> server;
 };
 
-// The game's window on the X server, found by its title once it is shown.
+// The game's window on the X server, found by its title (and by its process, when several games share the
+// server) once it is shown.
 class GameWindow {
 public:
     GameWindow(const XServer& x, std::string windowId, int width, int height)
         : server(&x), id(std::move(windowId)), windowWidth(width), windowHeight(height) {}
 
-    // Waits for a window titled "Pellandry" to be shown and to have drawn something but black.
-    static std::optional<GameWindow> waitForWindow(const XServer& x, std::chrono::milliseconds limit);
+    // Waits for a window titled "Pellandry" to be shown and to have drawn something but black; with
+    // `ownerProcess`, only a window of that process counts.
+    static std::optional<GameWindow> waitForWindow(const XServer& x, std::chrono::milliseconds limit,
+                                                   std::optional<int> ownerProcess = std::nullopt);
 
     Image capture() const;
     // A press and release at a point of the design area (1080 x 1920, y down), mapped through the
@@ -75,6 +79,8 @@ public:
     // A press at `from`, the pointer moved in steps to `to`, and a release there.
     void drag(Vec2 from, Vec2 to) const;
     void type(const std::string& text) const;
+    // Puts the window's top left corner at a point of the X screen (there is no window manager to place it).
+    void moveTo(int left, int top) const;
     // The window pixel that shows a design-area point.
     Vec2 toWindow(Vec2 design) const;
     Rect toWindow(const Rect& design) const;

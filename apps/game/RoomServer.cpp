@@ -1,0 +1,33 @@
+#include "apps/game/RoomServer.h"
+
+#include <memory>
+
+#include "apps/game/Options.h"
+#include "engine/App.h"
+#include "net/Multiplayer.h"
+#include "net/WebSocketConnection.h"
+
+namespace game {
+
+void connectToRoomServer(engine::App& app, const Options& options, EmbeddedRelay& fallback) {
+    net::Multiplayer& service = net::multiplayer(app);
+    const net::ParsedServerAddress parsed = net::parseServerAddress(options.server);
+    auto connection = std::make_unique<net::WebSocketConnection>(service, parsed.address);
+    if (!options.serverGiven) {
+        const auto port = static_cast<unsigned short>(std::stoul(parsed.address.port));
+        connection->setWhenUnreachable([&app, &fallback, port] {
+            if (fallback.running()) return false;
+            const std::string failure = fallback.start(port);
+            if (!failure.empty()) {
+                app.log().warning("Could not start a room server in this process: " + failure);
+                return false;
+            }
+            app.log().line("No room server answered on 127.0.0.1:" + std::to_string(port) +
+                           ": started one in this process, on loopback only");
+            return true;
+        });
+    }
+    service.setConnection(std::move(connection));
+}
+
+}  // namespace game

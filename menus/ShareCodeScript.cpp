@@ -1,0 +1,39 @@
+#include "menus/ShareCodeScript.h"
+
+#include "engine/App.h"
+#include "engine/Node.h"
+#include "services/ShareSheet.h"
+
+namespace menus {
+
+std::string shareText(const std::string& gameCode) { return "Join me with Pellandry Game ID: " + gameCode; }
+
+bool offersShareSheet(const std::string& platformName) { return platformName == "Android" || platformName == "iOS"; }
+
+void ShareCodeScript::onStart() {
+    if (!offersShareSheet(app().platformName())) node().setActive(false);
+}
+
+void ShareCodeScript::OnButtonPress() {
+    engine::App& device = app();
+    auto* sheet = device.findService<services::ShareSheet>();
+    if (sheet == nullptr) {
+        device.log().warning("No share sheet on this device");
+        return;
+    }
+    sheet->share(shareText(gameCode), [&device](services::ShareResult result, const std::string& chosenApp) {
+        device.log().line(std::string("Share result: ") + services::shareResultName(result) +
+                          ", selected app: " + chosenApp);
+    });
+}
+
+void CopyGameCode::onStart() {
+    if (offersShareSheet(app().platformName())) node().setActive(false);
+}
+
+void CopyGameCode::OnButtonPress() {
+    app().setClipboardText(shareText(gameCode));
+    app().log().line("Copied the game code to the clipboard");
+}
+
+}  // namespace menus

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Two headless online players through a relay on a free loopback port: one creates, the other joins with the
+# printed code, and both must print the same rounds (boards, points, totals) and the same winner.
+# Arguments: the relay's path, then pellandry-cli's.
+set -euo pipefail
+relay_bin=$1
+cli_bin=$2
+work=$(mktemp -d)
+relay_pid=""
+host_pid=""
+cleanup() {
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
+  [ -n "$relay_pid" ] && kill "$relay_pid" 2>/dev/null && wait "$relay_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$relay_bin" --listen 127.0.0.1:0 2>"$work/relay.log" &
+relay_pid=$!
+port=""
+for _ in $(seq 100); do
+  port=$(sed -n 's/^pellandry-relay listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/relay.log")
+  [ -n "$port" ] && break
+  sleep 0.05
+done
+[ -n "$port" ] || { echo "the relay did not start"; cat "$work/relay.log"; exit 1; }
+
+"$cli_bin" online --server "ws://127.0.0.1:$port" --create --difficulty hard --name Ada --json >"$work/host.out" 2>"$work/host.err" &
+host_pid=$!
+code=""
+for _ in $(seq 200); do
+  code=$(sed -n 's/^{"gameId": "\([A-Z]*\)"}$/\1/p' "$work/host.out")
+  [ -n "$code" ] && break
+  sleep 0.05
+done
+[ -n "$code" ] || { echo "no game code from the creating player"; cat "$work/host.err"; exit 1; }
+
+timeout 120 "$cli_bin" online --server "ws://127.0.0.1:$port" --join "$code" --difficulty easy --name Bo --json \
+  >"$work/guest.out" 2>"$work/guest.err" || { echo "the joining player failed"; cat "$work/guest.err"; exit 1; }
+timeout 30 tail --pid="$host_pid" -f /dev/null || true
+wait "$host_pid" || { echo "the creating player failed"; cat "$work/host.err"; exit 1; }
+host_pid=""
+
+tail -n +2 "$work/host.out" >"$work/host.rounds"
+if ! diff "$work/host.rounds" "$work/guest.out"; then
+  echo "the two players saw different matches"
+  exit 1
+fi
+grep -q '^{"winner": [012], "totals": \[[0-9]*, [0-9]*\]}$' "$work/guest.out" || { echo "no winner line"; cat "$work/guest.out"; exit 1; }
+rounds=$(grep -c '^{"round": ' "$work/guest.out")
+[ "$rounds" -ge 3 ] || { echo "only $rounds rounds"; exit 1; }
+echo "both players saw the same $rounds rounds"
