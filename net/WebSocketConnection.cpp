@@ -30,44 +30,6 @@ constexpr auto connectTimeLimit = std::chrono::seconds(10);
 
 }  // namespace
 
-ParsedServerAddress parseServerAddress(const std::string& url) {
-    ParsedServerAddress parsed;
-    const std::string scheme = "ws://";
-    if (url.rfind(scheme, 0) != 0) {
-        parsed.message = "the server address must start with ws://";
-        return parsed;
-    }
-    std::string rest = url.substr(scheme.size());
-    const auto slash = rest.find('/');
-    if (slash != std::string::npos) {
-        parsed.address.path = rest.substr(slash);
-        rest.resize(slash);
-    }
-    const auto colon = rest.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == rest.size()) {
-        parsed.message = "the server address must name a host and a port, as in ws://HOST:PORT";
-        return parsed;
-    }
-    parsed.address.host = rest.substr(0, colon);
-    parsed.address.port = rest.substr(colon + 1);
-    // A bracketed IPv6 address, as in ws://[::1]:4121.
-    if (parsed.address.host.size() > 2 && parsed.address.host.front() == '[' && parsed.address.host.back() == ']')
-        parsed.address.host = parsed.address.host.substr(1, parsed.address.host.size() - 2);
-    for (const char c : parsed.address.port) {
-        if (c < '0' || c > '9') {
-            parsed.message = "the server's port must be a number";
-            return parsed;
-        }
-    }
-    const unsigned long port = parsed.address.port.size() <= 5 ? std::stoul(parsed.address.port) : 0;
-    if (port == 0 || port > 65535) {
-        parsed.message = "the server's port must be from 1 to 65535";
-        return parsed;
-    }
-    parsed.valid = true;
-    return parsed;
-}
-
 // One attempt at a connection: the socket and what waits to be written. A new attempt makes a new Link, and
 // the handlers of an old one see that they are stale and do nothing.
 struct WebSocketConnection::Link {
@@ -91,7 +53,7 @@ struct WebSocketConnection::State {
     Clock::time_point lastHeard{};
 };
 
-WebSocketConnection::WebSocketConnection(Multiplayer& roomService, ServerAddress address)
+WebSocketConnection::WebSocketConnection(Multiplayer& roomService, wire::ServerAddress address)
     : service(roomService), server(std::move(address)), state(std::make_unique<State>()) {}
 
 WebSocketConnection::~WebSocketConnection() {
@@ -137,7 +99,7 @@ void WebSocketConnection::start() {
     state->welcomed = false;
     state->pending = State::Request::none;
     link->resolver.async_resolve(
-        server.host, server.port, [this, link](beast::error_code error, tcp::resolver::results_type results) {
+        server.host, std::to_string(server.port), [this, link](beast::error_code error, tcp::resolver::results_type results) {
             if (link != state->link) return;
             if (error) return failToConnect();
             beast::get_lowest_layer(link->ws).expires_after(connectTimeLimit);
@@ -155,7 +117,7 @@ void WebSocketConnection::start() {
                         state->lastHeard = Clock::now();
                         if (kind == websocket::frame_type::close) raw->closedByRelay = true;
                     });
-                    link->ws.async_handshake(server.host + ":" + server.port, server.path,
+                    link->ws.async_handshake(server.hostHeader(), "/",
                                              [this, link](beast::error_code error) {
                                                  if (link != state->link) return;
                                                  if (error)

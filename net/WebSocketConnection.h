@@ -16,29 +16,15 @@
 
 #include "net/RoomConnection.h"
 #include "net/RoomListener.h"
+#include "net/wire/ServerAddress.h"
 
 namespace net {
 
 class Multiplayer;
 
-// A server address as the game takes it: "ws://HOST:PORT", optionally with a path.
-struct ServerAddress {
-    std::string host;
-    std::string port;
-    std::string path = "/";
-};
-
-// Nothing when the text is not such an address; the message says why.
-struct ParsedServerAddress {
-    bool valid = false;
-    ServerAddress address;
-    std::string message;
-};
-ParsedServerAddress parseServerAddress(const std::string& url);
-
 class WebSocketConnection : public RoomConnection {
 public:
-    WebSocketConnection(Multiplayer& service, ServerAddress server);
+    WebSocketConnection(Multiplayer& service, wire::ServerAddress server);
     ~WebSocketConnection() override;
     WebSocketConnection(const WebSocketConnection&) = delete;
     WebSocketConnection& operator=(const WebSocketConnection&) = delete;
@@ -74,7 +60,7 @@ private:
     void fail(DisconnectCause cause);
 
     Multiplayer& service;
-    ServerAddress server;
+    wire::ServerAddress server;
     std::function<bool()> whenUnreachable;
     bool retriedUnreachable = false;
     std::unique_ptr<State> state;

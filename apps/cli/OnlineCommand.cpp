@@ -7,6 +7,7 @@
 #include <chrono>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,13 +52,7 @@ struct Stopped {
 };
 
 std::string jsonText(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') quoted += '\\';
-        if (static_cast<unsigned char>(c) < 0x20) continue;
-        quoted += c;
-    }
-    return quoted + "\"";
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // One device, stepped on its own clock at sixty frames a second of game time, with a short real pause per
@@ -72,7 +67,7 @@ public:
         device->prefs().setString(menus::prefs::player1Name, options.name);
         net::Multiplayer& service = net::multiplayer(*device);
         service.setConnection(
-            std::make_unique<net::WebSocketConnection>(service, net::parseServerAddress(options.server).address));
+            std::make_unique<net::WebSocketConnection>(service, *net::wire::parseServerAddress(options.server)));
         device->loadScreen(screens::menuScreen);
     }
 
@@ -241,8 +236,7 @@ Command addOnlineCommand(CLI::App& parent) {
         ->required()
         ->check(CLI::Validator(
             [](const std::string& text) {
-                const net::ParsedServerAddress parsed = net::parseServerAddress(text);
-                return parsed.valid ? std::string{} : parsed.message;
+                return net::wire::parseServerAddress(text) ? std::string{} : std::string("expected ") + net::wire::serverAddressForm;
             },
             ""))
         ->type_name("URL");

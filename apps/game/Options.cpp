@@ -1,6 +1,6 @@
 #include "apps/game/Options.h"
 
-#include "net/WebSocketConnection.h"
+#include "net/wire/ServerAddress.h"
 
 #include <CLI/CLI.hpp>
 
@@ -54,8 +54,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
                    "a room server of its own on that address, for other windows on this machine)")
         ->check(CLI::Validator(
             [](const std::string& text) {
-                const net::ParsedServerAddress parsed = net::parseServerAddress(text);
-                return parsed.valid ? std::string{} : parsed.message;
+                return net::wire::parseServerAddress(text) ? std::string{} : std::string("expected ") + net::wire::serverAddressForm;
             },
             ""))
         ->type_name("URL");
@@ -67,9 +66,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     options.profile = profile.empty() ? defaultProfile() : std::filesystem::path(profile);
     if (server.empty()) {
         if (const char* fromEnvironment = std::getenv("PELLANDRY_SERVER"); fromEnvironment != nullptr && *fromEnvironment) {
-            const net::ParsedServerAddress parsed = net::parseServerAddress(fromEnvironment);
-            if (!parsed.valid) {
-                std::fprintf(stderr, "pellandry: PELLANDRY_SERVER: %s\n", parsed.message.c_str());
+            if (!net::wire::parseServerAddress(fromEnvironment)) {
+                std::fprintf(stderr, "pellandry: PELLANDRY_SERVER: expected %s\n", net::wire::serverAddressForm);
                 return 2;
             }
             server = fromEnvironment;

@@ -11,10 +11,11 @@ namespace game {
 
 void connectToRoomServer(engine::App& app, const Options& options, EmbeddedRelay& fallback) {
     net::Multiplayer& service = net::multiplayer(app);
-    const net::ParsedServerAddress parsed = net::parseServerAddress(options.server);
-    auto connection = std::make_unique<net::WebSocketConnection>(service, parsed.address);
+    // The options were checked when they were read.
+    const net::wire::ServerAddress address = *net::wire::parseServerAddress(options.server);
+    auto connection = std::make_unique<net::WebSocketConnection>(service, address);
     if (!options.serverGiven) {
-        const auto port = static_cast<unsigned short>(std::stoul(parsed.address.port));
+        const std::uint16_t port = address.port;
         connection->setWhenUnreachable([&app, &fallback, port] {
             if (fallback.running()) return false;
             const std::string failure = fallback.start(port);

@@ -795,7 +795,7 @@ void sendEvents(const LoadSettings& settings, std::vector<std::unique_ptr<Worker
 
 }  // namespace
 
-LoadResult runLoad(const LoadSettings& settings, const tcp::endpoint& relay, const RelayAddress& address,
+LoadResult runLoad(const LoadSettings& settings, const tcp::endpoint& relay, const net::wire::ServerAddress& address,
                    const std::function<void()>& afterSetUp, std::ostream& progress) {
     Shared shared(settings, relay, address.hostHeader(), runName());
     std::vector<std::unique_ptr<Worker>> workers;

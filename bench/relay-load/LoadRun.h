@@ -23,7 +23,7 @@
 #include <string>
 
 #include "bench/relay-load/LatencyHistogram.h"
-#include "bench/relay-load/RelayAddress.h"
+#include "net/wire/ServerAddress.h"
 
 namespace relayload {
 
@@ -58,6 +58,6 @@ struct LoadResult {
 // Runs the phases above against the relay and returns once every connection is closed. Progress lines go to
 // progress.
 LoadResult runLoad(const LoadSettings& settings, const boost::asio::ip::tcp::endpoint& relay,
-                   const RelayAddress& address, const std::function<void()>& afterSetUp, std::ostream& progress);
+                   const net::wire::ServerAddress& address, const std::function<void()>& afterSetUp, std::ostream& progress);
 
 }  // namespace relayload

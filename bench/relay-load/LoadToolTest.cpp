@@ -5,7 +5,6 @@
 #include <string>
 
 #include "bench/relay-load/LatencyHistogram.h"
-#include "bench/relay-load/RelayAddress.h"
 #include "bench/relay-load/RelayMetrics.h"
 
 namespace relayload {
@@ -62,29 +61,6 @@ TEST(RelayMetrics, MissingOrUnreadableSeriesStayUnknown) {
         parseRelayMetrics("pellandry_relay_connections\nprocess_resident_memory_bytes lots\npellandry_relay_rooms 2");
     EXPECT_FALSE(metrics.connections);
     EXPECT_FALSE(metrics.residentBytes);
-}
-
-TEST(RelayAddress, ParsesWebSocketUrls) {
-    const struct {
-        const char* url;
-        std::optional<std::string> hostHeader;
-    } cases[] = {
-        {"ws://127.0.0.1:4121", "127.0.0.1:4121"},
-        {"ws://localhost:80/", "localhost:80"},
-        {"ws://[::1]:9000", "[::1]:9000"},
-        {"http://127.0.0.1:4121", std::nullopt},
-        {"ws://127.0.0.1", std::nullopt},
-        {"ws://127.0.0.1:0", std::nullopt},
-        {"ws://127.0.0.1:65536", std::nullopt},
-        {"ws://127.0.0.1:41x", std::nullopt},
-        {"ws://:4121", std::nullopt},
-        {"ws://::1:4121", std::nullopt},
-        {"ws://127.0.0.1:4121/rooms", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        const std::optional<RelayAddress> address = parseRelayAddress(c.url);
-        EXPECT_EQ(address ? std::optional(address->hostHeader()) : std::nullopt, c.hostHeader) << c.url;
-    }
 }
 
 }  // namespace

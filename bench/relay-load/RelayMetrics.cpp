@@ -55,7 +55,7 @@ RelayMetrics parseRelayMetrics(std::string_view text) {
 }
 
 std::variant<RelayMetrics, std::string> fetchRelayMetrics(const asio::ip::tcp::endpoint& relay,
-                                                          const RelayAddress& address,
+                                                          const net::wire::ServerAddress& address,
                                                           std::chrono::milliseconds deadline) {
     asio::io_context io{1};
     beast::tcp_stream stream(io);

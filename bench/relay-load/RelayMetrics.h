@@ -10,7 +10,7 @@
 #include <string_view>
 #include <variant>
 
-#include "bench/relay-load/RelayAddress.h"
+#include "net/wire/ServerAddress.h"
 
 namespace relayload {
 
@@ -24,7 +24,7 @@ RelayMetrics parseRelayMetrics(std::string_view text);
 
 // The metrics, or what went wrong fetching them.
 std::variant<RelayMetrics, std::string> fetchRelayMetrics(const boost::asio::ip::tcp::endpoint& relay,
-                                                          const RelayAddress& address,
+                                                          const net::wire::ServerAddress& address,
                                                           std::chrono::milliseconds deadline);
 
 }  // namespace relayload

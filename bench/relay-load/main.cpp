@@ -16,7 +16,7 @@
 #include <variant>
 
 #include "bench/relay-load/LoadRun.h"
-#include "bench/relay-load/RelayAddress.h"
+#include "net/wire/ServerAddress.h"
 #include "bench/relay-load/RelayMetrics.h"
 #include "bench/relay-load/Report.h"
 
@@ -46,7 +46,7 @@ bool raiseOpenFileLimit(rlim_t needed) {
     return false;
 }
 
-std::optional<boost::asio::ip::tcp::endpoint> resolve(const relayload::RelayAddress& address) {
+std::optional<boost::asio::ip::tcp::endpoint> resolve(const net::wire::ServerAddress& address) {
     boost::asio::io_context io;
     boost::asio::ip::tcp::resolver resolver(io);
     boost::system::error_code error;
@@ -59,7 +59,7 @@ std::optional<boost::asio::ip::tcp::endpoint> resolve(const relayload::RelayAddr
 }
 
 std::optional<relayload::RelayMetrics> readMetrics(const boost::asio::ip::tcp::endpoint& relay,
-                                                   const relayload::RelayAddress& address, const char* when,
+                                                   const net::wire::ServerAddress& address, const char* when,
                                                    std::string& failure) {
     auto fetched = relayload::fetchRelayMetrics(relay, address, metricsDeadline);
     if (auto* metrics = std::get_if<relayload::RelayMetrics>(&fetched)) return *metrics;
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     app.add_flag("--json", json, "Print the figures as one JSON object");
     CLI11_PARSE(app, argc, argv);
 
-    const std::optional<relayload::RelayAddress> address = relayload::parseRelayAddress(server);
+    const std::optional<net::wire::ServerAddress> address = net::wire::parseServerAddress(server);
     if (!address) {
         std::cerr << "pellandry-relay-load: --server must look like ws://127.0.0.1:4121, not " << server << "\n";
         return exitUsage;

@@ -20,8 +20,7 @@ namespace test {
 // Points a device's room service at a relay.
 inline void connectTo(engine::App& device, const std::string& url) {
     net::Multiplayer& service = net::multiplayer(device);
-    const net::ParsedServerAddress parsed = net::parseServerAddress(url);
-    service.setConnection(std::make_unique<net::WebSocketConnection>(service, parsed.address));
+    service.setConnection(std::make_unique<net::WebSocketConnection>(service, *net::wire::parseServerAddress(url)));
 }
 
 // Steps every device a frame at a time until `done` holds; false after `realSeconds` without.

@@ -211,7 +211,7 @@ TEST(RoomConnectionCauses, AnUnreachableServerAsksTheHookOnceAndTriesAgain) {
     Reports reports;
     net::multiplayer(app).addListener(reports);
     auto connection = std::make_unique<net::WebSocketConnection>(
-        net::multiplayer(app), net::parseServerAddress("ws://127.0.0.1:" + std::to_string(port)).address);
+        net::multiplayer(app), *net::wire::parseServerAddress("ws://127.0.0.1:" + std::to_string(port)));
     connection->setWhenUnreachable([&] {
         ++asked;
         relay::Settings settings;

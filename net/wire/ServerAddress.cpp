@@ -1,21 +1,21 @@
-#include "bench/relay-load/RelayAddress.h"
+#include "net/wire/ServerAddress.h"
 
 #include <charconv>
 
-namespace relayload {
+namespace net::wire {
 
-std::string RelayAddress::hostHeader() const {
+std::string ServerAddress::hostHeader() const {
     const bool ipv6 = host.find(':') != std::string::npos;
     return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
-std::optional<RelayAddress> parseRelayAddress(std::string_view url) {
+std::optional<ServerAddress> parseServerAddress(std::string_view url) {
     constexpr std::string_view scheme = "ws://";
     if (!url.starts_with(scheme)) return std::nullopt;
     url.remove_prefix(scheme.size());
     if (url.ends_with('/')) url.remove_suffix(1);
 
-    RelayAddress address;
+    ServerAddress address;
     std::string_view portText;
     if (url.starts_with('[')) {
         const std::size_t close = url.find(']');
@@ -39,4 +39,4 @@ std::optional<RelayAddress> parseRelayAddress(std::string_view url) {
     return address;
 }
 
-}  // namespace relayload
+}  // namespace net::wire
