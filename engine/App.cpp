@@ -7,6 +7,7 @@
 #include "engine/BoxCollider2D.h"
 #include "engine/MainView.h"
 #include "engine/TextInput.h"
+#include "engine/WebLink.h"
 #include "engine/headless/HeadlessBackend.h"
 
 namespace engine {
@@ -54,6 +55,18 @@ void App::setScreenSleepNever() {
 
 void App::setClipboardText(const std::string& text) {
     if (!window->setClipboardText(text)) logger.warning("Could not put the text on the clipboard");
+}
+
+bool App::openLink(const std::string& url) {
+    if (!isWebLink(url)) {
+        logger.warning("Not opening a link that is not a plain http or https address");
+        return false;
+    }
+    if (!window->openLink(url)) {
+        logger.warning("Could not start the desktop's opener for a link");
+        return false;
+    }
+    return true;
 }
 
 void App::sleepRealSeconds(double seconds) {

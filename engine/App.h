@@ -51,6 +51,9 @@ struct AppOptions {
     bool keepLogLines = false;               // tests read the log back
     std::string platformName = "Linux";      // what the device reports as its platform
     Vec2 screenSize{1080, 1920};             // the design area, in design pixels
+    // Design pixels per density-independent unit: the design area is a 1080 x 1920 phone at density 3,
+    // 360 x 640 units, which is what sizes given in those units (a banner's 320 x 50) are measured by.
+    float screenDensity = 3;
 };
 
 class App {
@@ -74,6 +77,7 @@ public:
     const AppOptions& options() const { return settings; }
     Backend& backend() { return *window; }
     Vec2 screenSize() const { return settings.screenSize; }
+    float screenDensity() const { return settings.screenDensity; }
     const std::string& platformName() const { return settings.platformName; }
 
     // [Platform]
@@ -83,6 +87,9 @@ public:
     bool quitRequested() const { return quitWanted || window->closeRequested(); }
     void sleepRealSeconds(double seconds);
     void setClipboardText(const std::string& text);
+    // Opens an http or https address in the desktop's browser; anything else is refused with a warning.
+    // Returns whether the address was handed on.
+    bool openLink(const std::string& url);
 
     // [Frame loop]
     // One frame of `realSeconds`; the game's clock advances by that times the time scale.

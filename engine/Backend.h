@@ -24,6 +24,9 @@ public:
     // Puts a text on the system's clipboard, where the player pastes it into another program; false when
     // the system refused.
     virtual bool setClipboardText(const std::string& text) = 0;
+    // Hands a web address (already checked to be http or https) to the desktop's opener, as one argument
+    // and never through a shell; false when no opener could be started.
+    virtual bool openLink(const std::string& url) = 0;
     // Blocks the frame thread for real seconds (a headless device only advances its clock).
     virtual void sleepRealSeconds(double seconds) = 0;
 };

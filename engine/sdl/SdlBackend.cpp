@@ -13,6 +13,7 @@
 #include "engine/App.h"
 #include "engine/sdl/CardPainter.h"
 #include "engine/sdl/Fonts.h"
+#include "engine/sdl/LinkOpener.h"
 #include "engine/sdl/SceneDrawer.h"
 
 namespace engine::sdl {
@@ -62,6 +63,7 @@ struct SdlBackend::State {
     bool pacing = true;
     std::unique_ptr<Fonts> fonts;
     std::unique_ptr<SceneDrawer> drawer;
+    LinkOpener links;
 
     bool closed = false;
     std::deque<SDL_Event> waiting;  // events held back for the next frame
@@ -175,6 +177,8 @@ void SdlBackend::setScreenSleepAllowed(bool allowed) {
 }
 
 bool SdlBackend::setClipboardText(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
+
+bool SdlBackend::openLink(const std::string& url) { return state->links.open(url); }
 
 void SdlBackend::sleepRealSeconds(double seconds) {
     if (seconds > 0) SDL_Delay(static_cast<Uint32>(std::lround(seconds * 1000)));

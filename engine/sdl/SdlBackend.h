@@ -62,6 +62,7 @@ public:
     bool closeRequested() const override;
     void setScreenSleepAllowed(bool allowed) override;
     bool setClipboardText(const std::string& text) override;
+    bool openLink(const std::string& url) override;
     void sleepRealSeconds(double seconds) override;
 
     // "software 540x960" and the like: the renderer's name and the drawable size in pixels.
