@@ -93,6 +93,9 @@ bool isTokenOk(std::string_view token) {
 
 bool isTtlOk(std::int64_t ms) { return ms >= 0 && ms <= std::numeric_limits<std::int32_t>::max(); }
 
+// Event numbers stay below 2^53, where every JSON reader still counts exactly.
+bool isSeqOk(std::int64_t seq, std::int64_t least) { return seq >= least && seq < (std::int64_t{1} << 53); }
+
 bool isCodeOk(int code) { return code >= minEventCode && code <= maxEventCode; }
 
 // Members are numbered from 1, the creator first.
@@ -136,6 +139,7 @@ std::string brokenIn(const JoinRoom& m) { return isRoomOk(m.room) ? "" : "room i
 std::string brokenIn(const RejoinRoom& m) {
     if (!isRoomOk(m.room)) return "room is not 1 to 32 of A-Z and 0-9";
     if (!isTokenOk(m.token)) return "token is not 32 lower-case hexadecimal digits";
+    if (m.lastSeq && !isSeqOk(*m.lastSeq, 0)) return "lastSeq is not 0 to 2^53-1";
     return "";
 }
 
@@ -162,8 +166,14 @@ std::string brokenIn(const Joined& m) {
     for (const RoomMember& member : m.members) {
         if (!isActorOk(member.actor)) return "a member's actor is below 1";
         if (!isNicknameOk(member.nickname)) return "a member's nickname is not 0 to 32 characters without control characters";
+        if (member.ttlMs && !isTtlOk(*member.ttlMs)) return "a member's ttlMs is not 0 to 2^31-1";
     }
     if (!m.screen.empty() && !isScreenOk(m.screen)) return "screen is neither empty nor a screen name";
+    if (m.events) {
+        if (!isSeqOk(m.events->seq, 0)) return "seq is not 0 to 2^53-1";
+        if (m.events->replayed < 0 || static_cast<std::size_t>(m.events->replayed) > maxKeptEvents)
+            return "replayed is not 0 to maxKeptEvents";
+    }
     return "";
 }
 
@@ -172,7 +182,11 @@ std::string brokenIn(const Entered& m) {
     return isNicknameOk(m.nickname) ? "" : "nickname is not 0 to 32 characters without control characters";
 }
 
-std::string brokenIn(const MemberLeft& m) { return isActorOk(m.actor) ? "" : "actor is below 1"; }
+std::string brokenIn(const MemberLeft& m) {
+    if (!isActorOk(m.actor)) return "actor is below 1";
+    if (m.ttlMs && !isTtlOk(*m.ttlMs)) return "ttlMs is not 0 to 2^31-1";
+    return "";
+}
 
 std::string brokenIn(const HostChanged& m) { return isActorOk(m.host) ? "" : "host is below 1"; }
 
@@ -184,6 +198,7 @@ std::string brokenIn(const NicknameChanged& m) {
 std::string brokenIn(const EventArrived& m) {
     if (!isCodeOk(m.code)) return "code is not 1 to 199";
     if (!isActorOk(m.from)) return "from is below 1";
+    if (m.seq && !isSeqOk(*m.seq, 1)) return "seq is not 1 to 2^53-1";
     return payloadBroken(m.data);
 }
 
@@ -200,6 +215,15 @@ std::string brokenIn(const Error& m) {
     return "";
 }
 
+std::string brokenIn(const Redirect& m) {
+    if (m.request != "create" && m.request != "join" && m.request != "rejoin") return "request is not create, join or rejoin";
+    if (!isRoomOk(m.room)) return "room is not 1 to 32 of A-Z and 0-9";
+    if (m.url.size() > maxUrlCharacters) return "url is longer than maxUrlCharacters";
+    if (!m.url.starts_with("ws://") && !m.url.starts_with("wss://")) return "url is neither ws:// nor wss://";
+    if (!allOf(m.url, [](char c) { return c > ' ' && c <= '~'; })) return "url is not printable ASCII";
+    return "";
+}
+
 // [Equality]
 
 bool same(const Hello& a, const Hello& b) {
@@ -211,34 +235,43 @@ bool same(const CreateRoom& a, const CreateRoom& b) {
            a.emptyRoomTtlMs == b.emptyRoomTtlMs;
 }
 bool same(const JoinRoom& a, const JoinRoom& b) { return a.room == b.room; }
-bool same(const RejoinRoom& a, const RejoinRoom& b) { return a.room == b.room && a.token == b.token; }
+bool same(const RejoinRoom& a, const RejoinRoom& b) {
+    return a.room == b.room && a.token == b.token && a.lastSeq == b.lastSeq;
+}
 bool same(const LeaveRoom& a, const LeaveRoom& b) { return a.inactive == b.inactive; }
 bool same(const SendEvent& a, const SendEvent& b) { return a.code == b.code && a.to == b.to && a.data == b.data; }
 bool same(const LoadScreen& a, const LoadScreen& b) { return a.name == b.name; }
 
 bool same(const Welcome& a, const Welcome& b) { return a.token == b.token && a.protocol == b.protocol; }
 bool same(const RoomMember& a, const RoomMember& b) {
-    return a.actor == b.actor && a.nickname == b.nickname && a.active == b.active;
+    return a.actor == b.actor && a.nickname == b.nickname && a.active == b.active && a.ttlMs == b.ttlMs;
 }
 bool same(const Joined& a, const Joined& b) {
     if (a.room != b.room || a.actor != b.actor || a.host != b.host || a.screen != b.screen) return false;
+    if (a.events.has_value() != b.events.has_value()) return false;
+    if (a.events && (a.events->seq != b.events->seq || a.events->replayed != b.events->replayed ||
+                     a.events->replayComplete != b.events->replayComplete))
+        return false;
     if (a.members.size() != b.members.size()) return false;
     for (std::size_t i = 0; i < a.members.size(); ++i)
         if (!same(a.members[i], b.members[i])) return false;
     return true;
 }
 bool same(const Entered& a, const Entered& b) { return a.actor == b.actor && a.nickname == b.nickname; }
-bool same(const MemberLeft& a, const MemberLeft& b) { return a.actor == b.actor && a.inactive == b.inactive; }
+bool same(const MemberLeft& a, const MemberLeft& b) {
+    return a.actor == b.actor && a.inactive == b.inactive && a.ttlMs == b.ttlMs && a.reason == b.reason;
+}
 bool same(const HostChanged& a, const HostChanged& b) { return a.host == b.host; }
 bool same(const NicknameChanged& a, const NicknameChanged& b) { return a.actor == b.actor && a.nickname == b.nickname; }
 bool same(const EventArrived& a, const EventArrived& b) {
-    return a.code == b.code && a.from == b.from && a.data == b.data;
+    return a.code == b.code && a.from == b.from && a.data == b.data && a.seq == b.seq;
 }
 bool same(const ScreenChanged& a, const ScreenChanged& b) { return a.name == b.name; }
 bool same(const Left&, const Left&) { return true; }
 bool same(const Error& a, const Error& b) {
     return a.request == b.request && a.code == b.code && a.message == b.message;
 }
+bool same(const Redirect& a, const Redirect& b) { return a.request == b.request && a.room == b.room && a.url == b.url; }
 
 template <typename Variant>
 bool sameAlternative(const Variant& a, const Variant& b) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "net/wire/Overloaded.h"
+#include "net/wire/ServerAddress.h"
 
 namespace net::wire {
 
@@ -182,6 +183,13 @@ EventPayload payload(FieldReader& fields) {
     return texts;
 }
 
+Departure departure(const Json& value) {
+    if (value == "left") return Departure::left;
+    if (value == "dropped") return Departure::dropped;
+    if (value == "expired") return Departure::expired;
+    refuse("\"reason\" must be \"left\", \"dropped\" or \"expired\"");
+}
+
 int eventCode(FieldReader& fields) { return static_cast<int>(fields.integer("code", minEventCode, maxEventCode)); }
 
 // [Client messages]
@@ -211,6 +219,8 @@ ClientMessage readClientMessage(const std::string& op, FieldReader& fields) {
         rejoin.room = roomName(fields);
         rejoin.token = fields.text("token");
         if (!isValidToken(rejoin.token)) refuse("\"token\" must be 32 lower-case hexadecimal digits");
+        if (const Json* lastSeq = fields.find("lastSeq"))
+            rejoin.lastSeq = FieldReader::integerOf(*lastSeq, "lastSeq", 0, maxEventSeq);
         return rejoin;
     }
     if (op == "leave") return LeaveRoom{fields.boolean("inactive")};
@@ -239,7 +249,9 @@ std::vector<RoomMember> members(FieldReader& fields) {
     for (const Json& item : list) {
         if (!item.is_object()) refuse("a member must be an object");
         FieldReader member(item);
-        result.push_back({actor(member, "actor"), nickname(member), member.boolean("active")});
+        RoomMember read{actor(member, "actor"), nickname(member), member.boolean("active"), std::nullopt};
+        if (const Json* ttl = member.find("ttlMs")) read.ttlMs = FieldReader::integerOf(*ttl, "ttlMs", 0, maxTtlMs);
+        result.push_back(std::move(read));
     }
     return result;
 }
@@ -260,6 +272,13 @@ ServerMessage readServerMessage(const std::string& op, FieldReader& fields) {
         joined.members = members(fields);
         joined.screen = fields.text("screen");
         if (!joined.screen.empty() && !isValidScreenName(joined.screen)) refuse("\"screen\" is not a screen name");
+        if (const Json* seq = fields.find("seq")) {
+            JoinedEvents events;
+            events.seq = FieldReader::integerOf(*seq, "seq", 0, maxEventSeq);
+            events.replayed = static_cast<int>(fields.integer("replayed", 0, static_cast<std::int64_t>(maxKeptEvents)));
+            events.replayComplete = fields.boolean("replayComplete");
+            joined.events = events;
+        }
         return joined;
     }
     if (op == "entered") {
@@ -272,6 +291,8 @@ ServerMessage readServerMessage(const std::string& op, FieldReader& fields) {
         MemberLeft left;
         left.actor = actor(fields, "actor");
         left.inactive = fields.boolean("inactive");
+        if (const Json* ttl = fields.find("ttlMs")) left.ttlMs = FieldReader::integerOf(*ttl, "ttlMs", 0, maxTtlMs);
+        if (const Json* reason = fields.find("reason")) left.reason = departure(*reason);
         return left;
     }
     if (op == "hostChanged") return HostChanged{actor(fields, "host")};
@@ -286,6 +307,7 @@ ServerMessage readServerMessage(const std::string& op, FieldReader& fields) {
         event.code = eventCode(fields);
         event.from = actor(fields, "from");
         event.data = payload(fields);
+        if (const Json* seq = fields.find("seq")) event.seq = FieldReader::integerOf(*seq, "seq", 1, maxEventSeq);
         return event;
     }
     if (op == "screen") {
@@ -294,6 +316,17 @@ ServerMessage readServerMessage(const std::string& op, FieldReader& fields) {
         return screen;
     }
     if (op == "left") return Left{};
+    if (op == "redirect") {
+        Redirect redirect;
+        redirect.request = fields.text("request");
+        if (redirect.request != "create" && redirect.request != "join" && redirect.request != "rejoin")
+            refuse("\"request\" must be \"create\", \"join\" or \"rejoin\"");
+        redirect.room = roomName(fields);
+        redirect.url = fields.text("url");
+        if (redirect.url.size() > maxUrlCharacters || !parseServerAddress(redirect.url))
+            refuse("\"url\" must be ws://HOST:PORT or wss://HOST:PORT");
+        return redirect;
+    }
     if (op == "error") {
         Error error;
         error.request = fields.text("request");
@@ -414,6 +447,7 @@ std::string encode(const ClientMessage& message) {
                    [&](const RejoinRoom& m) {
                        object["room"] = m.room;
                        object["token"] = m.token;
+                       if (m.lastSeq) object["lastSeq"] = *m.lastSeq;
                    },
                    [&](const LeaveRoom& m) { object["inactive"] = m.inactive; },
                    [&](const SendEvent& m) {
@@ -444,10 +478,16 @@ std::string encode(const ServerMessage& message) {
                            entry["actor"] = member.actor;
                            entry["nickname"] = member.nickname;
                            entry["active"] = member.active;
+                           if (member.ttlMs) entry["ttlMs"] = *member.ttlMs;
                            list.push_back(std::move(entry));
                        }
                        object["members"] = std::move(list);
                        object["screen"] = m.screen;
+                       if (m.events) {
+                           object["seq"] = m.events->seq;
+                           object["replayed"] = m.events->replayed;
+                           object["replayComplete"] = m.events->replayComplete;
+                       }
                    },
                    [&](const Entered& m) {
                        object["actor"] = m.actor;
@@ -456,6 +496,8 @@ std::string encode(const ServerMessage& message) {
                    [&](const MemberLeft& m) {
                        object["actor"] = m.actor;
                        object["inactive"] = m.inactive;
+                       if (m.ttlMs) object["ttlMs"] = *m.ttlMs;
+                       if (m.reason) object["reason"] = departureName(*m.reason);
                    },
                    [&](const HostChanged& m) { object["host"] = m.host; },
                    [&](const NicknameChanged& m) {
@@ -466,6 +508,7 @@ std::string encode(const ServerMessage& message) {
                        object["code"] = m.code;
                        object["from"] = m.from;
                        object["data"] = payloadJson(m.data);
+                       if (m.seq) object["seq"] = *m.seq;
                    },
                    [&](const ScreenChanged& m) { object["name"] = m.name; },
                    [&](const Left&) {},
@@ -473,6 +516,11 @@ std::string encode(const ServerMessage& message) {
                        object["request"] = m.request;
                        object["code"] = m.code;
                        object["message"] = m.message;
+                   },
+                   [&](const Redirect& m) {
+                       object["request"] = m.request;
+                       object["room"] = m.room;
+                       object["url"] = m.url;
                    },
                },
                message);

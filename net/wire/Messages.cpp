@@ -30,6 +30,7 @@ const char* opName(const ServerMessage& message) {
                           [](const ScreenChanged&) { return "screen"; },
                           [](const Left&) { return "left"; },
                           [](const Error&) { return "error"; },
+                          [](const Redirect&) { return "redirect"; },
                       },
                       message);
 }
@@ -41,6 +42,15 @@ const char* receiversName(Receivers receivers) {
         case Receivers::host: return "host";
     }
     return "all";
+}
+
+const char* departureName(Departure departure) {
+    switch (departure) {
+        case Departure::left: return "left";
+        case Departure::dropped: return "dropped";
+        case Departure::expired: return "expired";
+    }
+    return "left";
 }
 
 }  // namespace net::wire

@@ -13,8 +13,9 @@
 
 namespace net::wire {
 
-// The protocol this code speaks; a client says which one it speaks in hello.
-inline constexpr int protocolVersion = 1;
+// The protocol this code speaks; a client says which one it speaks in hello. Version 2 adds the fields
+// and messages marked "v2" below; a relay never sends them on a connection that speaks version 1.
+inline constexpr int protocolVersion = 2;
 
 // [Limits] Everything a peer sends is checked against these before it is believed.
 inline constexpr std::size_t maxMessageBytes = 4096;  // larger messages close the connection (1009)
@@ -30,6 +31,12 @@ inline constexpr int maxMaxPlayers = 16;
 inline constexpr int minEventCode = 1;
 inline constexpr int maxEventCode = 199;
 inline constexpr std::size_t tokenHexDigits = 32;  // 128 random bits
+inline constexpr std::size_t maxUrlCharacters = 256;  // a redirect's url
+// Event numbers stay exact in every JSON reader, doubles included.
+inline constexpr std::int64_t maxEventSeq = (std::int64_t{1} << 53) - 1;
+inline constexpr std::int64_t maxTtlMs = 2147483647;
+// A relay keeps at most this many of a room's events for replay (and fewer when they are large).
+inline constexpr std::size_t maxKeptEvents = 512;
 
 // [Error codes] carried by error {request, code, message}
 inline constexpr int errorInvalidRequest = -2;      // malformed, unknown op, bad field, not in a room, not the host
@@ -65,6 +72,9 @@ struct JoinRoom {
 struct RejoinRoom {
     std::string room;
     std::string token;  // the welcome token of the connection that held the place
+    // v2: the seq of the last event this client received in the room, 0 when none. The relay replays
+    // what came after it; absent, nothing is replayed (as in version 1).
+    std::optional<std::int64_t> lastSeq{};
 };
 
 struct LeaveRoom {
@@ -94,6 +104,15 @@ struct RoomMember {
     int actor = 0;
     std::string nickname;
     bool active = true;
+    std::optional<std::int64_t> ttlMs{};  // v2, inactive members only: how long its place is still kept
+};
+
+// v2: what a joined says about the room's events. The `replayed` event messages right after joined are
+// the replay of what the rejoining client missed (0 after create and join).
+struct JoinedEvents {
+    std::int64_t seq = 0;       // the seq of the room's last event so far, 0 when none
+    int replayed = 0;           // event messages that follow as the replay
+    bool replayComplete = true; // false when the relay no longer kept some of what was missed
 };
 
 struct Joined {
@@ -102,6 +121,7 @@ struct Joined {
     int host = 0;
     std::vector<RoomMember> members;  // this client included, in actor order
     std::string screen;               // the host's last screen, empty when none was loaded
+    std::optional<JoinedEvents> events{};  // v2
 };
 
 struct Entered {
@@ -109,9 +129,18 @@ struct Entered {
     std::string nickname;
 };
 
+// v2: why a member left.
+enum class Departure {
+    left,     // it said leave
+    dropped,  // its connection went
+    expired,  // its kept place ran out (inactive is then false)
+};
+
 struct MemberLeft {
     int actor = 0;
     bool inactive = false;  // the place is kept for the room's player time-to-live
+    std::optional<std::int64_t> ttlMs{};  // v2, when inactive: how long the place is kept
+    std::optional<Departure> reason{};    // v2
 };
 
 struct HostChanged {
@@ -127,6 +156,7 @@ struct EventArrived {
     int code = 0;
     int from = 0;
     EventPayload data;
+    std::optional<std::int64_t> seq{};  // v2: the event's number in its room, from 1, one more for every event
 };
 
 struct ScreenChanged {
@@ -135,6 +165,14 @@ struct ScreenChanged {
 
 struct Left {};
 
+// v2: the answer to a create, join or rejoin that this relay does not serve: another relay holds the room,
+// or this one takes no new rooms. The client connects to `url` and sends the same request there.
+struct Redirect {
+    std::string request;  // "create", "join" or "rejoin"
+    std::string room;
+    std::string url;      // ws://HOST:PORT or wss://HOST:PORT
+};
+
 struct Error {
     std::string request;  // the op that failed, empty when the message could not be read
     int code = 0;
@@ -142,7 +180,7 @@ struct Error {
 };
 
 using ServerMessage = std::variant<Welcome, Joined, Entered, MemberLeft, HostChanged, NicknameChanged, EventArrived,
-                                   ScreenChanged, Left, Error>;
+                                   ScreenChanged, Left, Error, Redirect>;
 
 // The "op" of a message as it stands on the wire ("hello", "event", "memberLeft", ...).
 const char* opName(const ClientMessage& message);
@@ -150,5 +188,8 @@ const char* opName(const ServerMessage& message);
 
 // The wire name of a receiver choice ("all", "others", "host").
 const char* receiversName(Receivers receivers);
+
+// The wire name of a departure ("left", "dropped", "expired").
+const char* departureName(Departure departure);
 
 }  // namespace net::wire

@@ -9,13 +9,22 @@ std::string ServerAddress::hostHeader() const {
     return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
+std::string ServerAddress::url() const { return (secure ? "wss://" : "ws://") + hostHeader(); }
+
 std::optional<ServerAddress> parseServerAddress(std::string_view url) {
-    constexpr std::string_view scheme = "ws://";
-    if (!url.starts_with(scheme)) return std::nullopt;
-    url.remove_prefix(scheme.size());
+    ServerAddress address;
+    constexpr std::string_view plain = "ws://";
+    constexpr std::string_view secure = "wss://";
+    if (url.starts_with(plain)) {
+        url.remove_prefix(plain.size());
+    } else if (url.starts_with(secure)) {
+        url.remove_prefix(secure.size());
+        address.secure = true;
+    } else {
+        return std::nullopt;
+    }
     if (url.ends_with('/')) url.remove_suffix(1);
 
-    ServerAddress address;
     std::string_view portText;
     if (url.starts_with('[')) {
         const std::size_t close = url.find(']');
@@ -29,7 +38,10 @@ std::optional<ServerAddress> parseServerAddress(std::string_view url) {
         portText = url.substr(colon + 1);
         if (address.host.find(':') != std::string::npos) return std::nullopt;  // IPv6 needs its brackets
     }
-    if (address.host.empty() || address.host.find_first_of("/?#@ ") != std::string::npos) return std::nullopt;
+    if (address.host.empty() || address.host.find_first_of("/?#@") != std::string::npos) return std::nullopt;
+    // A host comes from a person or, in a redirect, from a relay: either way only printable ASCII is a host.
+    for (const char c : address.host)
+        if (c <= ' ' || c >= 0x7F) return std::nullopt;
 
     unsigned port = 0;
     const auto [end, error] = std::from_chars(portText.data(), portText.data() + portText.size(), port);

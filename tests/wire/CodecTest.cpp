@@ -26,6 +26,8 @@ TEST(Codec, ClientMessagesSurviveTheRoundTrip) {
         CreateRoom{"ABCD", 2, 300000, 60000},
         JoinRoom{"Q7"},
         RejoinRoom{"ABCD", token},
+        RejoinRoom{"ABCD", token, 0},
+        RejoinRoom{"ABCD", token, maxEventSeq},
         LeaveRoom{true},
         SendEvent{1, net::Receivers::all, std::vector<std::string>{"SA", "H10"}},
         SendEvent{3, net::Receivers::others, std::int32_t{-2147483647 - 1}},
@@ -46,6 +48,14 @@ TEST(Codec, RelayMessagesSurviveTheRoundTrip) {
         Welcome{token, 1},
         Joined{"ABCD", 2, 1, {{1, "Ada", false}, {2, "Bo", true}}, "AdPermScene"},
         Joined{"ABCD", 1, 1, {{1, "", true}}, ""},
+        Joined{"ABCD", 2, 2, {{1, "Ada", false, 41500}, {2, "Bo", true}}, "AdPermScene", JoinedEvents{37, 5, false}},
+        MemberLeft{1, true, 300000, Departure::dropped},
+        MemberLeft{1, false, std::nullopt, Departure::expired},
+        MemberLeft{3, false, std::nullopt, Departure::left},
+        EventArrived{2, 1, std::int32_t{1}, 1},
+        EventArrived{1, 1, std::vector<std::string>{"SA"}, maxEventSeq},
+        Redirect{"join", "ABCD", "ws://10.0.0.2:4121"},
+        Redirect{"create", "Q7", "wss://relay-b.example:443"},
         Entered{2, "Bo"},
         MemberLeft{2, true},
         HostChanged{2},
@@ -115,6 +125,41 @@ TEST(Codec, RefusesWhatIsNotAValidClientMessage) {
         EXPECT_EQ(failure.request, c.request) << c.text;
         EXPECT_FALSE(failure.message.empty()) << c.text;
     }
+}
+
+TEST(Codec, RefusesVersionTwoFieldsOutOfRange) {
+    const std::vector<std::string> clientTexts = {
+        R"({"op":"rejoin","room":"ABCD","token":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa","lastSeq":-1})",
+        R"({"op":"rejoin","room":"ABCD","token":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa","lastSeq":9007199254740992})",
+        R"({"op":"rejoin","room":"ABCD","token":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa","lastSeq":"3"})",
+    };
+    for (const std::string& text : clientTexts) EXPECT_EQ(decodeClientMessage(text).index(), 1u) << "accepted: " << text;
+
+    const std::string longUrl = "ws://" + std::string(250, 'a') + ":4121";
+    const std::vector<std::string> relayTexts = {
+        R"({"op":"event","code":2,"from":1,"data":null,"seq":0})",
+        R"({"op":"event","code":2,"from":1,"data":null,"seq":1.5})",
+        R"({"op":"memberLeft","actor":2,"inactive":true,"ttlMs":-5})",
+        R"({"op":"memberLeft","actor":2,"inactive":true,"reason":"gone"})",
+        R"({"op":"joined","room":"A","actor":1,"host":1,"members":[],"screen":"","seq":3})",
+        R"({"op":"joined","room":"A","actor":1,"host":1,"members":[],"screen":"","seq":3,"replayed":513,"replayComplete":true})",
+        R"({"op":"joined","room":"A","actor":1,"host":1,"members":[{"actor":1,"nickname":"","active":false,"ttlMs":2147483648}],"screen":""})",
+        R"({"op":"redirect","request":"leave","room":"ABCD","url":"ws://h:1"})",
+        R"({"op":"redirect","request":"join","room":"ABCD","url":"http://h:1"})",
+        R"({"op":"redirect","request":"join","room":"ABCD","url":"ws://h"})",
+        R"({"op":"redirect","request":"join","room":"abcd","url":"ws://h:1"})",
+        R"({"op":"redirect","request":"join","room":"ABCD","url":")" + longUrl + R"("})",
+        R"({"op":"redirect","request":"join","room":"ABCD"})",
+    };
+    for (const std::string& text : relayTexts) EXPECT_EQ(decodeServerMessage(text).index(), 1u) << "accepted: " << text;
+}
+
+TEST(Codec, VersionOneTextsStayAsTheyWere) {
+    // A relay speaking version 1 leaves the version 2 fields out; nothing of them appears on the wire.
+    EXPECT_EQ(encode(ServerMessage{EventArrived{2, 1, std::int32_t{1}}}), R"({"op":"event","code":2,"from":1,"data":1})");
+    EXPECT_EQ(encode(ServerMessage{MemberLeft{2, true}}), R"({"op":"memberLeft","actor":2,"inactive":true})");
+    EXPECT_EQ(encode(ClientMessage{RejoinRoom{"AB", token}}), R"({"op":"rejoin","room":"AB","token":")" + token + "\"}");
+    EXPECT_FALSE(decodedAs<RejoinRoom>(decodeClientMessage(encode(ClientMessage{RejoinRoom{"AB", token}}))).lastSeq);
 }
 
 TEST(Codec, RefusesMessagesLongerThanTheLimitUnread) {
