@@ -6,12 +6,19 @@
 #include "screens/GameScreen.h"
 #include "screens/MenuScreen.h"
 #include "screens/ScreenNames.h"
+#include "services/AdService.h"
 #include "services/Analytics.h"
+#include "services/HouseAds.h"
 
 namespace screens {
 
-void setUpDevice(engine::App& app) {
+void setUpDevice(engine::App& app, const DeviceOptions& options) {
     app.provide<net::Multiplayer>(std::make_shared<net::Multiplayer>(app));
+    if (options.ads) {
+        app.provide<services::AdProjectSettings>(std::make_shared<services::AdProjectSettings>(services::builtInAdSettings()));
+        app.provide<services::AdService>(std::make_shared<services::HouseAdService>(
+            app, services::HouseAdSettings{options.houseBannerFolders, options.adRefreshSeconds}));
+    }
     app.provide<services::Analytics>(std::make_shared<services::JsonLinesAnalytics>(
         services::analyticsFile(app.options().profileDirectory), app.log()));
     app.registerScreen(menuScreen, buildMenuScreen);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
+#include <system_error>
 
 namespace game {
 
@@ -16,6 +17,17 @@ std::filesystem::path defaultProfile() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
         return std::filesystem::path(home) / ".local" / "share" / "pellandry";
     return std::filesystem::current_path() / "pellandry-profile";
+}
+
+std::vector<std::filesystem::path> houseBannerFolders(const std::filesystem::path& profile) {
+    std::vector<std::filesystem::path> folders{profile / "ads"};
+    std::error_code failed;
+    const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (!failed) {
+        folders.push_back(binary.parent_path() / "ads");
+        folders.push_back(binary.parent_path().parent_path() / "share" / "pellandry" / "ads");
+    }
+    return folders;
 }
 
 std::optional<int> parseOptions(int argc, char** argv, Options& options) {
@@ -58,12 +70,17 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
             },
             ""))
         ->type_name("URL");
+    bool noAds = false;
+    cli.add_flag("--no-ads", noAds,
+                 "Show no banner on the game screen (for people who build the game for themselves); otherwise the "
+                 "game shows its own banners, from house-banners.json in the profile's ads folder or the game's");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return cli.exit(error) == 0 ? 0 : 2;
     }
     options.profile = profile.empty() ? defaultProfile() : std::filesystem::path(profile);
+    options.ads = !noAds;
     if (server.empty()) {
         if (const char* fromEnvironment = std::getenv("PELLANDRY_SERVER"); fromEnvironment != nullptr && *fromEnvironment) {
             if (!net::wire::parseServerAddress(fromEnvironment)) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/sdl/SdlBackend.h"
 
@@ -16,6 +17,7 @@ struct Options {
     int benchFrames = 0;            // = 0 // 0: play; N: measure N frames and exit
     std::string server = "ws://127.0.0.1:4121";  // the room server of online games
     bool serverGiven = false;       // by --server or PELLANDRY_SERVER: never start a relay of our own then
+    bool ads = true;                // = true // --no-ads: no banner on the game screen
 };
 
 // Parses the command line. Returns the exit status when the program should stop at once (help, or a
@@ -24,5 +26,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options);
 
 // The profile directory a player has when none is given.
 std::filesystem::path defaultProfile();
+
+// Where the game's own banners are looked for, in order: the profile's "ads" folder, then the one beside
+// the binary (a build tree), then the install's share/pellandry/ads.
+std::vector<std::filesystem::path> houseBannerFolders(const std::filesystem::path& profile);
 
 }  // namespace game
