@@ -57,6 +57,8 @@ std::string metricsText(const Metrics& metrics, const Gauges& gauges, std::optio
         text += "pellandry_relay_errors_total{code=\"" + std::to_string(code) + "\"} " + std::to_string(count) + '\n';
     single("pellandry_relay_slow_readers_dropped_total", "counter",
            "Connections dropped because their write queue overflowed.", metrics.slowReadersDropped);
+    single("pellandry_relay_events_replayed_total", "counter", "Events sent again to members that rejoined.",
+           metrics.eventsReplayed);
     if (residentBytes)
         single("process_resident_memory_bytes", "gauge", "Resident memory size in bytes.", *residentBytes);
     return text;

@@ -16,6 +16,7 @@ struct Metrics {
     std::uint64_t messagesIn = 0;   // WebSocket data messages received, refused ones too
     std::uint64_t messagesOut = 0;  // messages queued for a connection: a broadcast counts once per receiver
     std::uint64_t slowReadersDropped = 0;
+    std::uint64_t eventsReplayed = 0;  // events sent again to members that rejoined
     std::map<int, std::uint64_t> errorsByCode;  // error answers sent, by code
 };
 

@@ -32,6 +32,16 @@ bool tokensMatch(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+std::size_t keptEventSize(const net::EventPayload& data) {
+    constexpr std::size_t besides = 16;  // code, sender, seq, receivers and the host of the moment
+    if (const auto* texts = std::get_if<std::vector<std::string>>(&data)) {
+        std::size_t bytes = besides + 2;
+        for (const std::string& text : *texts) bytes += text.size() + 3;
+        return bytes;
+    }
+    return besides + 11;
+}
+
 RoomDirectory::RoomDirectory(RoomLimits limits, RoomEvents& events) : limits(limits), events(events) {}
 
 RoomDirectory::~RoomDirectory() = default;
@@ -48,7 +58,22 @@ void RoomDirectory::removeClient(ConnectionId connection, TimePoint now) {
     Room* room = found->second.room;
     const int actor = found->second.actor;
     clients.erase(found);
-    if (room) vacate(*room, actor, true, now);
+    if (room) vacate(*room, actor, true, wire::Departure::dropped, now);
+}
+
+std::optional<RoomKey> RoomDirectory::keyFor(ConnectionId connection, const std::string& room) const {
+    const auto found = clients.find(connection);
+    if (found == clients.end()) return std::nullopt;
+    return RoomKey{found->second.version, room};
+}
+
+bool RoomDirectory::hasRoom(const RoomKey& key, TimePoint now) { return liveRoom(key, now) != nullptr; }
+
+std::vector<RoomKey> RoomDirectory::roomKeys() const {
+    std::vector<RoomKey> keys;
+    keys.reserve(rooms.size());
+    for (const auto& [key, room] : rooms) keys.push_back(key);
+    return keys;
 }
 
 bool RoomDirectory::isInRoom(ConnectionId connection) const {
@@ -78,11 +103,11 @@ Outcome RoomDirectory::createRoom(ConnectionId connection, const wire::CreateRoo
     rooms.emplace(key, std::move(made));
     events.roomCreated(room.key);
 
-    room.members.push_back(Member{room.nextActor++, connection, client->nickname, client->token, {}});
+    room.members.push_back(Member{room.nextActor++, connection, client->nickname, client->token, {}, 0});
     room.host = room.members.back().actor;
     client->room = &room;
     client->actor = room.host;
-    answerJoined(connection, room, room.host);
+    answerJoined(connection, room, room.host, now, wire::JoinedEvents{0, 0, true});
     return std::nullopt;
 }
 
@@ -96,11 +121,12 @@ Outcome RoomDirectory::joinRoom(ConnectionId connection, const wire::JoinRoom& r
         return Refusal{wire::errorRoomFull, "the room is full"};
 
     const bool hostAbsent = !isActive(*room, room->host);
-    room->members.push_back(Member{room->nextActor++, std::nullopt, client->nickname, client->token, {}});
+    room->members.push_back(
+        Member{room->nextActor++, std::nullopt, client->nickname, client->token, {}, room->lastSeq});
     const int actor = room->members.back().actor;
     seat(connection, *client, *room, room->members.back());
     if (hostAbsent) room->host = actor;
-    answerJoined(connection, *room, actor);
+    answerJoined(connection, *room, actor, now, wire::JoinedEvents{room->lastSeq, 0, true});
     if (const auto others = activeConnections(*room, connection); !others.empty()) {
         events.deliver(others, wire::Entered{actor, client->nickname});
         if (hostAbsent) events.deliver(others, wire::HostChanged{actor});
@@ -131,7 +157,12 @@ Outcome RoomDirectory::rejoinRoom(ConnectionId connection, const wire::RejoinRoo
     member->nickname = client->nickname;
     seat(connection, *client, *room, *member);
     if (hostAbsent) room->host = actor;
-    answerJoined(connection, *room, actor);
+    bool complete = true;
+    std::vector<wire::ServerMessage> missed;
+    if (request.lastSeq) missed = missedBy(*room, *member, *request.lastSeq, complete);
+    answerJoined(connection, *room, actor, now,
+                 wire::JoinedEvents{room->lastSeq, static_cast<int>(missed.size()), complete});
+    if (!missed.empty()) events.replay(connection, missed);
     if (const auto others = activeConnections(*room, connection); !others.empty()) {
         if (!previous) events.deliver(others, wire::Entered{actor, client->nickname});
         if (hostAbsent) events.deliver(others, wire::HostChanged{actor});
@@ -147,14 +178,14 @@ Outcome RoomDirectory::leaveRoom(ConnectionId connection, const wire::LeaveRoom&
     client->room = nullptr;
     client->actor = 0;
     events.deliver({connection}, wire::Left{});
-    vacate(room, actor, request.inactive, now);
+    vacate(room, actor, request.inactive, wire::Departure::left, now);
     return std::nullopt;
 }
 
 Outcome RoomDirectory::sendEvent(ConnectionId connection, const wire::SendEvent& request) {
     Client* client = clientOf(connection);
     if (!client || !client->room) return invalid("not in a room");
-    const Room& room = *client->room;
+    Room& room = *client->room;
     std::vector<ConnectionId> receivers;
     switch (request.to) {
         case net::Receivers::all: receivers = activeConnections(room); break;
@@ -164,7 +195,10 @@ Outcome RoomDirectory::sendEvent(ConnectionId connection, const wire::SendEvent&
                 if (member.actor == room.host && member.connection) receivers.push_back(*member.connection);
             break;
     }
-    if (!receivers.empty()) events.deliver(receivers, wire::EventArrived{request.code, client->actor, request.data});
+    wire::EventArrived event{request.code, client->actor, request.data, ++room.lastSeq};
+    if (!receivers.empty()) events.deliver(receivers, event);
+    const std::size_t size = keptEventSize(request.data);
+    keep(room, KeptEvent{std::move(event), request.to, room.host, size});
     return std::nullopt;
 }
 
@@ -174,6 +208,11 @@ Outcome RoomDirectory::loadScreen(ConnectionId connection, const wire::LoadScree
     Room& room = *client->room;
     if (room.host != client->actor) return invalid("only the host loads screens");
     room.screen = request.name;
+    // A screen load starts the match afresh: what came before it is of no use to a rejoin.
+    room.kept.clear();
+    room.keptBytes = 0;
+    room.keptSince = room.lastSeq;
+    room.droppedUpTo = room.lastSeq;
     if (const auto others = activeConnections(room, connection); !others.empty())
         events.deliver(others, wire::ScreenChanged{request.name});
     return std::nullopt;
@@ -242,15 +281,49 @@ void RoomDirectory::seat(ConnectionId connection, Client& client, Room& room, Me
     client.actor = member.actor;
 }
 
-void RoomDirectory::answerJoined(ConnectionId connection, const Room& room, int actor) {
-    wire::Joined joined{room.key.name, actor, room.host, {}, room.screen};
+void RoomDirectory::answerJoined(ConnectionId connection, const Room& room, int actor, TimePoint now,
+                                 wire::JoinedEvents roomEvents) {
+    wire::Joined joined{room.key.name, actor, room.host, {}, room.screen, roomEvents};
     joined.members.reserve(room.members.size());
-    for (const Member& member : room.members)
-        joined.members.push_back(wire::RoomMember{member.actor, member.nickname, member.connection.has_value()});
+    for (const Member& member : room.members) {
+        wire::RoomMember entry{member.actor, member.nickname, member.connection.has_value()};
+        if (!member.connection)
+            entry.ttlMs = std::max<std::int64_t>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(member.inactiveUntil - now).count());
+        joined.members.push_back(std::move(entry));
+    }
     events.deliver({connection}, joined);
 }
 
-void RoomDirectory::vacate(Room& room, int actor, bool keepPlace, TimePoint now) {
+void RoomDirectory::keep(Room& room, KeptEvent event) {
+    room.keptBytes += event.size;
+    room.kept.push_back(std::move(event));
+    while (!room.kept.empty() && (room.kept.size() > limits.keptEvents || room.keptBytes > limits.keptEventBytes)) {
+        room.droppedUpTo = *room.kept.front().event.seq;
+        room.keptBytes -= room.kept.front().size;
+        room.kept.pop_front();
+    }
+}
+
+std::vector<wire::ServerMessage> RoomDirectory::missedBy(const Room& room, const Member& member, std::int64_t lastSeq,
+                                                         bool& complete) const {
+    const std::int64_t after = std::max(lastSeq, member.joinedAfter);
+    complete = room.droppedUpTo == room.keptSince || room.droppedUpTo <= after;
+    std::vector<wire::ServerMessage> missed;
+    for (const KeptEvent& kept : room.kept) {
+        if (*kept.event.seq <= after) continue;
+        bool receiver = false;
+        switch (kept.to) {
+            case net::Receivers::all: receiver = true; break;
+            case net::Receivers::others: receiver = kept.event.from != member.actor; break;
+            case net::Receivers::host: receiver = kept.hostWhenSent == member.actor; break;
+        }
+        if (receiver) missed.emplace_back(kept.event);
+    }
+    return missed;
+}
+
+void RoomDirectory::vacate(Room& room, int actor, bool keepPlace, wire::Departure reason, TimePoint now) {
     Member* member = memberOf(room, actor);
     if (!member) return;
     const bool inactive = keepPlace && room.playerTtl.count() > 0;
@@ -261,7 +334,9 @@ void RoomDirectory::vacate(Room& room, int actor, bool keepPlace, TimePoint now)
         room.members.erase(room.members.begin() + (member - room.members.data()));
     }
     const auto active = activeConnections(room);
-    if (!active.empty()) events.deliver(active, wire::MemberLeft{actor, inactive});
+    wire::MemberLeft left{actor, inactive, std::nullopt, reason};
+    if (inactive) left.ttlMs = room.playerTtl.count();
+    if (!active.empty()) events.deliver(active, left);
 
     if (actor == room.host) {
         for (const Member& candidate : room.members) {
@@ -288,7 +363,8 @@ void RoomDirectory::expireRoom(Room& room, TimePoint now) {
     });
     if (!gone.empty()) {
         if (const auto active = activeConnections(room); !active.empty())
-            for (const int actor : gone) events.deliver(active, wire::MemberLeft{actor, false});
+            for (const int actor : gone)
+                events.deliver(active, wire::MemberLeft{actor, false, std::nullopt, wire::Departure::expired});
     }
     if (room.emptyUntil && *room.emptyUntil <= now) removeRoom(room.key, RoomRemoval::expired);
 }

@@ -13,12 +13,17 @@
 //   - A room with no active member lives for its empty-room time-to-live (0: it goes at once).
 //   - Everything that happens to a room happens inside one call, and each call emits its messages in
 //     the order the members must see them: the requester's answer first, then what the others get.
+//   - Every event gets the room's next number (seq). The room keeps its events since the host's last
+//     screen load, within the limits' bounds, so that a rejoin can replay what its place missed.
+//   - Messages go out in the newest protocol's form; the server writes them in each receiver's
+//     (asProtocol in Versions.h).
 //
 // Requests return the refusal to answer with, or nothing when they were carried out. A refused request
 // changes nothing. Time comes in from the caller, so tests step it by hand.
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,6 +58,9 @@ public:
     virtual ~RoomEvents() = default;
     // One message for one or more connections, in order.
     virtual void deliver(const std::vector<ConnectionId>& receivers, const net::wire::ServerMessage& message) = 0;
+    // The replay after a rejoin's joined: at most the kept events' bound, queued whatever the
+    // connection's write queue limit (a replay is one burst the client asked for).
+    virtual void replay(ConnectionId connection, const std::vector<net::wire::ServerMessage>& events) = 0;
     // Another connection took this connection's place with rejoin: close it (1008 "replaced"). Its place
     // has already moved, so its later removal is not a departure.
     virtual void replaced(ConnectionId connection) = 0;
@@ -64,7 +72,12 @@ struct RoomLimits {
     std::size_t maxRooms = 10000;
     std::chrono::milliseconds maxPlayerTtl{3900000};
     std::chrono::milliseconds maxEmptyRoomTtl{3900000};
+    std::size_t keptEvents = net::wire::maxKeptEvents;  // = 512 // events a room keeps for replay
+    std::size_t keptEventBytes = 32768;                 // = 32 KiB // and their data's bytes, about
 };
+
+// What one kept event counts against keptEventBytes: its data as written, plus what it carries besides.
+std::size_t keptEventSize(const net::EventPayload& data);
 
 struct Refusal {
     int code = 0;
@@ -83,6 +96,10 @@ public:
     // [Connections]
     // After hello: the connection may now use rooms of this game version.
     void addClient(ConnectionId connection, std::string version, std::string nickname, std::string token);
+    // The key of the room this connection would make or enter by that name, nothing before hello.
+    std::optional<RoomKey> keyFor(ConnectionId connection, const std::string& room) const;
+    bool hasRoom(const RoomKey& key, TimePoint now);
+    std::vector<RoomKey> roomKeys() const;
     // The connection is gone. In a room it counts as leave {inactive: true}, unless it was replaced.
     void removeClient(ConnectionId connection, TimePoint now);
     bool hasClient(ConnectionId connection) const { return clients.contains(connection); }
@@ -110,6 +127,14 @@ private:
         std::string nickname;
         std::string token;
         TimePoint inactiveUntil{};
+        std::int64_t joinedAfter = 0;  // the room's last seq when this member first joined: no replay of older
+    };
+
+    struct KeptEvent {
+        net::wire::EventArrived event;  // seq included
+        net::Receivers to = net::Receivers::all;
+        int hostWhenSent = 0;
+        std::size_t size = 0;
     };
 
     struct Room {
@@ -122,6 +147,13 @@ private:
         std::string screen;
         std::vector<Member> members;  // in actor order
         std::optional<TimePoint> emptyUntil;  // set while no member is active
+
+        // [Events]
+        std::int64_t lastSeq = 0;
+        std::deque<KeptEvent> kept;
+        std::size_t keptBytes = 0;
+        std::int64_t keptSince = 0;   // the seq at the host's last screen load: older events are of no use
+        std::int64_t droppedUpTo = 0; // the highest seq the bounds dropped since then, else keptSince
     };
 
     struct Client {
@@ -139,10 +171,15 @@ private:
     bool isActive(const Room& room, int actor) const;
 
     void seat(ConnectionId connection, Client& client, Room& room, Member& member);
-    void answerJoined(ConnectionId connection, const Room& room, int actor);
+    void answerJoined(ConnectionId connection, const Room& room, int actor, TimePoint now,
+                      net::wire::JoinedEvents events);
+    void keep(Room& room, KeptEvent event);
+    // The kept events the place of `member` should get after `lastSeq`, and whether none of them is lost.
+    std::vector<net::wire::ServerMessage> missedBy(const Room& room, const Member& member, std::int64_t lastSeq,
+                                                   bool& complete) const;
     void takeHostIfAbsent(Room& room, int actor, ConnectionId connection);
     // The member's connection went (leave or drop); keepPlace asks for an inactive member.
-    void vacate(Room& room, int actor, bool keepPlace, TimePoint now);
+    void vacate(Room& room, int actor, bool keepPlace, net::wire::Departure reason, TimePoint now);
     void expireRoom(Room& room, TimePoint now);
     void removeRoom(const RoomKey& key, RoomRemoval removal);
 

@@ -9,6 +9,7 @@
 
 #include "net/wire/Codec.h"
 #include "relay/Relay.h"
+#include "relay/Versions.h"
 
 namespace relay {
 
@@ -28,7 +29,9 @@ Server::Server(asio::io_context& io, Settings settings, LogSink sink)
     : io(io),
       settings_(std::move(settings)),
       log(std::move(sink)),
-      rooms(RoomLimits{settings_.maxRooms, settings_.maxPlayerTtl, settings_.maxEmptyRoomTtl}, *this),
+      rooms(RoomLimits{settings_.maxRooms, settings_.maxPlayerTtl, settings_.maxEmptyRoomTtl, settings_.keptEvents,
+                       settings_.keptEventBytes},
+            *this),
       joinLimiter(settings_.joinFailuresPerMinute),
       acceptor(io),
       sweepTimer(io),
@@ -211,7 +214,8 @@ void Server::received(Session& session, bool isText, std::string_view payload) {
             refuseFirst(wire::opName(message), "the first message must be hello");
         return;
     }
-    if (Outcome refusal = handle(session, message, now)) refuse(session, wire::opName(message), std::move(*refusal));
+    const wire::ClientMessage request = asProtocol(message, session.protocol());
+    if (Outcome refusal = handle(session, request, now)) refuse(session, wire::opName(request), std::move(*refusal));
 }
 
 void Server::hello(Session& session, const wire::Hello& hello) {
@@ -222,8 +226,9 @@ void Server::hello(Session& session, const wire::Hello& hello) {
     }
     std::string token = newToken();
     rooms.addClient(session.id(), hello.version, hello.nickname, token);
-    session.markPastHello();
-    sendTo(session, wire::Welcome{std::move(token), wire::protocolVersion});
+    const int protocol = std::min(hello.protocol, wire::protocolVersion);
+    session.markPastHello(protocol);
+    sendTo(session, wire::Welcome{std::move(token), protocol});
 }
 
 template <typename Attempt>
@@ -272,7 +277,8 @@ void Server::refuse(Session& session, std::string request, Refusal refusal) {
 }
 
 void Server::sendTo(Session& session, const wire::ServerMessage& message) {
-    if (session.send(std::make_shared<const std::string>(wire::encode(message)))) ++metrics.messagesOut;
+    if (session.send(std::make_shared<const std::string>(wire::encode(asProtocol(message, session.protocol())))))
+        ++metrics.messagesOut;
 }
 
 void Server::ended(Session& session, CloseReason reason) {
@@ -298,12 +304,27 @@ std::string Server::newToken() {
 // [RoomEvents]
 
 void Server::deliver(const std::vector<ConnectionId>& receivers, const wire::ServerMessage& message) {
-    // Encoded once, shared by every receiver's queue.
-    const SharedText text = std::make_shared<const std::string>(wire::encode(message));
+    // Encoded once for each protocol spoken among the receivers, shared by their queues.
+    SharedText texts[wire::protocolVersion + 1];
     for (const ConnectionId id : receivers) {
         const auto found = sessions.find(id);
-        if (found != sessions.end() && found->second->send(text)) ++metrics.messagesOut;
+        if (found == sessions.end()) continue;
+        Session& session = *found->second;
+        const int protocol = std::clamp(session.protocol(), 1, wire::protocolVersion);
+        SharedText& text = texts[protocol];
+        if (!text) text = std::make_shared<const std::string>(wire::encode(asProtocol(message, protocol)));
+        if (session.send(text)) ++metrics.messagesOut;
     }
+}
+
+void Server::replay(ConnectionId connection, const std::vector<wire::ServerMessage>& events) {
+    const auto found = sessions.find(connection);
+    if (found == sessions.end()) return;
+    Session& session = *found->second;
+    for (const wire::ServerMessage& event : events)
+        if (session.sendBurst(std::make_shared<const std::string>(wire::encode(asProtocol(event, session.protocol())))))
+            ++metrics.messagesOut;
+    metrics.eventsReplayed += events.size();
 }
 
 void Server::replaced(ConnectionId connection) {

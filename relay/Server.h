@@ -46,6 +46,7 @@ public:
 
     // [RoomEvents]
     void deliver(const std::vector<ConnectionId>& receivers, const net::wire::ServerMessage& message) override;
+    void replay(ConnectionId connection, const std::vector<net::wire::ServerMessage>& events) override;
     void replaced(ConnectionId connection) override;
     void roomCreated(const RoomKey& key) override;
     void roomRemoved(const RoomKey& key, RoomRemoval removal) override;

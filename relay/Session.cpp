@@ -198,6 +198,13 @@ bool Session::send(SharedText text) {
     return true;
 }
 
+bool Session::sendBurst(SharedText text) {
+    if (phase != Phase::webSocket) return false;
+    queue.push_back(std::move(text));
+    if (!writing) writeNext();
+    return true;
+}
+
 void Session::writeNext() {
     if (queue.empty()) {
         if (phase == Phase::closing && !closeSent && !socketClosed) startClose();

@@ -95,10 +95,17 @@ public:
     std::string addressKey() const;
 
     // After hello the handshake deadline no longer applies; the idle timeout does.
-    void markPastHello() { pastHello = true; }
+    void markPastHello(int protocol) {
+        pastHello = true;
+        protocol_ = protocol;
+    }
+    // The protocol version spoken on this connection: 1 until hello said otherwise.
+    int protocol() const { return protocol_; }
 
     // [Sending] Ignored unless the WebSocket is open; false when the text was not queued.
     bool send(SharedText text);
+    // The same without the slow-reader check: for a replay, a burst bounded by the room's kept events.
+    bool sendBurst(SharedText text);
     // Graceful: the close frame follows what is queued. The reason is logged and sent in the frame.
     void closeWith(std::uint16_t code, CloseReason reason);
     // At once: the socket is closed, nothing more is written.
@@ -146,6 +153,7 @@ private:
     std::optional<CloseReason> closeReason;  // set by whoever started the close
     std::uint32_t queuedSinceWritten = 0;  // messages queued since a write last completed
     std::uint16_t closeCode = 0;
+    int protocol_ = 1;
     Phase phase = Phase::http;
     bool pastHello = false;
     bool writing = false;

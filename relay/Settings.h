@@ -31,6 +31,8 @@ struct Settings {
     std::chrono::milliseconds maxPlayerTtl{3900000};     // = 65 min // caps a room's playerTtlMs
     std::chrono::milliseconds maxEmptyRoomTtl{3900000};  // = 65 min // caps a room's emptyRoomTtlMs
     int joinFailuresPerMinute = 20;      // = 20 // failed join and rejoin attempts an address may make in 60 s
+    std::size_t keptEvents = 512;        // = 512 // a room's events kept for the replay on rejoin
+    std::size_t keptEventBytes = 32768;  // = 32 KiB // and the bytes of their data, about
 
     // [Connections]
     std::chrono::milliseconds pingInterval{15000};      // = 15 s

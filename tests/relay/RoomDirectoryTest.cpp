@@ -10,6 +10,7 @@
 
 #include "net/wire/Codec.h"
 #include "relay/RoomDirectory.h"
+#include "relay/Versions.h"
 
 namespace {
 
@@ -18,11 +19,17 @@ using namespace std::chrono_literals;
 using relay::ConnectionId;
 using relay::RoomDirectory;
 
-// Records everything the directory says as lines of text: "3 < {json}", "replaced 2", "removed ABCD expired".
+// Records everything the directory says as lines of text: "3 < {json}", "replaced 2", "removed ABCD expired",
+// each message as a client of `protocol` would read it.
 class Recorder : public relay::RoomEvents {
 public:
     void deliver(const std::vector<ConnectionId>& receivers, const wire::ServerMessage& message) override {
-        for (const ConnectionId receiver : receivers) lines.push_back(std::to_string(receiver) + " < " + wire::encode(message));
+        for (const ConnectionId receiver : receivers)
+            lines.push_back(std::to_string(receiver) + " < " + wire::encode(relay::asProtocol(message, protocol)));
+    }
+    void replay(ConnectionId connection, const std::vector<wire::ServerMessage>& events) override {
+        for (const wire::ServerMessage& event : events)
+            lines.push_back(std::to_string(connection) + " <replay " + wire::encode(relay::asProtocol(event, protocol)));
     }
     void replaced(ConnectionId connection) override { lines.push_back("replaced " + std::to_string(connection)); }
     void roomCreated(const relay::RoomKey& key) override { lines.push_back("created " + key.name); }
@@ -32,6 +39,8 @@ public:
 
     // What was said since the last call.
     std::vector<std::string> take() { return std::exchange(lines, {}); }
+
+    int protocol = 1;
 
 private:
     std::vector<std::string> lines;
@@ -208,6 +217,131 @@ TEST_F(RoomDirectoryTest, ActorNumbersAreNeverReusedAndInactivePlacesFillTheRoom
     said.take();
     join(4);
     EXPECT_THAT(said.take()[0], testing::StartsWith(R"(4 < {"op":"joined","room":"ABCD","actor":3,)"));
+}
+
+// [Version 2: numbered events, the replay on rejoin, how long a place is kept]
+
+class ReplayTest : public RoomDirectoryTest {
+protected:
+    ReplayTest() { said.protocol = 2; }
+
+    void send(ConnectionId id, int code, net::Receivers to, std::int32_t data = 0) {
+        ASSERT_FALSE(rooms.sendEvent(id, wire::SendEvent{code, to, data}));
+    }
+    // The replay lines (and only those) of what was said since the last call.
+    std::vector<std::string> replayed() {
+        std::vector<std::string> lines;
+        for (std::string& line : said.take())
+            if (line.find(" <replay ") != std::string::npos) lines.push_back(std::move(line));
+        return lines;
+    }
+};
+
+TEST_F(ReplayTest, ARejoinGetsWhatItsPlaceMissedInOrderAfterJoined) {
+    create(1, 60000, 60000);
+    join(2);
+    send(1, 2, net::Receivers::all, 10);  // seq 1: 2 has it
+    rooms.removeClient(2, now);
+    EXPECT_EQ(said.take().back(),
+              R"(1 < {"op":"memberLeft","actor":2,"inactive":true,"ttlMs":60000,"reason":"dropped"})");
+    send(1, 3, net::Receivers::all, 11);     // seq 2: for 2
+    send(1, 4, net::Receivers::host, 12);    // seq 3: for the host only
+    send(1, 5, net::Receivers::others, 13);  // seq 4: for 2
+    said.take();
+
+    now += 20s;
+    ASSERT_FALSE(rooms.rejoinRoom(3, wire::RejoinRoom{"ABCD", token(2), 1}, now));
+    EXPECT_EQ(said.take(), (std::vector<std::string>{
+                               R"(3 < {"op":"joined","room":"ABCD","actor":2,"host":1,"members":[)"
+                               R"({"actor":1,"nickname":"P1","active":true},{"actor":2,"nickname":"P3","active":true}],)"
+                               R"("screen":"","seq":4,"replayed":2,"replayComplete":true})",
+                               R"(3 <replay {"op":"event","code":3,"from":1,"data":11,"seq":2})",
+                               R"(3 <replay {"op":"event","code":5,"from":1,"data":13,"seq":4})",
+                               R"(1 < {"op":"entered","actor":2,"nickname":"P3"})",
+                           }));
+    // What comes after the replay is numbered on.
+    send(1, 6, net::Receivers::all, 14);
+    EXPECT_EQ(said.take().back(), R"(3 < {"op":"event","code":6,"from":1,"data":14,"seq":5})");
+}
+
+TEST_F(ReplayTest, TheReplayHoldsTheSendersOwnEventsAndNothingFromBeforeItJoined) {
+    create(1, 60000, 60000);
+    send(1, 2, net::Receivers::all, 1);  // before 2 joined
+    join(2);
+    send(2, 3, net::Receivers::all, 2);     // 2's own, lost with its connection
+    send(2, 4, net::Receivers::others, 3);  // 2's own, not for 2
+    rooms.removeClient(2, now);
+    said.take();
+    ASSERT_FALSE(rooms.rejoinRoom(3, wire::RejoinRoom{"ABCD", token(2), 0}, now));
+    EXPECT_EQ(replayed(), (std::vector<std::string>{R"(3 <replay {"op":"event","code":3,"from":2,"data":2,"seq":2})"}));
+}
+
+TEST_F(ReplayTest, AScreenLoadStartsTheKeptEventsAfresh) {
+    create(1, 60000, 60000);
+    join(2);
+    send(1, 2, net::Receivers::all, 1);
+    rooms.removeClient(2, now);
+    ASSERT_FALSE(rooms.loadScreen(1, wire::LoadScreen{"AdPermScene"}));
+    send(1, 3, net::Receivers::all, 2);
+    said.take();
+    // 2 missed seq 1 and the screen load; only what followed the load comes back, and nothing is lost.
+    ASSERT_FALSE(rooms.rejoinRoom(3, wire::RejoinRoom{"ABCD", token(2), 0}, now));
+    const auto lines = said.take();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_THAT(lines[0], testing::HasSubstr(R"("screen":"AdPermScene","seq":2,"replayed":1,"replayComplete":true})"));
+    EXPECT_EQ(lines[1], R"(3 <replay {"op":"event","code":3,"from":1,"data":2,"seq":2})");
+}
+
+TEST_F(ReplayTest, TheBoundsDropTheOldestAndTheJoinedSaysSo) {
+    struct Case {
+        relay::RoomLimits limits;
+        std::size_t keptAfterTen;
+    };
+    const std::size_t oneEvent = relay::keptEventSize(std::int32_t{0});
+    const Case cases[] = {
+        {relay::RoomLimits{10, 1000s, 1000s, 3, 32768}, 3},              // by count
+        {relay::RoomLimits{10, 1000s, 1000s, 512, 4 * oneEvent}, 4},     // by bytes
+    };
+    for (const Case& c : cases) {
+        RoomDirectory bounded(c.limits, said);
+        bounded.addClient(1, "1", "P1", token(1));
+        bounded.addClient(2, "1", "P2", token(2));
+        bounded.addClient(3, "1", "P3", token(3));
+        ASSERT_FALSE(bounded.createRoom(1, wire::CreateRoom{"ABCD", 2, 60000, 60000}, now));
+        ASSERT_FALSE(bounded.joinRoom(2, wire::JoinRoom{"ABCD"}, now));
+        bounded.removeClient(2, now);
+        for (int i = 1; i <= 10; ++i) ASSERT_FALSE(bounded.sendEvent(1, wire::SendEvent{2, net::Receivers::all, i}));
+        said.take();
+        // Lost events above lastSeq: incomplete. A client that has all but the last few loses nothing.
+        ASSERT_FALSE(bounded.rejoinRoom(3, wire::RejoinRoom{"ABCD", token(2), 0}, now));
+        auto lines = said.take();
+        EXPECT_THAT(lines[0], testing::HasSubstr(R"("seq":10,"replayed":)" + std::to_string(c.keptAfterTen) +
+                                                 R"(,"replayComplete":false})"));
+        EXPECT_EQ(lines[1], R"(3 <replay {"op":"event","code":2,"from":1,"data":)" +
+                                std::to_string(11 - c.keptAfterTen) + R"(,"seq":)" + std::to_string(11 - c.keptAfterTen) + "}");
+        bounded.removeClient(3, now);
+        bounded.addClient(4, "1", "P4", std::string(32, 'f'));
+        said.take();
+        ASSERT_FALSE(bounded.rejoinRoom(4, wire::RejoinRoom{"ABCD", token(3), 8}, now));
+        EXPECT_THAT(said.take()[0], testing::HasSubstr(R"("replayed":2,"replayComplete":true})"));
+    }
+}
+
+TEST_F(ReplayTest, APlaceThatRanOutIsGoneForGoodAndAJoinedTellsTheTimeLeft) {
+    create(1, 5000, 60000);
+    join(2);
+    rooms.removeClient(1, now);
+    said.take();
+    now += 1500ms;
+    join(3);
+    EXPECT_THAT(said.take()[0], testing::HasSubstr(R"({"actor":1,"nickname":"P1","active":false,"ttlMs":3500})"));
+    rooms.expire(now + 3500ms);
+    EXPECT_EQ(said.take(), (std::vector<std::string>{
+                               R"(2 < {"op":"memberLeft","actor":1,"inactive":false,"reason":"expired"})",
+                               R"(3 < {"op":"memberLeft","actor":1,"inactive":false,"reason":"expired"})",
+                           }));
+    ASSERT_FALSE(rooms.leaveRoom(3, wire::LeaveRoom{false}, now));
+    EXPECT_EQ(said.take().back(), R"(2 < {"op":"memberLeft","actor":3,"inactive":false,"reason":"left"})");
 }
 
 }  // namespace

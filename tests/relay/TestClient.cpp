@@ -222,8 +222,8 @@ void TestClient::close() {
     }
 }
 
-wire::Welcome TestClient::hello(const std::string& nickname, const std::string& version) {
-    send(wire::Hello{.version = version, .nickname = nickname});
+wire::Welcome TestClient::hello(const std::string& nickname, const std::string& version, int protocol) {
+    send(wire::Hello{.version = version, .nickname = nickname, .protocol = protocol});
     wire::Welcome welcome = expect<wire::Welcome>();
     token_ = welcome.token;
     return welcome;

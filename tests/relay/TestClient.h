@@ -71,7 +71,7 @@ public:
     void close();  // a clean close (1000), waiting for the relay's answer
 
     // [The usual first steps] each checks the answer and fails the test on another.
-    net::wire::Welcome hello(const std::string& nickname = "", const std::string& version = "1");
+    net::wire::Welcome hello(const std::string& nickname = "", const std::string& version = "1", int protocol = 1);
     net::wire::Joined create(const std::string& room, int maxPlayers = 2, std::int64_t playerTtlMs = 60000,
                              std::int64_t emptyRoomTtlMs = 60000);
     net::wire::Joined join(const std::string& room);

@@ -1,0 +1,95 @@
+// Protocol version 2 over loopback: numbered events and their replay on rejoin, how long an absent member's
+// place lasts, and a version 1 client in the same room that sees none of it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/relay/RelayProcess.h"
+#include "tests/relay/TestClient.h"
+
+namespace {
+
+namespace wire = net::wire;
+using test::RelayProcess;
+using test::TestClient;
+
+wire::SendEvent event(int code, net::Receivers to, std::int32_t data) { return {code, to, data}; }
+
+TEST(RelayVersionTwo, ARejoinAfterADropGetsTheMissedEventsInOrderThenTheLiveOnes) {
+    RelayProcess relay;
+    ASSERT_TRUE(relay.started());
+    TestClient ada("ada", relay.port());
+    EXPECT_EQ(ada.hello("Ada", "1", 2).protocol, 2);
+    ada.create("ABCD", 2, 60000, 60000);
+    std::string boToken;
+    {
+        TestClient bo("bo", relay.port());
+        bo.hello("Bo", "1", 2);
+        boToken = bo.token();
+        EXPECT_EQ(bo.join("ABCD").events->seq, 0);
+        ada.expect<wire::Entered>();
+        ada.send(event(2, net::Receivers::all, 7));
+        EXPECT_EQ(ada.expect<wire::EventArrived>().seq, 1);
+        EXPECT_EQ(bo.expect<wire::EventArrived>().seq, 1);
+    }  // Bo's connection drops without a goodbye
+    const auto away = ada.expect<wire::MemberLeft>();
+    EXPECT_TRUE(away.inactive);
+    EXPECT_EQ(away.ttlMs, 60000);
+    EXPECT_EQ(away.reason, wire::Departure::dropped);
+    for (int i = 0; i < 100; ++i) ada.send(event(3, net::Receivers::others, i));
+    // Its own echo says the relay has handled all of them.
+    ada.send(event(4, net::Receivers::all, 100));
+    EXPECT_EQ(ada.expect<wire::EventArrived>().seq, 102);
+
+    TestClient back("bo again", relay.port());
+    back.hello("Bo", "1", 2);
+    back.send(wire::RejoinRoom{"ABCD", boToken, 1});
+    const auto joined = back.expect<wire::Joined>();
+    ASSERT_TRUE(joined.events);
+    EXPECT_EQ(joined.events->seq, 102);
+    EXPECT_EQ(joined.events->replayed, 101);
+    EXPECT_TRUE(joined.events->replayComplete);
+    // A hundred at once, past the write queue's limit of 64: a replay is not a slow reader.
+    for (int i = 0; i <= 100; ++i) {
+        const auto missed = back.expect<wire::EventArrived>();
+        EXPECT_EQ(missed.seq, i + 2);
+        EXPECT_EQ(missed.data, net::EventPayload(std::int32_t{i}));
+    }
+    ada.expect<wire::Entered>();
+    ada.send(event(5, net::Receivers::all, 0));
+    EXPECT_EQ(back.expect<wire::EventArrived>().seq, 103);
+}
+
+TEST(RelayVersionTwo, AVersionOneClientInTheSameRoomIsServedAsBefore) {
+    RelayProcess relay;
+    ASSERT_TRUE(relay.started());
+    TestClient ada("ada", relay.port());
+    ada.hello("Ada", "1", 2);
+    ada.create("ABCD", 2, 60000, 60000);
+    TestClient old("old", relay.port());
+    EXPECT_EQ(old.hello("Old").protocol, 1);
+    old.send(wire::JoinRoom{"ABCD"});
+    EXPECT_EQ(old.expectText(),
+              R"({"op":"joined","room":"ABCD","actor":2,"host":1,"members":[{"actor":1,"nickname":"Ada","active":true},)"
+              R"({"actor":2,"nickname":"Old","active":true}],"screen":""})");
+    ada.expect<wire::Entered>();
+    ada.send(event(2, net::Receivers::all, 5));
+    EXPECT_EQ(ada.expectText(), R"({"op":"event","code":2,"from":1,"data":5,"seq":1})");
+    EXPECT_EQ(old.expectText(), R"({"op":"event","code":2,"from":1,"data":5})");
+
+    // A version 1 rejoin asks for no replay, whatever it carries.
+    const std::string token = old.token();
+    old.close();
+    ada.expect<wire::MemberLeft>();
+    ada.send(event(3, net::Receivers::all, 6));
+    ada.expect<wire::EventArrived>();
+    TestClient again("old again", relay.port());
+    again.hello("Old");
+    again.send(wire::RejoinRoom{"ABCD", token, 0});
+    EXPECT_FALSE(again.expect<wire::Joined>().events);
+    ada.expect<wire::Entered>();
+    again.expectNothing(std::chrono::milliseconds(100));
+}
+
+}  // namespace
