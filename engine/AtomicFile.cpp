@@ -1,18 +1,55 @@
 #include "engine/AtomicFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <random>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace engine {
+namespace {
+
+constexpr int creationAttempts = 100;
+
+std::filesystem::path temporaryNameFor(const std::filesystem::path& target, std::random_device& entropy) {
+    constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::uint64_t bits = (std::uint64_t{entropy()} << 32) ^ entropy() ^ static_cast<std::uint64_t>(::getpid());
+    std::string suffix = ".tmp-";
+    for (int i = 0; i < 10; ++i, bits /= 36) suffix += digits[bits % 36];
+    std::filesystem::path temporary = target;
+    temporary += suffix;
+    return temporary;
+}
+
+// Creates a temporary beside the target that no one else has; -1 with errno set when none could be made.
+int createTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
+    std::random_device entropy;
+    for (int attempt = 0; attempt < creationAttempts; ++attempt) {
+        temporary = temporaryNameFor(target, entropy);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// So that the rename itself survives a crash; a directory that cannot be flushed costs nothing else.
+void flushDirectoryOf(const std::filesystem::path& target) {
+    const std::filesystem::path directory = target.has_parent_path() ? target.parent_path() : ".";
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
 
 std::string writeFileAtomically(const std::filesystem::path& target, std::string_view content) {
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return "cannot create " + temporary.string() + ": " + std::strerror(errno);
+    std::filesystem::path temporary;
+    const int fd = createTemporary(target, temporary);
+    if (fd < 0) return "cannot create a temporary file beside " + target.string() + ": " + std::strerror(errno);
 
     std::string failure;
     const char* data = content.data();
@@ -27,10 +64,14 @@ std::string writeFileAtomically(const std::filesystem::path& target, std::string
         }
     }
     if (failure.empty() && ::fsync(fd) != 0) failure = "cannot flush " + temporary.string() + ": " + std::strerror(errno);
-    ::close(fd);
+    if (::close(fd) != 0 && failure.empty()) failure = "cannot close " + temporary.string() + ": " + std::strerror(errno);
     if (failure.empty() && std::rename(temporary.c_str(), target.c_str()) != 0)
         failure = "cannot replace " + target.string() + ": " + std::strerror(errno);
-    if (!failure.empty()) ::unlink(temporary.c_str());
+    if (!failure.empty()) {
+        ::unlink(temporary.c_str());
+        return failure;
+    }
+    flushDirectoryOf(target);
     return failure;
 }
 

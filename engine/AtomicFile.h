@@ -1,6 +1,10 @@
 #pragma once
 // Writing a file whole: the content goes to a temporary file beside the target, is flushed to the disk,
 // and is then renamed over the target, so readers and crashes see either the old file or the new one.
+//
+// The temporary's name is the target's followed by ".tmp-" and a suffix drawn for each write, and it is
+// created only if no file of that name exists: two processes (or two devices of one process) saving the same
+// file never write into one temporary, and the last rename wins whole. A failed write removes its temporary.
 
 #include <filesystem>
 #include <string>

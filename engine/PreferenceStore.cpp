@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +26,21 @@ std::filesystem::path asideName(const std::filesystem::path& path, std::string_v
     std::filesystem::path candidate = base;
     for (int n = 1; std::filesystem::exists(candidate); ++n) candidate = base + "-" + std::to_string(n);
     return candidate;
+}
+
+// The value if it is a whole number that fits 32 bits. The parser keeps numbers above 2^63 - 1 as unsigned,
+// and reading one of those as signed would wrap it (2^64 - 1 would load as -1), so each kind is read as itself.
+std::optional<std::int32_t> int32Of(const nlohmann::json& value) {
+    constexpr auto lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr auto highest = std::numeric_limits<std::int32_t>::max();
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number <= static_cast<std::uint64_t>(highest)) return static_cast<std::int32_t>(number);
+    } else if (value.is_number_integer()) {
+        const auto number = value.get<std::int64_t>();
+        if (number >= lowest && number <= highest) return static_cast<std::int32_t>(number);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -76,9 +92,8 @@ void PreferenceStore::load() {
     }
 
     for (const auto& [key, value] : document.items()) {
-        if (value.is_number_integer() && value.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
-            value.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max()) {
-            values[key] = static_cast<std::int32_t>(value.get<std::int64_t>());
+        if (const std::optional<std::int32_t> number = int32Of(value)) {
+            values[key] = *number;
         } else if (value.is_string()) {
             values[key] = value.get<std::string>();
         } else {
@@ -119,7 +134,10 @@ void PreferenceStore::save() {
     for (const auto& entry : values)
         std::visit([&](const auto& v) { document[entry.first] = v; }, entry.second);
 
-    const std::string failure = writeFileAtomically(path, document.dump(2) + "\n");
+    // A text that is not valid UTF-8 (a name cut inside a character) is saved with U+FFFD in place of
+    // its bad bytes rather than costing the whole save.
+    const std::string failure =
+        writeFileAtomically(path, document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
     if (!failure.empty()) log.warning("Could not save preferences: " + failure);
 }
 

@@ -55,13 +55,43 @@ TEST(PreferenceStore, ACorruptFileIsKeptAsideAndTheStoreStartsFromDefaults) {
 
 TEST(PreferenceStore, EntriesOfAnUnknownKindAreSkippedAndTheOriginalKept) {
     ProfileDir dir;
-    { std::ofstream(dir.path / "prefs.json") << R"({"onlineWins": 3, "odd": [1, 2], "big": 9999999999})"; }
+    const std::string original = R"({"onlineWins": 3, "odd": [1, 2], "big": 9999999999, "wrapsToMinusOne": 18446744073709551615,
+        "justAbove": 2147483648, "justBelow": -2147483649, "fraction": 1.5, "flag": true, "nothing": null,
+        "highest": 2147483647, "lowest": -2147483648})";
+    { std::ofstream(dir.path / "prefs.json") << original; }
     engine::App app(dir.options());
     EXPECT_EQ(app.prefs().getInt("onlineWins"), 3);
-    EXPECT_FALSE(app.prefs().hasKey("odd"));
-    EXPECT_FALSE(app.prefs().hasKey("big"));
+    EXPECT_EQ(app.prefs().getInt("highest"), 2147483647);
+    EXPECT_EQ(app.prefs().getInt("lowest"), -2147483648);
+    for (const char* key : {"odd", "big", "wrapsToMinusOne", "justAbove", "justBelow", "fraction", "flag", "nothing"}) {
+        EXPECT_FALSE(app.prefs().hasKey(key)) << key;
+        EXPECT_EQ(app.prefs().getInt(key, 7), 7) << key << " reads as its default";
+        const std::string warning = std::string("warning: Preference \"") + key + "\" in " +
+                                    (dir.path / "prefs.json").string() +
+                                    " is neither a 32-bit integer nor a text; it is ignored";
+        EXPECT_TRUE(app.log().contains(warning)) << warning;
+    }
     app.prefs().setInt("onlineWins", 4);
-    EXPECT_EQ(dir.filesStartingWith("prefs.json.original-").size(), 1u) << "nothing of the old file is lost";
+    const auto kept = dir.filesStartingWith("prefs.json.original-");
+    ASSERT_EQ(kept.size(), 1u) << "nothing of the old file is lost";
+    std::ifstream copy(kept[0]);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), original);
+
+    engine::App again(dir.options());
+    EXPECT_EQ(again.prefs().getInt("onlineWins"), 4);
+    EXPECT_FALSE(again.prefs().hasKey("wrapsToMinusOne"));
+}
+
+TEST(PreferenceStore, ATextThatIsNoUtf8IsSavedWithTheRest) {
+    ProfileDir dir;
+    {
+        engine::App app(dir.options());
+        app.prefs().setString("player1Name", std::string("Zo\xC3", 3));  // cut inside a character
+        app.prefs().setInt("totalGameCount", 2);
+    }
+    engine::App again(dir.options());
+    EXPECT_EQ(again.prefs().getInt("totalGameCount"), 2);
+    EXPECT_EQ(again.prefs().getString("player1Name"), "Zo\xEF\xBF\xBD");
 }
 
 }  // namespace
