@@ -25,6 +25,24 @@ std::string endpointText(const tcp::endpoint& endpoint) {
     return endpoint.address().is_v6() ? "[" + address + "]:" + port : address + ":" + port;
 }
 
+namespace {
+
+// TLS 1.2 and later only, with the certificate chain and its key from PEM files.
+std::unique_ptr<asio::ssl::context> makeTlsContext(const std::string& certificateFile, const std::string& keyFile) {
+    auto context = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
+    context->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                         asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                         asio::ssl::context::no_tlsv1_1 | asio::ssl::context::single_dh_use);
+    boost::system::error_code error;
+    context->use_certificate_chain_file(certificateFile, error);
+    if (error) throw std::runtime_error("cannot use the certificate " + certificateFile + ": " + error.message());
+    context->use_private_key_file(keyFile, asio::ssl::context::pem, error);
+    if (error) throw std::runtime_error("cannot use the key " + keyFile + ": " + error.message());
+    return context;
+}
+
+}  // namespace
+
 Server::Server(asio::io_context& io, Settings settings, LogSink sink)
     : io(io),
       settings_(std::move(settings)),
@@ -44,6 +62,7 @@ Server::~Server() = default;
 
 tcp::endpoint Server::start() {
     if (started) throw std::logic_error("the relay was started already");
+    if (!settings_.tlsCertificateFile.empty()) tls = makeTlsContext(settings_.tlsCertificateFile, settings_.tlsKeyFile);
     const std::string where = listenAddressText(settings_.listen);
     const auto fail = [&where](const std::string& why) { return std::runtime_error("cannot listen on " + where + ": " + why); };
 
@@ -107,7 +126,8 @@ void Server::onAccepted(boost::system::error_code error, tcp::socket socket) {
     socket.set_option(tcp::no_delay(true), ignored);
     ++metrics.connectionsAccepted;
     const ConnectionId id = nextConnectionId++;
-    auto session = std::make_shared<Session>(std::move(socket), id, remote, shared_from_this(), Clock::now());
+    auto session = tls ? makeTlsSession(std::move(socket), *tls, id, remote, shared_from_this(), Clock::now())
+                       : makeSession(std::move(socket), id, remote, shared_from_this(), Clock::now());
     sessions.emplace(id, session.get());
     log.write("connection " + std::to_string(id) + " opened from " + endpointText(remote));
     session->start();

@@ -14,6 +14,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 
 #include "net/wire/Messages.h"
@@ -73,6 +74,7 @@ private:
     Metrics metrics;
     RoomDirectory rooms;
     JoinLimiter joinLimiter;
+    std::unique_ptr<boost::asio::ssl::context> tls;  // set when the relay speaks TLS
     boost::asio::ip::tcp::acceptor acceptor;
     boost::asio::steady_timer sweepTimer;
     boost::asio::steady_timer acceptRetryTimer;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <boost/asio/buffer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 
 #include "net/wire/Messages.h"
 
@@ -30,14 +33,89 @@ const char* closeReasonText(CloseReason reason) {
     return "left";
 }
 
-struct Session::HttpExchange {
-    http::request_parser<http::empty_body> parser;
-    http::response<http::string_body> response;
+
+namespace {
+
+using PlainStream = asio::ip::tcp::socket;
+using TlsStream = beast::ssl_stream<asio::ip::tcp::socket>;
+
+template <typename Stream>
+class BasicSession final : public Session, public std::enable_shared_from_this<BasicSession<Stream>> {
+public:
+    template <typename... TlsContext>
+    BasicSession(asio::ip::tcp::socket socket, ConnectionId id, asio::ip::tcp::endpoint remote,
+                 std::shared_ptr<SessionHost> host, TimePoint now, TlsContext&... tls);
+
+    void start() override;
+    ConnectionId id() const override { return id_; }
+    const asio::ip::tcp::endpoint& remote() const override { return remote_; }
+    void markPastHello(int protocol) override {
+        pastHello = true;
+        protocol_ = protocol;
+    }
+    int protocol() const override { return protocol_; }
+    bool send(SharedText text) override;
+    bool sendBurst(SharedText text) override;
+    void closeWith(std::uint16_t code, CloseReason reason) override;
+    void drop(CloseReason reason) override;
+    void shutdown() override;
+    bool takeMessageToken(TimePoint now) override;
+    void sweep(TimePoint now) override;
+
+private:
+    enum class Phase : std::uint8_t { http, webSocket, closing, finished };
+    struct HttpExchange {
+        http::request_parser<http::empty_body> parser;
+        http::response<http::string_body> response;
+    };
+    static constexpr bool isTls = std::is_same_v<Stream, TlsStream>;
+
+    void readRequest();
+    void onRequest(beast::error_code error);
+    void acceptWebSocket();
+    void onWebSocketAccepted(beast::error_code error);
+    void answer(HttpAnswer answer, CloseReason reason);
+    void readNext();
+    void onRead(beast::error_code error);
+    void writeNext();
+    void onWritten(beast::error_code error);
+    void ping();
+    void startClose();
+    void closeSocket();
+    void finish(CloseReason reason);
+    CloseReason reasonFor(beast::error_code error) const;
+
+    websocket::stream<Stream> ws;
+    beast::flat_buffer buffer;
+    std::unique_ptr<HttpExchange> http;  // only while the request is read and answered
+    std::vector<SharedText> queue;       // the front one is in flight while `writing`
+    std::shared_ptr<SessionHost> host;
+    asio::ip::tcp::endpoint remote_;
+    ConnectionId id_;
+    TimePoint since;      // accepted, or (once closing) when the close began
+    TimePoint lastHeard;  // the last message or control frame
+    TimePoint lastWritten;  // the last message or ping written to the client
+    TimePoint nextPing;     // no second ping before this, answered or not
+    std::chrono::milliseconds pingOffset;  // how much sooner than the interval this connection is pinged
+    TokenBucket bucket;
+    std::optional<CloseReason> closeReason;  // set by whoever started the close
+    std::uint32_t queuedSinceWritten = 0;  // messages queued since a write last completed
+    std::uint16_t closeCode = 0;
+    int protocol_ = 1;
+    Phase phase = Phase::http;
+    bool pastHello = false;
+    bool writing = false;
+    bool pinging = false;
+    bool closeSent = false;
+    bool socketClosed = false;
 };
 
-Session::Session(asio::ip::tcp::socket socket, ConnectionId id, asio::ip::tcp::endpoint remote,
-                 std::shared_ptr<SessionHost> host, TimePoint now)
-    : ws(std::move(socket)),
+
+template <typename Stream>
+template <typename... TlsContext>
+BasicSession<Stream>::BasicSession(asio::ip::tcp::socket socket, ConnectionId id, asio::ip::tcp::endpoint remote,
+                                   std::shared_ptr<SessionHost> host, TimePoint now, TlsContext&... tls)
+    : ws(std::move(socket), tls...),
       host(std::move(host)),
       remote_(remote),
       id_(id),
@@ -50,26 +128,47 @@ Session::Session(asio::ip::tcp::socket socket, ConnectionId id, asio::ip::tcp::e
       pingOffset(this->host->settings().pingInterval * static_cast<int>(id % 64) / 128),
       bucket(this->host->settings().messageBurst, now) {}
 
-Session::~Session() = default;
+}  // namespace
 
 std::string Session::addressKey() const {
-    const asio::ip::address address = remote_.address();
+    const asio::ip::address address = remote().address();
     if (address.is_v6() && address.to_v6().is_v4_mapped())
         return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_string();
     return address.to_string();
 }
 
+namespace {
+
 // [HTTP]
 
-void Session::start() {
+template <typename Stream>
+void BasicSession<Stream>::start() {
+    if constexpr (isTls) {
+        ws.next_layer().async_handshake(asio::ssl::stream_base::server,
+                                        [self = this->shared_from_this()](beast::error_code error) {
+                                            if (self->phase == Phase::finished) return;
+                                            if (error || self->socketClosed) {
+                                                self->finish(self->closeReason.value_or(CloseReason::protocolError));
+                                                return;
+                                            }
+                                            self->readRequest();
+                                        });
+    } else {
+        readRequest();
+    }
+}
+
+template <typename Stream>
+void BasicSession<Stream>::readRequest() {
     http = std::make_unique<HttpExchange>();
     http->parser.header_limit(maxHttpHeaderBytes);
     http->parser.body_limit(0);
     http::async_read(ws.next_layer(), buffer, http->parser,
-                     [self = shared_from_this()](beast::error_code error, std::size_t) { self->onRequest(error); });
+                     [self = this->shared_from_this()](beast::error_code error, std::size_t) { self->onRequest(error); });
 }
 
-void Session::onRequest(beast::error_code error) {
+template <typename Stream>
+void BasicSession<Stream>::onRequest(beast::error_code error) {
     if (phase == Phase::finished) return;
     if (socketClosed || error == http::error::end_of_stream || error == asio::error::operation_aborted) {
         finish(closeReason.value_or(CloseReason::left));
@@ -96,7 +195,8 @@ void Session::onRequest(beast::error_code error) {
         answer(host->answerHttp(route), CloseReason::answeredHttp);
 }
 
-void Session::answer(HttpAnswer answer, CloseReason reason) {
+template <typename Stream>
+void BasicSession<Stream>::answer(HttpAnswer answer, CloseReason reason) {
     auto& response = http->response;
     response.version(11);
     response.result(answer.status);
@@ -106,17 +206,18 @@ void Session::answer(HttpAnswer answer, CloseReason reason) {
     response.keep_alive(false);
     response.prepare_payload();
     http::async_write(ws.next_layer(), response,
-                      [self = shared_from_this(), reason](beast::error_code error, std::size_t) {
+                      [self = this->shared_from_this(), reason](beast::error_code error, std::size_t) {
                           if (self->phase == Phase::finished) return;
                           beast::error_code ignored;
-                          self->ws.next_layer().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+                          beast::get_lowest_layer(self->ws).shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
                           self->finish(self->closeReason ? *self->closeReason : error ? CloseReason::left : reason);
                       });
 }
 
 // [WebSocket]
 
-void Session::acceptWebSocket() {
+template <typename Stream>
+void BasicSession<Stream>::acceptWebSocket() {
     // The sweep keeps every deadline, so Beast keeps none of its own (no timer per connection).
     websocket::stream_base::timeout timeouts{};
     timeouts.handshake_timeout = websocket::stream_base::none();
@@ -130,10 +231,11 @@ void Session::acceptWebSocket() {
         [](websocket::response_type& response) { response.set(http::field::server, "pellandry-relay"); }));
     ws.control_callback([this](websocket::frame_type, beast::string_view) { lastHeard = Clock::now(); });
     ws.async_accept(http->parser.get(),
-                    [self = shared_from_this()](beast::error_code error) { self->onWebSocketAccepted(error); });
+                    [self = this->shared_from_this()](beast::error_code error) { self->onWebSocketAccepted(error); });
 }
 
-void Session::onWebSocketAccepted(beast::error_code error) {
+template <typename Stream>
+void BasicSession<Stream>::onWebSocketAccepted(beast::error_code error) {
     if (phase == Phase::finished) return;
     if (error || socketClosed) {
         finish(closeReason ? *closeReason : CloseReason::protocolError);
@@ -148,11 +250,13 @@ void Session::onWebSocketAccepted(beast::error_code error) {
     readNext();
 }
 
-void Session::readNext() {
-    ws.async_read(buffer, [self = shared_from_this()](beast::error_code error, std::size_t) { self->onRead(error); });
+template <typename Stream>
+void BasicSession<Stream>::readNext() {
+    ws.async_read(buffer, [self = this->shared_from_this()](beast::error_code error, std::size_t) { self->onRead(error); });
 }
 
-void Session::onRead(beast::error_code error) {
+template <typename Stream>
+void BasicSession<Stream>::onRead(beast::error_code error) {
     if (phase == Phase::finished) return;
     if (error) {
         finish(reasonFor(error));
@@ -167,21 +271,24 @@ void Session::onRead(beast::error_code error) {
     if (phase != Phase::finished) readNext();
 }
 
-CloseReason Session::reasonFor(beast::error_code error) const {
+template <typename Stream>
+CloseReason BasicSession<Stream>::reasonFor(beast::error_code error) const {
     if (closeReason) return *closeReason;
     if (error == websocket::error::message_too_big) return CloseReason::messageTooBig;
     if (error == websocket::condition::protocol_violation) return CloseReason::protocolError;
     return CloseReason::left;
 }
 
-bool Session::takeMessageToken(TimePoint now) {
+template <typename Stream>
+bool BasicSession<Stream>::takeMessageToken(TimePoint now) {
     const Settings& settings = host->settings();
     return bucket.take(settings.messageRate, settings.messageBurst, now);
 }
 
 // [Sending]
 
-bool Session::send(SharedText text) {
+template <typename Stream>
+bool BasicSession<Stream>::send(SharedText text) {
     if (phase != Phase::webSocket) return false;
     // Slow means the peer stopped taking data: the queue grows while no write completes. A reader that
     // keeps taking data may still fall behind for a moment, because the loop can hand it messages from
@@ -198,24 +305,27 @@ bool Session::send(SharedText text) {
     return true;
 }
 
-bool Session::sendBurst(SharedText text) {
+template <typename Stream>
+bool BasicSession<Stream>::sendBurst(SharedText text) {
     if (phase != Phase::webSocket) return false;
     queue.push_back(std::move(text));
     if (!writing) writeNext();
     return true;
 }
 
-void Session::writeNext() {
+template <typename Stream>
+void BasicSession<Stream>::writeNext() {
     if (queue.empty()) {
         if (phase == Phase::closing && !closeSent && !socketClosed) startClose();
         return;
     }
     writing = true;
     ws.async_write(asio::buffer(*queue.front()),
-                   [self = shared_from_this()](beast::error_code error, std::size_t) { self->onWritten(error); });
+                   [self = this->shared_from_this()](beast::error_code error, std::size_t) { self->onWritten(error); });
 }
 
-void Session::onWritten(beast::error_code error) {
+template <typename Stream>
+void BasicSession<Stream>::onWritten(beast::error_code error) {
     writing = false;
     if (phase == Phase::finished) return;
     queue.erase(queue.begin());
@@ -228,9 +338,10 @@ void Session::onWritten(beast::error_code error) {
     writeNext();
 }
 
-void Session::ping() {
+template <typename Stream>
+void BasicSession<Stream>::ping() {
     pinging = true;
-    ws.async_ping({}, [self = shared_from_this()](beast::error_code error) {
+    ws.async_ping({}, [self = this->shared_from_this()](beast::error_code error) {
         self->pinging = false;
         self->lastWritten = Clock::now();
         if (error && self->phase != Phase::finished) self->drop(CloseReason::left);
@@ -239,7 +350,8 @@ void Session::ping() {
 
 // [Closing]
 
-void Session::closeWith(std::uint16_t code, CloseReason reason) {
+template <typename Stream>
+void BasicSession<Stream>::closeWith(std::uint16_t code, CloseReason reason) {
     if (phase == Phase::closing || phase == Phase::finished) return;
     if (phase == Phase::http) {
         drop(reason);
@@ -252,15 +364,17 @@ void Session::closeWith(std::uint16_t code, CloseReason reason) {
     if (!writing) startClose();
 }
 
-void Session::startClose() {
+template <typename Stream>
+void BasicSession<Stream>::startClose() {
     closeSent = true;
     ws.async_close(websocket::close_reason(static_cast<websocket::close_code>(closeCode), closeReasonText(*closeReason)),
-                   [self = shared_from_this()](beast::error_code error) {
+                   [self = this->shared_from_this()](beast::error_code error) {
                        if (error && self->phase != Phase::finished) self->closeSocket();
                    });
 }
 
-void Session::shutdown() {
+template <typename Stream>
+void BasicSession<Stream>::shutdown() {
     if (phase == Phase::http) {
         drop(CloseReason::shutdown);
         return;
@@ -270,21 +384,24 @@ void Session::shutdown() {
     closeWith(websocket::close_code::going_away, CloseReason::shutdown);
 }
 
-void Session::drop(CloseReason reason) {
+template <typename Stream>
+void BasicSession<Stream>::drop(CloseReason reason) {
     if (phase == Phase::finished) return;
     if (!closeReason) closeReason = reason;
     if (phase != Phase::http) phase = Phase::closing;
     closeSocket();
 }
 
-void Session::closeSocket() {
+template <typename Stream>
+void BasicSession<Stream>::closeSocket() {
     if (socketClosed) return;
     socketClosed = true;
     beast::error_code ignored;
-    ws.next_layer().close(ignored);
+    beast::get_lowest_layer(ws).close(ignored);
 }
 
-void Session::finish(CloseReason reason) {
+template <typename Stream>
+void BasicSession<Stream>::finish(CloseReason reason) {
     phase = Phase::finished;
     closeSocket();
     host->ended(*this, reason);
@@ -292,7 +409,8 @@ void Session::finish(CloseReason reason) {
 
 // [Time]
 
-void Session::sweep(TimePoint now) {
+template <typename Stream>
+void BasicSession<Stream>::sweep(TimePoint now) {
     const Settings& settings = host->settings();
     switch (phase) {
         case Phase::http:
@@ -318,6 +436,19 @@ void Session::sweep(TimePoint now) {
             return;
         case Phase::finished: return;
     }
+}
+
+}  // namespace
+
+std::shared_ptr<Session> makeSession(asio::ip::tcp::socket socket, ConnectionId id, asio::ip::tcp::endpoint remote,
+                                     std::shared_ptr<SessionHost> host, TimePoint now) {
+    return std::make_shared<BasicSession<PlainStream>>(std::move(socket), id, remote, std::move(host), now);
+}
+
+std::shared_ptr<Session> makeTlsSession(asio::ip::tcp::socket socket, asio::ssl::context& tls, ConnectionId id,
+                                        asio::ip::tcp::endpoint remote, std::shared_ptr<SessionHost> host,
+                                        TimePoint now) {
+    return std::make_shared<BasicSession<TlsStream>>(std::move(socket), id, remote, std::move(host), now, tls);
 }
 
 }  // namespace relay

@@ -19,6 +19,9 @@
 // A session keeps no timer: the server's sweep calls sweep() on every session (handshake, idle and close
 // deadlines, pings). Handlers keep the session alive through shared_from_this(), and everything runs on
 // the thread of the io_context.
+//
+// On a TLS port the handshake comes first and belongs to the http phase (its deadline is the handshake's);
+// everything after it is the same over the TLS stream, whose type is the only difference (Session.cpp).
 
 #include <chrono>
 #include <cstdint>
@@ -29,8 +32,7 @@
 #include <vector>
 
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/websocket/stream.hpp>
+#include <boost/asio/ssl/context.hpp>
 
 #include "relay/Http.h"
 #include "relay/RoomDirectory.h"
@@ -71,7 +73,7 @@ public:
     virtual void ended(Session& session, CloseReason reason) = 0;
 };
 
-class Session : public std::enable_shared_from_this<Session> {
+class Session {
 public:
     using Clock = std::chrono::steady_clock;
     // How long a closing handshake may take before the socket is closed anyway.
@@ -80,86 +82,45 @@ public:
     // times write-queue messages wait for it.
     static constexpr std::size_t backlogFactor = 16;
 
-    Session(boost::asio::ip::tcp::socket socket, ConnectionId id, boost::asio::ip::tcp::endpoint remote,
-            std::shared_ptr<SessionHost> host, TimePoint now);
-    ~Session();
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+    virtual ~Session() = default;
 
-    // Reads the HTTP request.
-    void start();
+    // Reads the HTTP request (after the TLS handshake, on a TLS port).
+    virtual void start() = 0;
 
-    ConnectionId id() const { return id_; }
-    const boost::asio::ip::tcp::endpoint& remote() const { return remote_; }
+    virtual ConnectionId id() const = 0;
+    virtual const boost::asio::ip::tcp::endpoint& remote() const = 0;
     // The peer's address without its port, as the join limiter counts it (v4 also when mapped into v6).
     std::string addressKey() const;
 
     // After hello the handshake deadline no longer applies; the idle timeout does.
-    void markPastHello(int protocol) {
-        pastHello = true;
-        protocol_ = protocol;
-    }
+    virtual void markPastHello(int protocol) = 0;
     // The protocol version spoken on this connection: 1 until hello said otherwise.
-    int protocol() const { return protocol_; }
+    virtual int protocol() const = 0;
 
     // [Sending] Ignored unless the WebSocket is open; false when the text was not queued.
-    bool send(SharedText text);
+    virtual bool send(SharedText text) = 0;
     // The same without the slow-reader check: for a replay, a burst bounded by the room's kept events.
-    bool sendBurst(SharedText text);
+    virtual bool sendBurst(SharedText text) = 0;
     // Graceful: the close frame follows what is queued. The reason is logged and sent in the frame.
-    void closeWith(std::uint16_t code, CloseReason reason);
+    virtual void closeWith(std::uint16_t code, CloseReason reason) = 0;
     // At once: the socket is closed, nothing more is written.
-    void drop(CloseReason reason);
+    virtual void drop(CloseReason reason) = 0;
     // The relay is stopping: what waits to be written is dropped, then close 1001.
-    void shutdown();
+    virtual void shutdown() = 0;
 
     // [Rate] False when the peer sent one message too many.
-    bool takeMessageToken(TimePoint now);
+    virtual bool takeMessageToken(TimePoint now) = 0;
 
     // [Time] Deadlines and pings, checked by the server's sweep.
-    void sweep(TimePoint now);
-
-private:
-    enum class Phase : std::uint8_t { http, webSocket, closing, finished };
-    struct HttpExchange;
-
-    void onRequest(boost::beast::error_code error);
-    void acceptWebSocket();
-    void onWebSocketAccepted(boost::beast::error_code error);
-    void answer(HttpAnswer answer, CloseReason reason);
-    void readNext();
-    void onRead(boost::beast::error_code error);
-    void writeNext();
-    void onWritten(boost::beast::error_code error);
-    void ping();
-    void startClose();
-    void closeSocket();
-    void finish(CloseReason reason);
-    CloseReason reasonFor(boost::beast::error_code error) const;
-
-    boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws;
-    boost::beast::flat_buffer buffer;
-    std::unique_ptr<HttpExchange> http;  // only while the request is read and answered
-    std::vector<SharedText> queue;       // the front one is in flight while `writing`
-    std::shared_ptr<SessionHost> host;
-    boost::asio::ip::tcp::endpoint remote_;
-    ConnectionId id_;
-    TimePoint since;      // accepted, or (once closing) when the close began
-    TimePoint lastHeard;  // the last message or control frame
-    TimePoint lastWritten;  // the last message or ping written to the client
-    TimePoint nextPing;     // no second ping before this, answered or not
-    std::chrono::milliseconds pingOffset;  // how much sooner than the interval this connection is pinged
-    TokenBucket bucket;
-    std::optional<CloseReason> closeReason;  // set by whoever started the close
-    std::uint32_t queuedSinceWritten = 0;  // messages queued since a write last completed
-    std::uint16_t closeCode = 0;
-    int protocol_ = 1;
-    Phase phase = Phase::http;
-    bool pastHello = false;
-    bool writing = false;
-    bool pinging = false;
-    bool closeSent = false;
-    bool socketClosed = false;
+    virtual void sweep(TimePoint now) = 0;
 };
+
+// A session on a plain socket, and one that first makes the TLS handshake with `tls` (which must outlive it).
+std::shared_ptr<Session> makeSession(boost::asio::ip::tcp::socket socket, ConnectionId id,
+                                     boost::asio::ip::tcp::endpoint remote, std::shared_ptr<SessionHost> host,
+                                     TimePoint now);
+std::shared_ptr<Session> makeTlsSession(boost::asio::ip::tcp::socket socket, boost::asio::ssl::context& tls,
+                                        ConnectionId id, boost::asio::ip::tcp::endpoint remote,
+                                        std::shared_ptr<SessionHost> host, TimePoint now);
 
 }  // namespace relay

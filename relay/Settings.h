@@ -24,6 +24,9 @@ std::string listenAddressText(const ListenAddress& address);
 
 struct Settings {
     ListenAddress listen;
+    // [TLS] Both PEM files, or neither: then the port speaks plain ws:// and http://.
+    std::string tlsCertificateFile;  // the certificate chain, the node's own first
+    std::string tlsKeyFile;
 
     // [Limits]
     std::size_t maxConnections = 20000;  // = 20000 // connections past hello

@@ -86,6 +86,12 @@ int main(int argc, char** argv) {
                    "messages waiting to be written before a reader counts as slow and is dropped")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}))
         ->capture_default_str();
+    auto* certificate = cli.add_option("--tls-cert", settings.tlsCertificateFile,
+                                       "PEM certificate chain: the port then speaks wss:// (and https://)")
+                            ->check(CLI::ExistingFile);
+    auto* key = cli.add_option("--tls-key", settings.tlsKeyFile, "PEM private key of --tls-cert")->check(CLI::ExistingFile);
+    certificate->needs(key);
+    key->needs(certificate);
     CLI11_PARSE(cli, argc, argv);
 
     settings.listen = *relay::parseListenAddress(listen);

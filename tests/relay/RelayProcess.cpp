@@ -26,7 +26,13 @@ bool reportsSanitizerFault(const std::string& line) {
 
 }  // namespace
 
-RelayProcess::RelayProcess(const std::vector<std::string>& options) {
+RelayProcess::RelayProcess(const std::vector<std::string>& options, MayFail) : mayFail_(true) {
+    start(options);
+}
+
+RelayProcess::RelayProcess(const std::vector<std::string>& options) { start(options); }
+
+void RelayProcess::start(const std::vector<std::string>& options) {
     std::vector<std::string> arguments{PELLANDRY_RELAY_PATH, "--listen", "127.0.0.1:0"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     // Built before the fork: the child may only make async-signal-safe calls until exec.
@@ -79,6 +85,10 @@ RelayProcess::RelayProcess(const std::vector<std::string>& options) {
     if (!listeningLine()) {
         std::string said;
         for (const std::string& line : lines_) said += line + "\n";
+        if (mayFail_) {
+            signalled_ = true;  // its exit is no fault
+            return;
+        }
         ADD_FAILURE() << "the relay did not say it was listening; it wrote:\n" << said;
         return;
     }

@@ -20,8 +20,14 @@ namespace test {
 
 class RelayProcess {
 public:
+    // For a test of a relay that must refuse to start: no failure when it does not, and its exit then
+    // counts as expected.
+    struct MayFail {};
+    static constexpr MayFail mayFail{};
+
     // Starts `pellandry-relay --listen 127.0.0.1:0 <options>` and waits for its listening line.
     explicit RelayProcess(const std::vector<std::string>& options = {});
+    RelayProcess(const std::vector<std::string>& options, MayFail);
     ~RelayProcess();
     RelayProcess(const RelayProcess&) = delete;
     RelayProcess& operator=(const RelayProcess&) = delete;
@@ -40,6 +46,7 @@ public:
     bool waitForLogLine(std::string_view part, std::chrono::milliseconds timeout) const;
 
 private:
+    void start(const std::vector<std::string>& options);
     void readStandardError();
 
     pid_t pid_ = -1;
@@ -47,6 +54,7 @@ private:
     std::uint16_t port_ = 0;
     std::optional<int> waitStatus_;
     bool signalled_ = false;
+    bool mayFail_ = false;
 
     // Guarded by mutex_: written by the reader thread
     mutable std::mutex mutex_;
