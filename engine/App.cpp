@@ -144,6 +144,7 @@ void App::removeFrameHook(HookId id) {
 void App::takeInput() {
     inputState.pressedThisFrame = false;
     inputState.releasedThisFrame = false;
+    inputState.keysThisFrame.clear();
     while (!inputState.queued.empty()) {
         const Input::Event event = std::move(inputState.queued.front());
         inputState.queued.pop_front();
@@ -195,6 +196,9 @@ void App::takeInput() {
                 break;
             case Input::Event::Kind::key:
                 if (focusedText != nullptr && focusedText->isActiveAndEnabled()) focusedText->applyEditKey(event.key);
+                break;
+            case Input::Event::Kind::playKey:
+                if (focusedText == nullptr || !focusedText->isActiveAndEnabled()) inputState.keysThisFrame.push_back(event.playKey);
                 break;
         }
     }

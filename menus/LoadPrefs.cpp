@@ -16,14 +16,20 @@ void setText(engine::TextLabel* label, const std::string& text) {
 }
 
 // The first other member of the room is the opponent. A room that holds nobody else (the opponent left
-// while the screen was loading) gives an empty name: any name put there would be a guess, and the match
-// that follows shows the opponent's departure on its own.
+// while the screen was loading) gives no name, and the seat's default name stands in; the match that
+// follows shows the opponent's departure on its own.
 std::string opponentNickname(const net::Multiplayer& room) {
     const std::vector<net::Member> others = room.otherMembers();
     return others.empty() ? std::string() : others.front().nickname;
 }
 
 }  // namespace
+
+std::string defaultPlayerName(std::int32_t player) { return "Player " + std::to_string(player == 2 ? 2 : 1); }
+
+std::string shownPlayerName(const std::string& name, std::int32_t player) {
+    return name.find_first_not_of(" \t") == std::string::npos ? defaultPlayerName(player) : name;
+}
 
 void LoadPrefs::onStart() {
     const net::Multiplayer& room = net::multiplayer(app());
@@ -45,6 +51,8 @@ void LoadPrefs::onStart() {
         player1 = opponentNickname(room);
         player2 = room.nickname();
     }
+    player1 = shownPlayerName(player1, 1);
+    player2 = shownPlayerName(player2, 2);
     setText(player1Text, player1);
     setText(scoringSummaryPlayer1Text, player1);
     setText(player2Text, player2);

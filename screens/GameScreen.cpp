@@ -17,16 +17,20 @@
 #include "screens/GameScreenExtras.h"
 #include "screens/ScreenNames.h"
 #include "screens/Widgets.h"
+#include "services/AdScript.h"
 #include "services/ReviewRequest.h"
 #include "table/ConfirmBtn.h"
 #include "table/DragAndDrop.h"
 #include "table/GreenLineController.h"
 #include "table/HandClick.h"
-#include "table/HandSummary.h"
 #include "table/FitToParent.h"
+#include "table/FocusFrame.h"
+#include "table/HandSummary.h"
+#include "table/KeyboardPlay.h"
 #include "table/NextRoundBtn.h"
 #include "table/ScaleGameBoard.h"
 #include "table/ScoringSummary.h"
+#include "table/TurnCue.h"
 #include "table/UiRoot.h"
 #include "table/UndoBtn.h"
 #include "table/UserInput.h"
@@ -39,36 +43,62 @@ using engine::Vec2;
 
 namespace {
 
-// The bands above and below the board (its scaled top lies near y 660, its bottom near -620).
+// Where one player's side of the table lies, in the band between the board and the screen's edge (or
+// the banner's band): the stack at one side, a column of texts (name; total and dealer marker; turn cue),
+// and the confirm and undo controls while that player is to move.
+struct Side {
+    Vec2 stack;
+    float textX;
+    float nameY;
+    float scoreY;
+    float cueY;
+    Vec2 confirm;
+    Vec2 undo;
+};
+
 constexpr float stackX = 430;
-constexpr float player1StackY = -790;
-constexpr float player2StackY = 790;
-constexpr float textX = -20;  // the names, totals and dealer markers, between the stack and the controls
+constexpr float textWidth = 420;
+constexpr Vec2 confirmSize{230, 96};
+constexpr Vec2 undoSize{230, 84};
+
+// Player 1 below the board; its band runs from the board's bottom to the screen's (about 259 units).
+constexpr float bottomBandMiddle = (board::bottom - 960) / 2;
+constexpr Side player1Side{{-stackX, bottomBandMiddle}, -40, board::bottom - 37, board::bottom - 117, board::bottom - 194,
+                           {385, board::bottom - 61}, {385, board::bottom - 169}};
+// Player 2 above the board, below the banner's band; the menu button takes the band's left corner.
+constexpr float topBandMiddle = (board::top + board::bannerBottom) / 2;
+constexpr Side player2Side{{stackX, topBandMiddle}, 115, board::bannerBottom - 38, board::bannerBottom - 116,
+                           board::bannerBottom - 195, {-230, board::bannerBottom - 62}, {-230, board::bannerBottom - 170}};
+constexpr Vec2 menuButtonAt{-455, board::bannerBottom - 45};
 
 struct PlayerArea {
     Node* deck;
     TextLabel* name;
     TextLabel* score;
     TextLabel* dealerMarker;
+    TextLabel* turnCue;
 };
 
-// One player's stack, name, total and dealer marker. The stack holder follows the board's scale, so a
-// card in the stack is the size of a card on the board.
-PlayerArea buildPlayerArea(Node& canvas, Node& boardNode, int player, engine::Vec2 stackAt, float nameY) {
+// One player's stack, name, total, dealer marker and turn cue. The stack holder follows the board's
+// scale, so a card in the stack is the size of a card on the board.
+PlayerArea buildPlayerArea(Node& canvas, Node& boardNode, int player, const Side& side) {
     const std::string n = std::to_string(player);
     PlayerArea area{};
-    Node& stack = place(canvas, "Player" + n + "Stack", stackAt, {board::cardWidth + 16, board::cardHeight + 16});
+    Node& stack = place(canvas, "Player" + n + "Stack", side.stack, {board::cardWidth + 16, board::cardHeight + 16});
     stack.addComponent<table::BoardScaleFollower>().board = &boardNode;
     rectangle(stack, "Player" + n + "StackSlot", {0, 0}, {board::cardWidth + 16, board::cardHeight + 16},
               colours::feltDark, 0.5f);
     area.deck = &place(stack, "Player" + n + "Deck", {0, 0}, {board::cardWidth, board::cardHeight});
-    area.name = &label(canvas, "Player" + n + "Name", "", {textX, nameY}, {520, 64}, 52);
+    area.name = &label(canvas, "Player" + n + "Name", "", {side.textX, side.nameY}, {textWidth, 60}, 50);
     area.name->bold = true;
-    area.score = &label(canvas, "Player" + n + "Score", "0", {textX, nameY - 85}, {520, 90}, 84);
+    area.score = &label(canvas, "Player" + n + "Score", "0", {side.textX - 70, side.scoreY}, {260, 84}, 80);
     area.score->bold = true;
-    area.dealerMarker = &label(canvas, "Player" + n + "Dealer", "Dealer", {textX, nameY - 165}, {300, 50}, 40,
+    area.dealerMarker = &label(canvas, "Player" + n + "Dealer", "Dealer", {side.textX + 140, side.scoreY}, {140, 44}, 34,
                                colours::button);
     area.dealerMarker->node().setActive(false);
+    area.turnCue = &label(canvas, "Player" + n + "TurnCue", "", {side.textX, side.cueY}, {textWidth, 50}, 40, colours::button);
+    area.turnCue->bold = true;
+    area.turnCue->node().setActive(false);
     return area;
 }
 
@@ -143,8 +173,8 @@ void buildGameScreen(engine::App& app, Node& root) {
 
     game.cardPrefab = &buildCardTemplate(app, templates);
     Node& boardNode = buildBoard(app, canvas, game);
-    const PlayerArea p1 = buildPlayerArea(canvas, boardNode, 1, {-stackX, player1StackY}, -690);
-    const PlayerArea p2 = buildPlayerArea(canvas, boardNode, 2, {stackX, player2StackY}, 870);
+    const PlayerArea p1 = buildPlayerArea(canvas, boardNode, 1, player1Side);
+    const PlayerArea p2 = buildPlayerArea(canvas, boardNode, 2, player2Side);
     game.player1Deck = p1.deck;
     game.player2Deck = p2.deck;
     game.player1Score = p1.score;
@@ -153,10 +183,10 @@ void buildGameScreen(engine::App& app, Node& root) {
     game.player2Dealer = p2.dealerMarker;
 
     // [Turn controls]
-    auto& confirmButton = button(canvas, "ConfirmBtn", "Confirm", {400, -715}, {250, 100}, nullptr);
+    auto& confirmButton = button(canvas, "ConfirmBtn", "Confirm", player1Side.confirm, confirmSize, nullptr);
     auto& confirm = confirmButton.node().addComponent<table::ConfirmBtn>();
     confirmButton.onClick = [&confirm] { confirm.OnButtonPress(); };
-    auto& undoButton = button(canvas, "UndoBtn", "Undo", {400, -840}, {250, 90}, nullptr, colours::secondaryButton);
+    auto& undoButton = button(canvas, "UndoBtn", "Undo", player1Side.undo, undoSize, nullptr, colours::secondaryButton);
     auto& undo = undoButton.node().addComponent<table::UndoBtn>();
     undoButton.onClick = [&undo] { undo.OnButtonPress(); };
     confirm.undoBtn = &undo;
@@ -179,10 +209,19 @@ void buildGameScreen(engine::App& app, Node& root) {
     scoring.newGameBtn = panels.newGameButton;
     scoring.handSummaryButtons = panels.handLabels;
 
+    // [Turn cues] who is to move, where the controls stand for each player, the last card placed.
+    auto& cue = gameNode.addComponent<table::TurnCue>();
+    cue.cues = {p1.turnCue, p2.turnCue};
+    cue.names = {p1.name, p2.name};
+    cue.confirmAt = {player1Side.confirm, player2Side.confirm};
+    cue.undoAt = {player1Side.undo, player2Side.undo};
+    auto& lastCard = gameNode.addComponent<table::LastCardMark>();
+    lastCard.frame = &frameRing(boardNode, "LastCardMark", colours::lastCard, boardRingDepth, 7, 1);
+
     // [In-game menu and notices]
     Node& menuNode = root.createChild("InGameMenu");
     auto& menu = menuNode.addComponent<menus::InGameMenu>();
-    buildInGameMenu(canvas, menu, game);
+    buildInGameMenu(canvas, menu, game, menuButtonAt);
     game.inGameMenu = &menu;
 
     Node& inputNode = root.createChild("UserInput");
@@ -191,12 +230,30 @@ void buildGameScreen(engine::App& app, Node& root) {
     userInput.confirmBtn = &confirm;
     userInput.undoBtn = &undo;
 
+    // [Keyboard play]
+    auto& keys = inputNode.addComponent<table::KeyboardPlay>();
+    keys.game = &game;
+    keys.userInput = &userInput;
+    keys.menu = &menu;
+    keys.handSummary = game.handSummary->getComponent<table::HandSummary>();
+    keys.newGameBtn = panels.newGameButton;
+    keys.notices = {game.waitingPanel, game.opponentDisconnectedPanel, game.selfDisconnectedPanel};
+    keys.cursor = &frameRing(boardNode, "KeyboardCursor", colours::focus, boardRingDepth - 0.1f, 7, 1);
+    keys.focusRing = &frameRing(canvas, "FocusRing", colours::focus, focusRingDepth, 8, 6);
+
     Node& namesNode = root.createChild("LoadPrefs");
     auto& names = namesNode.addComponent<menus::LoadPrefs>();
     names.player1Text = p1.name;
     names.player2Text = p2.name;
     names.scoringSummaryPlayer1Text = panels.summaryPlayer1Name;
     names.scoringSummaryPlayer2Text = panels.summaryPlayer2Name;
+
+    // [Banner] at the top centre, in the band that the layout keeps free for it, on devices with ads.
+    if (const auto* adSettings = app.findService<services::AdProjectSettings>();
+        adSettings != nullptr && app.findService<services::AdService>() != nullptr) {
+        Node& adsNode = root.createChild("AdScript");
+        adsNode.addComponent<services::AdScript>()._androidAdUnitId = adSettings->adUnitId;
+    }
 }
 
 }  // namespace screens

@@ -1,5 +1,8 @@
 #include "screens/GameScreenExtras.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/App.h"
 #include "engine/Button.h"
 #include "engine/Picture.h"
@@ -11,6 +14,7 @@
 #include "screens/ScreenNames.h"
 #include "screens/Widgets.h"
 #include "table/HandClick.h"
+#include "table/FocusFrame.h"
 #include "table/HandSummary.h"
 #include "table/NextRoundBtn.h"
 
@@ -46,25 +50,27 @@ void buildHandLabels(Node& canvas, RoundPanels& panels, table::HandSummary& summ
         click.handSummaryScript = &summaryScript;
         control.onClick = [&click, handName] { click.OnButtonPress(handName); };
         // The points go on the first child; the caption the button made is that child.
-        control.node().child(0).getComponent<TextLabel>()->fontSize = 40;
+        control.node().child(0).getComponent<TextLabel>()->fontSize = 38;
         return control.node();
     };
-    const float labelsX = board::gridX + board::width / 2 + 16 + 44;
+    const float labelsX = board::gridX + board::width / 2 + 14 + 30;  // clear of the board's felt
     const float labelsY = board::gridY - board::height / 2 - 16 - 35;
     for (int d = 0; d < 5; ++d) {
         const float y = board::gridY + board::height / 2 - board::cellHeight / 2 - d * (board::cellHeight + board::gap);
-        addLabel("Row" + std::to_string(d), {labelsX, y}, {88, 80});
+        addLabel("Row" + std::to_string(d), {labelsX, y}, {60, 80});
         const float x = board::gridX - board::width / 2 + board::cellWidth / 2 + d * (board::cellWidth + board::gap);
         addLabel("Column" + std::to_string(d), {x, labelsY}, {120, 70});
     }
     // The crib's label takes the corner below the row labels, tinted like the crib cells and named above.
-    Node& crib = addLabel("Crib", {labelsX, labelsY}, {88, 70});
+    Node& crib = addLabel("Crib", {labelsX, labelsY}, {60, 70});
     crib.getComponent<engine::Picture>()->tint = {1, 0.85f, 0.35f, 0.95f};
-    label(container, "CribCaption", "Crib", {labelsX, labelsY + 78}, {100, 40}, 30);
+    label(container, "CribCaption", "Crib", {labelsX, labelsY + 60}, {72, 36}, 26);
 }
 
 Node& buildHandSummary(Node& canvas, table::HandSummary*& script, std::array<Node*, 5>& cards) {
-    Node& panel = blockingPanel(canvas, "HandSummary", {0, 0}, {1000, 1300}, colours::panel, handSummaryDepth);
+    // Opaque: nothing of the board or the round's controls may show through the breakdown.
+    Node& panel = blockingPanel(canvas, "HandSummary", {0, board::gridCentreY}, {1000, 1300}, colours::solidPanel,
+                                handSummaryDepth);
     panel.setActive(false);
     auto& summary = panel.addComponent<table::HandSummary>();
     script = &summary;
@@ -118,6 +124,23 @@ Node& buildHandSummary(Node& canvas, table::HandSummary*& script, std::array<Nod
     return panel;
 }
 
+// While the other player is away, how long the room still keeps its place, counted down on this device's
+// clock from what the room said when it dropped.
+class AwayCountdown final : public engine::Behaviour<AwayCountdown> {
+public:
+    TextLabel* secondsLeft = nullptr;
+
+protected:
+    void onUpdate() override {
+        if (secondsLeft == nullptr) return;
+        double until = 0;
+        for (const net::Member& member : net::multiplayer(app()).otherMembers())
+            if (member.isInactive) until = std::max(until, member.placeKeptUntil);
+        const double left = std::max(0.0, std::ceil(until - app().clock().realTime));
+        secondsLeft->text = std::to_string(static_cast<long long>(left)) + " seconds left";
+    }
+};
+
 Node& notice(Node& canvas, const std::string& name, const std::string& text, float depth) {
     Node& panel = blockingPanel(canvas, name, {0, 0}, {1080, 1920}, colours::backdrop, depth);
     rectangle(panel, "Box", {0, 0}, {860, 420}, colours::panel, -0.05f);
@@ -127,12 +150,43 @@ Node& notice(Node& canvas, const std::string& name, const std::string& text, flo
     return panel;
 }
 
+// The notices of a connection that dropped: the other player away with the seconds its place is still
+// kept, this device reconnecting, and the claim of the win once the other player is gone for good. Each is
+// a whole panel over the board: nothing is played while they show.
+void buildConnectionNotices(Node& canvas, menus::InGameMenu& menu, match::Game& game) {
+    Node& opponentGone = *game.opponentDisconnectedPanel;
+    // Room for the claim between the message and the way out.
+    const auto moveTo = [&opponentGone](const char* name, float y) {
+        Node& node = *opponentGone.findChild(name);
+        node.setLocalPosition({0, y, node.localPosition().z});
+    };
+    moveTo("Message", 120);
+    moveTo("MainMenuButton", -150);
+    auto& claim = button(opponentGone, "ClaimWinButton", "Claim the win", {0, -35}, {400, 100}, [&game] { game.claimWin(); });
+    claim.node().setActive(false);
+    game.claimWinButton = &claim.node();
+
+    Node& away = notice(canvas, "OpponentAwayPanel", "Your opponent's connection dropped. Waiting for them to return...",
+                        noticeDepth);
+    auto& seconds = label(away, "SecondsLeft", "", {0, -50}, {800, 70}, 44);
+    seconds.color = colours::softText;
+    away.addComponent<AwayCountdown>().secondsLeft = &seconds;
+    button(away, "MainMenuButton", "Main Menu", {0, -150}, {400, 100}, [&menu] { menu.MainMenu(); }, colours::secondaryButton);
+    game.opponentAwayPanel = &away;
+
+    Node& reconnecting = notice(canvas, "ReconnectingPanel", "Connection lost. Reconnecting...", noticeDepth);
+    button(reconnecting, "MainMenuButton", "Main Menu", {0, -110}, {400, 110}, [&menu] { menu.MainMenu(); },
+           colours::secondaryButton);
+    game.reconnectingPanel = &reconnecting;
+}
+
 }  // namespace
 
 RoundPanels buildRoundPanels(engine::App& app, Node& canvas, match::Game& game) {
     RoundPanels panels;
-    // Narrower than the board, so the row labels beside it stay in sight.
-    Node& summary = blockingPanel(canvas, "ScoringSummary", {0, 120}, {800, 620}, colours::panel, summaryDepth);
+    // Narrower than the board, so the row labels beside it stay in sight; centred on the grid.
+    const float summaryY = board::gridCentreY;
+    Node& summary = blockingPanel(canvas, "ScoringSummary", {0, summaryY}, {800, 620}, colours::panel, summaryDepth);
     summary.setActive(false);
     panels.scoringSummary = &summary;
     label(summary, "Title", "Round complete", {0, 250}, {720, 80}, 60).bold = true;
@@ -155,8 +209,8 @@ RoundPanels buildRoundPanels(engine::App& app, Node& canvas, match::Game& game) 
     panels.newGameButton = &newGame.node();
 
     // The next-round control is the match controller's own; it sits where the new-game control does.
-    auto& next = button(canvas, "NextRoundBtn", "Next Round", {0, 120 - 230}, {360, 110}, nullptr);
-    next.node().setLocalPosition({0, 120 - 230, summaryDepth - 0.1f});
+    auto& next = button(canvas, "NextRoundBtn", "Next Round", {0, summaryY - 230}, {360, 110}, nullptr);
+    next.node().setLocalPosition({0, summaryY - 230, summaryDepth - 0.1f});
     auto& nextRound = next.node().addComponent<table::NextRoundBtn>();
     next.onClick = [&nextRound] { nextRound.OnButtonPress(); };
     next.node().setActive(false);
@@ -177,8 +231,8 @@ RoundPanels buildRoundPanels(engine::App& app, Node& canvas, match::Game& game) 
     return panels;
 }
 
-void buildInGameMenu(Node& canvas, menus::InGameMenu& menu, match::Game& game) {
-    button(canvas, "MenuButton", "Menu", {-440, 905}, {170, 80}, [&menu] { menu.OpenMenu(); }, colours::secondaryButton);
+void buildInGameMenu(Node& canvas, menus::InGameMenu& menu, match::Game& game, engine::Vec2 menuButtonAt) {
+    button(canvas, "MenuButton", "Menu", menuButtonAt, {140, 70}, [&menu] { menu.OpenMenu(); }, colours::secondaryButton);
 
     Node& panel = blockingPanel(canvas, "InGameMenuPanel", {0, 0}, {1080, 1920}, colours::backdrop, menuDepth);
     panel.setActive(false);
@@ -210,9 +264,22 @@ void buildInGameMenu(Node& canvas, menus::InGameMenu& menu, match::Game& game) {
     Node& opponentGone = notice(canvas, "OpponentDisconnectedPanel", "Your opponent has left the game.", noticeDepth);
     button(opponentGone, "MainMenuButton", "Main Menu", {0, -110}, {400, 110}, [&menu] { menu.MainMenu(); });
     game.opponentDisconnectedPanel = &opponentGone;
+    game.opponentLeftText = opponentGone.findChild("Message")->getComponent<TextLabel>();
+    buildConnectionNotices(canvas, menu, game);
     Node& selfGone = notice(canvas, "SelfDisconnectedPanel", "The connection was lost.", noticeDepth);
     button(selfGone, "MainMenuButton", "Main Menu", {0, -110}, {400, 110}, [&menu] { menu.MainMenu(); });
     game.selfDisconnectedPanel = &selfGone;
+}
+
+table::FocusFrame& frameRing(Node& parent, const std::string& name, engine::Color colour, float depth, float thickness,
+                             float outset) {
+    Node& ring = place(parent, name, {0, 0}, {0, 0}, depth);
+    for (const char* bar : {"Top", "Bottom", "Left", "Right"}) rectangle(ring, bar, {0, 0}, {0, 0}, colour, 0);
+    auto& frame = ring.addComponent<table::FocusFrame>();
+    frame.thickness = thickness;
+    frame.outset = outset;
+    ring.setActive(false);
+    return frame;
 }
 
 }  // namespace screens

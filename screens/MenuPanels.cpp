@@ -185,10 +185,13 @@ void buildStatistics(Node& canvas, menus::MainMenuController& c) {
     Node& confirm = blockingPanel(canvas, "StatsResetConfirmPanel", {0, 0}, {1080, 1920}, colours::backdrop, dialogDepth);
     Node& dialog = rectangle(confirm, "Box", {0, 0}, {860, 520}, colours::solidPanel, -0.05f);
     label(dialog, "Message", "Reset all statistics?", {0, 150}, {780, 80}, 56).bold = true;
-    label(dialog, "Detail", "Wins, games and best scores go back to 0.", {0, 30}, {780, 100}, 38, colours::softText);
-    button(dialog, "ConfirmResetButton", "Reset", {-200, -140}, {320, 110}, [&c] { c.resetStats(); });
-    button(dialog, "CancelResetButton", "Cancel", {200, -140}, {320, 110}, [&c] { c.cancelStatsReset(); },
+    // Two lines of even length, broken by hand, so no word is left alone on a line of its own.
+    label(dialog, "Detail", "Wins, games played and best scores\nall go back to 0.", {0, 20}, {780, 110}, 38,
+          colours::softText);
+    // Cancel is the highlighted choice; the destructive Reset is drawn plain.
+    button(dialog, "ConfirmResetButton", "Reset", {-200, -140}, {320, 110}, [&c] { c.resetStats(); },
            colours::secondaryButton);
+    button(dialog, "CancelResetButton", "Cancel", {200, -140}, {320, 110}, [&c] { c.cancelStatsReset(); });
     confirm.setActive(false);
     c.statsResetConfirmPanel = &confirm;
 }

@@ -22,7 +22,8 @@ void GreenLineController::hide() {
 }
 
 void GreenLineController::onUpdate() {
-    const std::int32_t player = game != nullptr ? game->currentPlayer : 0;
+    // Between rounds nobody is to move, whatever currentPlayer still says.
+    const std::int32_t player = game != nullptr && game->roundInPlay() ? game->currentPlayer : 0;
     if (player == 1 && node().nameStartsWith("H")) show();
     else if (player == 2 && node().nameStartsWith("V")) show();
     else hide();

@@ -1,7 +1,8 @@
 #pragma once
 // GreenLineController: a line highlight, visible while the player who scores its direction is to move:
 // highlights named "H..." on player 1's turns (rows), "V..." on player 2's (columns). It stays active and
-// shows or hides through its picture's alpha, so that it keeps watching.
+// shows or hides through its picture's alpha, so that it keeps watching. Between rounds (from the round's
+// end to the next deal) every highlight is off.
 
 #include "engine/Component.h"
 

@@ -52,6 +52,12 @@ void HandSummary::SetPrev(const std::optional<std::string>& previous) {
 }
 
 void HandSummary::Close() {
+    hidePanel();
+    // Back to the round summary: its scores, and at the end the winner and New Game, are the way on.
+    engine::setActiveIfPresent(scoringSummary, true);
+}
+
+void HandSummary::hidePanel() {
     node().setActive(false);
     if (handSummaryButtons != nullptr) handSummaryButtons->setActive(true);
 }
@@ -60,8 +66,9 @@ void HandSummary::OnNextClick() { stepTo(nextHand); }
 void HandSummary::OnPrevClick() { stepTo(prevHand); }
 
 void HandSummary::stepTo(const std::optional<std::string>& hand) {
-    const std::optional<std::string> target = hand;  // Close() may not touch it, but keep our own copy
-    Close();
+    const std::optional<std::string> target = hand;  // hidePanel() may not touch it, but keep our own copy
+    // Straight to the neighbouring hand: the round summary stays hidden on the way.
+    hidePanel();
     handClick = app().findFirstActive<HandClick>();
     if (handClick != nullptr && target) handClick->OnButtonPress(*target);
 }

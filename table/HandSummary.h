@@ -1,6 +1,6 @@
 #pragma once
 // HandSummary: the breakdown of one hand's points by kind of combination, with steps to the
-// neighbouring row or column.
+// neighbouring row or column. Closing it brings back the round summary (and the hand labels).
 
 #include <optional>
 #include <string>
@@ -24,7 +24,7 @@ class HandSummary final : public engine::Behaviour<HandSummary> {
 public:
     match::Game* game = nullptr;
     HandClick* handClick = nullptr;
-    engine::Node* scoringSummary = nullptr;
+    engine::Node* scoringSummary = nullptr;  // shown again on Close()
     engine::Node* nextButton = nullptr;
     engine::Node* prevButton = nullptr;
     engine::Node* handSummaryTitle = nullptr;
@@ -61,6 +61,7 @@ protected:
     void onStart() override;
 
 private:
+    void hidePanel();
     void stepTo(const std::optional<std::string>& hand);
 };
 

@@ -3,6 +3,7 @@
 #include "engine/App.h"
 #include "engine/TextLabel.h"
 #include "match/Game.h"
+#include "menus/LoadPrefs.h"
 #include "table/NextRoundBtn.h"
 
 namespace table {
@@ -19,9 +20,11 @@ void ScoringSummary::onEnable() {
         app().log().line("Game over!");
         if (winnerText != nullptr) {
             winnerText->node().setActive(true);
-            const auto nameOf = [](const engine::TextLabel* label) { return label != nullptr ? label->text : ""; };
-            if (result == 2) winnerText->text = nameOf(player2Text) + " wins!";
-            else if (result == 1) winnerText->text = nameOf(player1Text) + " wins!";
+            const auto nameOf = [](const engine::TextLabel* label, std::int32_t player) {
+                return menus::shownPlayerName(label != nullptr ? label->text : std::string(), player);
+            };
+            if (result == 2) winnerText->text = nameOf(player2Text, 2) + " wins!";
+            else if (result == 1) winnerText->text = nameOf(player1Text, 1) + " wins!";
             else winnerText->text = "Tie Game!";
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 // ScoringSummary: the round summary panel. Each time it is shown it asks the match controller whether
 // the game is over; at the end it names the winner and offers a new game instead of the next round.
+// Closing a hand summary shows it again, so the round's scores, the winner and New Game are never lost.
 
 #include "engine/Component.h"
 

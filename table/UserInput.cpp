@@ -34,17 +34,20 @@ void UserInput::GetClick() {
     const engine::Vec3 world = app().screenToWorld(app().input().pointerPosition());
     engine::BoxCollider2D* hit = app().firstHit({world.x, world.y});
     if (hit == nullptr || !hit->node().nameStartsWith(match::spaceNamePrefix)) return;
-    engine::Node& cell = hit->node();
+    placeCurrentCardOn(hit->node());
+}
+
+bool UserInput::placeCurrentCardOn(engine::Node& cell) {
     auto* space = cell.getComponent<match::BoardSpace>();
-    if (space == nullptr) return;
+    if (space == nullptr || game == nullptr) return false;
     if (space->card != nullptr) {
         app().log().line(cell.name() + " already has a card");
-        return;
+        return false;
     }
     std::vector<engine::Node*>& stack = game->stackOf(game->currentPlayer == 1 ? 1 : 2);
-    if (stack.empty()) return;
+    if (stack.empty()) return false;
     engine::Node* card = stack.back();
-    if (!card->getComponent<cards::Selectable>()->faceUp) return;
+    if (!card->getComponent<cards::Selectable>()->faceUp) return false;
 
     stack.pop_back();
     space->card = card;
@@ -52,6 +55,7 @@ void UserInput::GetClick() {
     game->notePlacement(card);
     if (confirmBtn != nullptr) confirmBtn->show();
     if (undoBtn != nullptr) undoBtn->show();
+    return true;
 }
 
 }  // namespace table

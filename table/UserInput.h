@@ -26,6 +26,9 @@ public:
 
     bool shouldIgnoreClick() const;
     void GetClick();
+    // The tap's placement on a given cell (the keyboard places through it too): the current card moves
+    // there if the cell is empty and the card face up. Returns whether it did.
+    bool placeCurrentCardOn(engine::Node& cell);
 
 protected:
     void onStart() override;

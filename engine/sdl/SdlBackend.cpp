@@ -36,6 +36,27 @@ std::optional<EditKey> editKeyOf(SDL_Keycode key) {
     }
 }
 
+// The keys of keyboard play; a held key repeats only where repeating makes sense (moving the cursor).
+std::optional<Key> playKeyOf(SDL_Keycode key, bool repeat) {
+    switch (key) {
+        case SDLK_LEFT: return Key::left;
+        case SDLK_RIGHT: return Key::right;
+        case SDLK_UP: return Key::up;
+        case SDLK_DOWN: return Key::down;
+        case SDLK_TAB: return Key::tab;
+        default: break;
+    }
+    if (repeat) return std::nullopt;
+    switch (key) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::enter;
+        case SDLK_SPACE: return Key::space;
+        case SDLK_BACKSPACE: return Key::backspace;
+        case SDLK_ESCAPE: return Key::escape;
+        default: return std::nullopt;
+    }
+}
+
 // A portrait window as tall as the display comfortably allows, never larger than the design area.
 void defaultWindowSize(int& width, int& height) {
     SDL_Rect usable{0, 0, 1080, 1000};
@@ -267,7 +288,11 @@ void SdlBackend::pollEvents(App& app) {
                 if (app.focusedTextInput() != nullptr) input.typeText(e.text.text);
                 break;
             case SDL_KEYDOWN:
-                if (app.focusedTextInput() == nullptr) break;
+                if (app.focusedTextInput() == nullptr) {
+                    if (const auto key = playKeyOf(e.key.keysym.sym, e.key.repeat != 0))
+                        input.pressKey(*key, (e.key.keysym.mod & KMOD_SHIFT) != 0);
+                    break;
+                }
                 if (const auto key = editKeyOf(e.key.keysym.sym)) input.pressEditKey(*key);
                 break;
             default: break;

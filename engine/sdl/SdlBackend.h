@@ -5,7 +5,8 @@
 // the area is scaled to fit the window's drawable pixels and centred, with black bars beside or above it.
 // The mouse's left button and the first finger on a touch screen are the one pointer; mouse events that
 // the system makes up from touches are ignored, so a tap is never counted twice. Keys and typed text go to
-// the focused text field only.
+// the focused text field; while no field has the keyboard, the keys of keyboard play (arrows, Enter, Space,
+// Backspace, Escape, Tab with or without Shift) go to the screen instead.
 //
 // Each frame draws the loaded screen's active nodes far to near (larger depth first; equal depths in tree
 // order). How the elements look:

@@ -42,7 +42,8 @@ TEST_F(SummaryTest, TitlesStepsAndCardsOfTheHands) {
     table.tapControl("CloseButton");
     EXPECT_FALSE(table.isShown("HandSummary"));
     EXPECT_TRUE(table.isShown("HandSummaryButtons"));
-    EXPECT_FALSE(table.isShown("ScoringSummary")) << "closing leaves the round summary hidden";
+    EXPECT_TRUE(table.isShown("ScoringSummary")) << "closing brings the round summary back";
+    EXPECT_TRUE(table.isShown("NextRoundBtn"));
 
     table.tapControl("Column2");
     table.tapControl("NextButton");

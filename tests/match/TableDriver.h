@@ -48,6 +48,11 @@ public:
     void dragCurrentCardTo(int cell);
     void dragCardTo(engine::Node& card, engine::Vec2 screenTarget);
     void confirm() { tapControl("ConfirmBtn"); }
+    // A key of keyboard play, pressed and taken in one frame.
+    void press(engine::Key key, bool shift = false) {
+        device->input().pressKey(key, shift);
+        frame();
+    }
     void undo() { tapControl("UndoBtn"); }
     // Places the current card on the first empty cell and confirms it.
     void placeOnFirstEmptyCellAndConfirm();

@@ -61,10 +61,17 @@ TEST(LoadPrefs, LocalGameNamesComeFromTheStore) {
         EXPECT_FALSE(device.app.log().contains("Loading player names"));
     }
 
+    // No name, or only blanks, shows the seat's default name: no blank label, no " wins!".
     Device firstRun;
     firstRun.room->setOfflineMode(true);
     firstRun.app.prefs().setInt(prefs::numPlayers, 2);
-    EXPECT_EQ(firstRun.startGameScreen(), (Names{"", "", "", ""}));
+    EXPECT_EQ(firstRun.startGameScreen(), (Names{"Player 1", "Player 2", "Player 1", "Player 2"}));
+    Device blanks;
+    blanks.room->setOfflineMode(true);
+    blanks.app.prefs().setString(prefs::player1Name, "  ");
+    blanks.app.prefs().setString(prefs::player2Name, " Bo ");
+    blanks.app.prefs().setInt(prefs::numPlayers, 2);
+    EXPECT_EQ(blanks.startGameScreen(), (Names{"Player 1", " Bo ", "Player 1", " Bo "}));
 }
 
 // [Names][Online] Both devices show the host as player 1, whatever their stores hold.
@@ -88,11 +95,11 @@ TEST(LoadPrefs, OnlineBothDevicesShowTheHostFirst) {
     EXPECT_EQ(guest.app.log().lines(), (std::vector<std::string>{"Loading player names", "Loading player names 2"}));
 }
 
-TEST(LoadPrefs, OnlineRoomWithNobodyElseLeavesTheOpponentNameEmpty) {
+TEST(LoadPrefs, OnlineRoomWithNobodyElseShowsTheOpponentSeatsDefaultName) {
     Device host;
     host.room->setNickname("Ada");
     host.room->receiveRoomJoined("QXWZ", {net::Member{1, "Ada", true, true, false}});
-    EXPECT_EQ(host.startGameScreen(), (Names{"Ada", "", "Ada", ""}));
+    EXPECT_EQ(host.startGameScreen(), (Names{"Ada", "Player 2", "Ada", "Player 2"}));
 }
 
 }  // namespace
