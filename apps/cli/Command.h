@@ -12,6 +12,8 @@ namespace cli {
 
 // Both bad usage and bad input end with this status, after a message on stderr.
 inline constexpr int EXIT_USAGE = 2;
+// The run itself failed (its output could not be written, the match broke off), after a message on stderr.
+inline constexpr int EXIT_FAILED = 1;
 
 struct Command {
     CLI::App* app;            // the subcommand, to tell whether it was the one given

@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "apps/cli/Command.h"
+#include "apps/cli/Numbers.h"
 #include "cards/Deck.h"
 #include "engine/Random.h"
 
@@ -22,19 +22,11 @@ struct DeckOptions {
     std::string seed;  // empty: seed from the entropy source
 };
 
-// Exactly a number of 0 to 2^64 - 1; a sign, a fraction or an overflow is refused rather than wrapped.
-std::optional<std::uint64_t> parseSeed(const std::string& text) {
-    std::uint64_t seed = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return seed;
-}
-
 int printDeck(const DeckOptions& options) {
     std::vector<std::string> deck = cards::Deck::GenerateDeck();
     if (options.shuffle) {
         if (!options.seed.empty()) {
-            engine::Random random(*parseSeed(options.seed));
+            engine::Random random(*parseDecimal(options.seed));
             cards::Deck::Shuffle(deck, random);
         } else {
             cards::Deck::Shuffle(deck);
@@ -55,15 +47,10 @@ Command addDeckCommand(CLI::App& parent) {
     CLI::App* app = parent.add_subcommand("deck", "Print the 52 card codes on one line, in order or shuffled");
     const auto options = std::make_shared<DeckOptions>();
     CLI::Option* shuffle = app->add_flag("--shuffle", options->shuffle, "Shuffle the deck before printing it");
-    const CLI::Validator isSeed(
-        [](const std::string& text) {
-            return parseSeed(text) ? std::string() : "not a number of 0 to 2^64-1: " + text;
-        },
-        "");
     app->add_option("--seed", options->seed,
                     "Seed of the shuffle, 0 to 2^64-1: the same seed gives the same order. Without it the shuffle "
                     "is seeded from the system's entropy source")
-        ->check(isSeed)
+        ->transform(decimalIn(0, UINT64_MAX))
         ->type_name("UINT64")
         ->needs(shuffle);
     return {app, [options]() -> int { return printDeck(*options); }};

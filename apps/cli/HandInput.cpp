@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "apps/cli/Messages.h"
 #include "cards/CardCode.h"
 
 namespace cli {
 
 std::optional<std::string> findHandError(const std::vector<std::string>& codes) {
     for (auto code = codes.begin(); code != codes.end(); ++code) {
-        if (!cards::isCardCode(*code)) return "'" + *code + "' is not a card code";
+        if (!cards::isCardCode(*code)) return shownInput(*code) + " is not a card code";
         if (std::find(codes.begin(), code, *code) != code) return "'" + *code + "' is given twice";
     }
     if (codes.size() > 5) return std::to_string(codes.size()) + " codes given, a hand holds at most 5";

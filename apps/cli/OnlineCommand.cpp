@@ -221,7 +221,7 @@ int playOnline(const OnlineOptions& options) {
         return 0;
     } catch (const Stopped& stopped) {
         std::cerr << "pellandry-cli online: " << stopped.reason << "\n";
-        return 1;
+        return EXIT_FAILED;
     }
 }
 

@@ -73,6 +73,8 @@ int scoreLinesOfStdin(bool json) {
         if (!json && number > 1) out += '\n';
         appendScore(out, hand, json);
         if (out.size() >= flushSize) writeOut(out);
+        // Nobody reads the rest (a full disk, a closed pipe): main reports the failed output.
+        if (std::ferror(stdout) != 0) return 0;
     }
     writeOut(out);
     return 0;

@@ -124,6 +124,107 @@ TEST(Cli, BadUsageExitsWithTwo) {
     }
 }
 
+TEST(Cli, AnUnknownSubcommandIsNamedAsUnknown) {
+    const CliRun run = runCli("deal --shuffle");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.starts_with("pellandry-cli: unknown subcommand 'deal'; the subcommands are score, deck, "
+                                    "choose, simulate, online\n"))
+        << run.err;
+}
+
+TEST(Cli, TheFirstLineOfTheHelpNamesEverySubcommand) {
+    const CliRun run = runCli("--help");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string first = run.out.substr(0, run.out.find('\n'));
+    for (const char* name : {"score", "deck", "choose", "simulate", "online"})
+        EXPECT_NE(first.find(name), std::string::npos) << name << " in " << first;
+}
+
+// Every number of every subcommand is read one way: decimal digits, leading zeros meaning nothing.
+TEST(Cli, EveryNumberIsDecimalDigitsOnly) {
+    const std::string choose = "choose --board -,-,-,-,-,-,-,-,-,-,-,-,SA,-,-,-,-,-,-,-,-,-,-,-,- --card S5 --dealer 1 "
+                               "--difficulty 1 --seed 3 --player ";
+    struct Case {
+        std::string arguments;
+        std::string sameAs;  // accepted, and prints what these arguments print; empty: refused
+    };
+    const Case cases[] = {
+        {"simulate --games 0x2 --p1 easy --p2 easy --seed 1", ""},
+        {"simulate --games 010 --p1 easy --p2 easy --seed 1 --json", "simulate --games 10 --p1 easy --p2 easy --seed 1 --json"},
+        {"simulate --games +2 --p1 easy --p2 easy --seed 1", ""},
+        {"simulate --games 2e0 --p1 easy --p2 easy --seed 1", ""},
+        {"simulate --games 2 --p1 easy --p2 easy --seed 0x10", ""},
+        {"deck --shuffle --seed 0x10", ""},
+        {"deck --shuffle --seed 0o7", ""},
+        {"deck --shuffle --seed 0b1", ""},
+        {"deck --shuffle --seed 007", "deck --shuffle --seed 7"},
+        {"deck --shuffle --seed 18446744073709551615", "deck --shuffle --seed 18446744073709551615"},
+        {"deck --shuffle --seed 18446744073709551616", ""},
+        {"deck --shuffle --seed -0", ""},
+        {"deck --shuffle --seed 1.0", ""},
+        {choose + "0x2", ""},
+        {choose + "02", choose + "2"},
+        {choose + "-1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CliRun run = runCli(c.arguments);
+        if (c.sameAs.empty()) {
+            EXPECT_EQ(run.status, 2);
+            EXPECT_NE(run.err.find(": expected a decimal number from "), std::string::npos) << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, runCli(c.sameAs).out);
+    }
+}
+
+// Input echoed in a message acts on no terminal and stays a line long, wherever the message comes from.
+TEST(Cli, EchoedInputIsEscapedAndCut) {
+    const std::string huge = std::string(100000, 'A') + "\x1b[2J";
+    struct Case {
+        std::string arguments;
+        std::string input;
+        std::string shown;  // what the message holds of the input
+    };
+    const Case cases[] = {
+        {"score SA x\x1b[2Jz\x07", "", "'x\\x1b[2Jz\\x07' is not a card code"},
+        {"score -", "SA \x1b[31m\x7f\x9b\n", "line 1: '\\x1b[31m\\x7f\\x9b' is not a card code"},
+        {"score -", std::string("S\0A C2\n", 7), "line 1: 'S\\0A' is not a card code"},
+        {"score -", "Zo\xc3\xab \xc2\x9b\n", "line 1: 'Zo\xc3\xab' is not a card code"},
+        {"score -", "\xc2\x9b" "1m\n", "line 1: '\\u009b1m' is not a card code"},
+        {"score " + huge, "", "'" + std::string(80, 'A') + "...' (100004 bytes) is not a card code"},
+        {"score -", huge + "\n", "'" + std::string(80, 'A') + "...' (100004 bytes) is not a card code"},
+        {huge, "", "unknown subcommand '" + std::string(80, 'A') + "...' (100004 bytes)"},
+        {"deck " + huge, "", std::string(90, 'A') + "... (100004 bytes)"},
+        {"deck --shuffle --seed 1\x1b[2J", "", "got '1\\x1b[2J'"},
+        {"choose --card S5 --player 1 --dealer 1 --difficulty 0 --board -,-,-,-,-,-,-,-,-,-,-,-,-,-,-,-,-,-,-,-,-,-,-,-," +
+             huge, "", "cell 24 holds '" + std::string(89, 'A') + "... (100007 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const CliRun run = runCli(c.arguments, c.input);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.shown), std::string::npos) << run.err.substr(0, 400);
+        EXPECT_LT(run.err.size(), 400u);
+        EXPECT_EQ(run.err.find_first_of(std::string("\x1b\x07\0\x7f", 4)), std::string::npos);
+    }
+}
+
+TEST(Cli, OutputThatCannotBeWrittenIsReportedAndFails) {
+    for (const std::string arguments : {"deck", "score --json SA C2 D3", "--help", "score -"}) {
+        SCOPED_TRACE(arguments);
+        const std::string err = std::filesystem::path(::testing::TempDir()) / "pellandry-cli-full-err";
+        const std::string command = std::string("yes 'SA C2 D3' | head -n 100000 | '") + PELLANDRY_CLI_PATH + "' " +
+                                    arguments + " >/dev/full 2>'" + err + "'";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_TRUE(test::readFile(err).starts_with("pellandry-cli: cannot write the output")) << test::readFile(err);
+        std::filesystem::remove(err);
+    }
+}
+
 TEST(Cli, HelpExitsWithZero) {
     for (const std::string arguments : {"--help", "score --help", "deck --help"}) {
         const CliRun run = runCli(arguments);
