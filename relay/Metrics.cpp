@@ -59,6 +59,8 @@ std::string metricsText(const Metrics& metrics, const Gauges& gauges, std::optio
            "Connections dropped because their write queue overflowed.", metrics.slowReadersDropped);
     single("pellandry_relay_events_replayed_total", "counter", "Events sent again to members that rejoined.",
            metrics.eventsReplayed);
+    single("pellandry_relay_redirects_total", "counter", "Creates, joins and rejoins redirected to another relay.",
+           metrics.redirects);
     if (residentBytes)
         single("process_resident_memory_bytes", "gauge", "Resident memory size in bytes.", *residentBytes);
     return text;

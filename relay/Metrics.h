@@ -17,6 +17,7 @@ struct Metrics {
     std::uint64_t messagesOut = 0;  // messages queued for a connection: a broadcast counts once per receiver
     std::uint64_t slowReadersDropped = 0;
     std::uint64_t eventsReplayed = 0;  // events sent again to members that rejoined
+    std::uint64_t redirects = 0;       // creates, joins and rejoins sent to another relay
     std::map<int, std::uint64_t> errorsByCode;  // error answers sent, by code
 };
 

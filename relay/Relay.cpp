@@ -15,4 +15,6 @@ boost::asio::ip::tcp::endpoint Relay::start() { return server->start(); }
 
 void Relay::stop() { server->stop(); }
 
+void Relay::drain(std::function<void()> finished) { server->drain(std::move(finished)); }
+
 }  // namespace relay

@@ -13,6 +13,7 @@
 // an io_context); none keeps global state. Destroy a Relay only after its io_context stopped running, or
 // on that thread: what is still open is then closed without a goodbye.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,10 @@ public:
     // Graceful: no more accepts, every connection closed with 1001 (going away) and, after a second at
     // most, its socket; then the relay leaves the io_context without work of its own.
     void stop();
+
+    // From any thread: take no new rooms (creates go to another relay of the shared directory, or are
+    // refused), and once the last room has ended call `finished` on the io_context's thread and stop.
+    void drain(std::function<void()> finished = {});
 
 private:
     std::shared_ptr<Server> server;

@@ -8,6 +8,7 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include "net/wire/Codec.h"
+#include "net/wire/ServerAddress.h"
 #include "relay/Relay.h"
 #include "relay/Versions.h"
 
@@ -51,6 +52,7 @@ Server::Server(asio::io_context& io, Settings settings, LogSink sink)
                        settings_.keptEventBytes},
             *this),
       joinLimiter(settings_.joinFailuresPerMinute),
+      refreshTimer(io),
       acceptor(io),
       sweepTimer(io),
       acceptRetryTimer(io),
@@ -94,6 +96,11 @@ tcp::endpoint Server::start() {
     if (error) throw fail(error.message());
 
     started = true;
+    if (settings_.redis) {
+        shared = std::make_unique<SharedRooms>(io, *settings_.redis, settings_.publicUrl, settings_.directoryExpiry, log);
+        shared->start();
+        scheduleRefresh();
+    }
     acceptNext();
     scheduleSweep();
     return bound;
@@ -155,7 +162,35 @@ void Server::sweep() {
     for (const auto& [id, session] : sessions) session->sweep(now);
 }
 
+void Server::scheduleRefresh() {
+    refreshTimer.expires_after(std::max(settings_.directoryExpiry / 3, std::chrono::milliseconds(10)));
+    refreshTimer.async_wait([self = shared_from_this()](boost::system::error_code error) {
+        if (error || self->stopping) return;
+        self->shared->refresh(self->rooms.roomKeys());
+        self->scheduleRefresh();
+    });
+}
+
 // [Stopping]
+
+void Server::drain(std::function<void()> finished) {
+    asio::post(io, [self = shared_from_this(), finished = std::move(finished)]() mutable {
+        self->drained = std::move(finished);
+        self->startDraining();
+    });
+}
+
+void Server::startDraining() {
+    if (stopping || draining) return;
+    draining = true;
+    log.write("draining: no new rooms; rooms left: " + std::to_string(rooms.roomCount()));
+    if (shared) shared->leaveNodes();
+    if (rooms.roomCount() == 0) {
+        log.write("drained: the last room has ended");
+        if (drained) drained();
+        shutDown();
+    }
+}
 
 void Server::stop() {
     asio::post(io, [self = shared_from_this()] { self->shutDown(); });
@@ -168,7 +203,9 @@ void Server::shutDown() {
     boost::system::error_code ignored;
     acceptor.close(ignored);
     sweepTimer.cancel();
+    refreshTimer.cancel();
     acceptRetryTimer.cancel();
+    if (shared) shared->stop(rooms.roomKeys());
     for (const auto& [id, session] : sessions) session->shutdown();
     if (sessions.empty()) return;
     stopTimer.expires_after(Session::closeTimeout);
@@ -184,8 +221,10 @@ void Server::abandon() {
     boost::system::error_code ignored;
     acceptor.close(ignored);
     sweepTimer.cancel();
+    refreshTimer.cancel();
     acceptRetryTimer.cancel();
     stopTimer.cancel();
+    if (shared) shared->abandon();
     for (const auto& [id, session] : sessions) session->drop(CloseReason::shutdown);
 }
 
@@ -265,6 +304,7 @@ Outcome Server::limitedJoin(Session& session, TimePoint now, Attempt attempt) {
 
 Outcome Server::handle(Session& session, const wire::ClientMessage& message, TimePoint now) {
     const ConnectionId id = session.id();
+    if (awaiting.contains(id)) return Refusal{wire::errorInvalidRequest, "a request is pending; wait for its answer"};
     return std::visit(
         [&](const auto& request) -> Outcome {
             using Request = std::decay_t<decltype(request)>;
@@ -274,11 +314,9 @@ Outcome Server::handle(Session& session, const wire::ClientMessage& message, Tim
                 rooms.setNickname(id, request);
                 return std::nullopt;
             } else if constexpr (std::is_same_v<Request, wire::CreateRoom>) {
-                return rooms.createRoom(id, request, now);
-            } else if constexpr (std::is_same_v<Request, wire::JoinRoom>) {
-                return limitedJoin(session, now, [&] { return rooms.joinRoom(id, request, now); });
-            } else if constexpr (std::is_same_v<Request, wire::RejoinRoom>) {
-                return limitedJoin(session, now, [&] { return rooms.rejoinRoom(id, request, now); });
+                return create(session, request, now);
+            } else if constexpr (std::is_same_v<Request, wire::JoinRoom> || std::is_same_v<Request, wire::RejoinRoom>) {
+                return joinAnywhere(session, request, now);
             } else if constexpr (std::is_same_v<Request, wire::LeaveRoom>) {
                 return rooms.leaveRoom(id, request, now);
             } else if constexpr (std::is_same_v<Request, wire::SendEvent>) {
@@ -289,6 +327,118 @@ Outcome Server::handle(Session& session, const wire::ClientMessage& message, Tim
             }
         },
         message);
+}
+
+// [Several relays]
+
+Session* Server::sessionOf(ConnectionId id) {
+    const auto found = sessions.find(id);
+    return found == sessions.end() ? nullptr : found->second;
+}
+
+Outcome Server::create(Session& session, const wire::CreateRoom& request, TimePoint now) {
+    const ConnectionId id = session.id();
+    if (draining && !rooms.isInRoom(id)) return createWhileDraining(session, request);
+    const std::optional<RoomKey> key = rooms.keyFor(id, request.room);
+    // Whatever this relay refuses alone it refuses before asking the directory.
+    if (!shared || !key || rooms.isInRoom(id) || rooms.roomCount() >= settings_.maxRooms || rooms.hasRoom(*key, now))
+        return rooms.createRoom(id, request, now);
+    if (claiming.contains(*key)) return Refusal{wire::errorRoomExists, "a room of that name exists"};
+    if (!shared->reachable())
+        return Refusal{wire::errorAtCapacity, "the room directory cannot be reached; try again later"};
+    claiming.insert(*key);
+    awaiting.insert(id);
+    shared->claim(*key, [self = shared_from_this(), id, request, key = *key](SharedRooms::Claim claim) {
+        self->onClaimed(id, request, key, claim);
+    });
+    return std::nullopt;
+}
+
+void Server::onClaimed(ConnectionId id, const wire::CreateRoom& request, const RoomKey& key, SharedRooms::Claim claim) {
+    if (abandoned) return;
+    claiming.erase(key);
+    awaiting.erase(id);
+    Session* session = sessionOf(id);
+    if (claim == SharedRooms::Claim::claimed) {
+        Outcome refusal = session && !stopping ? rooms.createRoom(id, request, Clock::now())
+                                               : Refusal{wire::errorInvalidRequest, "gone"};
+        if (!refusal) return;
+        shared->release(key);
+        if (session) refuse(*session, "create", std::move(*refusal));
+        return;
+    }
+    if (!session) return;
+    if (claim == SharedRooms::Claim::taken)
+        refuse(*session, "create", Refusal{wire::errorRoomExists, "a room of that name exists"});
+    else
+        refuse(*session, "create", Refusal{wire::errorAtCapacity, "the room directory cannot be reached; try again later"});
+}
+
+Outcome Server::createWhileDraining(Session& session, const wire::CreateRoom& request) {
+    const Refusal closing{wire::errorAtCapacity, "this relay is closing for an update and takes no new rooms"};
+    if (!shared || session.protocol() < 2 || !shared->reachable()) return closing;
+    const ConnectionId id = session.id();
+    awaiting.insert(id);
+    shared->findOtherNode([self = shared_from_this(), id, room = request.room, closing](const SharedRooms::Holder& node) {
+        if (self->abandoned) return;
+        self->awaiting.erase(id);
+        Session* waiting = self->sessionOf(id);
+        if (!waiting) return;
+        if (node && !node->empty())
+            self->redirect(*waiting, "create", room, *node, closing);
+        else
+            self->refuse(*waiting, "create", closing);
+    });
+    return std::nullopt;
+}
+
+Outcome Server::attemptJoin(Session& session, const wire::JoinRoom& request, TimePoint now) {
+    return limitedJoin(session, now, [&] { return rooms.joinRoom(session.id(), request, now); });
+}
+
+Outcome Server::attemptJoin(Session& session, const wire::RejoinRoom& request, TimePoint now) {
+    return limitedJoin(session, now, [&] { return rooms.rejoinRoom(session.id(), request, now); });
+}
+
+template <typename Request>
+Outcome Server::joinAnywhere(Session& session, const Request& request, TimePoint now) {
+    const ConnectionId id = session.id();
+    const std::optional<RoomKey> key = rooms.keyFor(id, request.room);
+    if (!shared || !key || rooms.isInRoom(id) || rooms.hasRoom(*key, now) || !shared->reachable() ||
+        joinLimiter.isBlocked(session.addressKey(), now))
+        return attemptJoin(session, request, now);
+    awaiting.insert(id);
+    shared->findHolder(*key, [self = shared_from_this(), id, request](const SharedRooms::Holder& holder) {
+        self->onHolderFound(id, request, holder);
+    });
+    return std::nullopt;
+}
+
+template <typename Request>
+void Server::onHolderFound(ConnectionId id, const Request& request, const SharedRooms::Holder& holder) {
+    if (abandoned) return;
+    awaiting.erase(id);
+    Session* session = sessionOf(id);
+    if (!session) return;
+    const char* op = wire::opName(wire::ClientMessage{request});
+    if (holder && !holder->empty() && *holder != shared->publicUrl()) {
+        redirect(*session, op, request.room, *holder,
+                 Refusal{wire::errorNoSuchRoom, "the room is held by another relay: " + holder->substr(0, 150)});
+        return;
+    }
+    if (Outcome refusal = attemptJoin(*session, request, Clock::now())) refuse(*session, op, std::move(*refusal));
+}
+
+void Server::redirect(Session& session, const std::string& request, const std::string& room, const std::string& url,
+                      Refusal versionOne) {
+    // What another relay wrote in the directory is checked like anything else that comes in.
+    const bool valid = url.size() <= wire::maxUrlCharacters && wire::parseServerAddress(url).has_value();
+    if (session.protocol() < 2 || !valid) {
+        refuse(session, request, std::move(versionOne));
+        return;
+    }
+    ++metrics.redirects;
+    sendTo(session, wire::Redirect{request, room, url});
 }
 
 void Server::refuse(Session& session, std::string request, Refusal refusal) {
@@ -304,6 +454,7 @@ void Server::sendTo(Session& session, const wire::ServerMessage& message) {
 void Server::ended(Session& session, CloseReason reason) {
     const ConnectionId id = session.id();
     sessions.erase(id);
+    awaiting.erase(id);
     if (reason == CloseReason::slowReader) ++metrics.slowReadersDropped;
     if (!abandoned) log.write("connection " + std::to_string(id) + " closed: " + closeReasonText(reason));
     rooms.removeClient(id, Clock::now());
@@ -357,8 +508,18 @@ void Server::roomCreated(const RoomKey& key) {
 }
 
 void Server::roomRemoved(const RoomKey& key, RoomRemoval removal) {
-    if (!abandoned)
-        log.write("room " + key.name + " of version " + quoted(key.version) + " removed: " + removalName(removal));
+    if (abandoned) return;
+    log.write("room " + key.name + " of version " + quoted(key.version) + " removed: " + removalName(removal));
+    if (shared) shared->release(key);
+    if (draining && rooms.roomCount() == 0 && !stopping) {
+        // Not from inside the room logic, which is still in the call that removed the room.
+        asio::post(io, [self = shared_from_this()] {
+            if (self->stopping) return;
+            self->log.write("drained: the last room has ended");
+            if (self->drained) self->drained();
+            self->shutDown();
+        });
+    }
 }
 
 }  // namespace relay

@@ -8,9 +8,12 @@
 
 #include <chrono>
 #include <memory>
+#include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -24,6 +27,7 @@
 #include "relay/RoomDirectory.h"
 #include "relay/Session.h"
 #include "relay/Settings.h"
+#include "relay/SharedRooms.h"
 
 namespace relay {
 
@@ -36,6 +40,8 @@ public:
 
     boost::asio::ip::tcp::endpoint start();
     void stop();
+    // No new rooms; once the last one has ended, `finished` is called and the relay stops.
+    void drain(std::function<void()> finished);
     // The Relay goes away without waiting: sockets closed, nothing logged any more.
     void abandon();
 
@@ -60,6 +66,24 @@ private:
     void shutDown();
 
     void hello(Session& session, const net::wire::Hello& hello);
+
+    // [Several relays] Requests that wait for the shared directory: the connection is marked awaiting, and
+    // the answer goes out when the directory's does.
+    Outcome create(Session& session, const net::wire::CreateRoom& request, TimePoint now);
+    Outcome createWhileDraining(Session& session, const net::wire::CreateRoom& request);
+    void onClaimed(ConnectionId id, const net::wire::CreateRoom& request, const RoomKey& key, SharedRooms::Claim claim);
+    template <typename Request>
+    Outcome joinAnywhere(Session& session, const Request& request, TimePoint now);
+    template <typename Request>
+    void onHolderFound(ConnectionId id, const Request& request, const SharedRooms::Holder& holder);
+    Outcome attemptJoin(Session& session, const net::wire::JoinRoom& request, TimePoint now);
+    Outcome attemptJoin(Session& session, const net::wire::RejoinRoom& request, TimePoint now);
+    // A version 2 client gets redirect; a version 1 client the error that stands for it.
+    void redirect(Session& session, const std::string& request, const std::string& room, const std::string& url,
+                  Refusal versionOne);
+    Session* sessionOf(ConnectionId id);
+    void scheduleRefresh();
+    void startDraining();
     Outcome handle(Session& session, const net::wire::ClientMessage& message, TimePoint now);
     // join and rejoin: the address limit around the attempt.
     template <typename Attempt>
@@ -75,6 +99,12 @@ private:
     RoomDirectory rooms;
     JoinLimiter joinLimiter;
     std::unique_ptr<boost::asio::ssl::context> tls;  // set when the relay speaks TLS
+    std::unique_ptr<SharedRooms> shared;             // set when relays share a room directory
+    boost::asio::steady_timer refreshTimer;
+    std::set<RoomKey> claiming;                      // names being claimed in the directory by this relay
+    std::unordered_set<ConnectionId> awaiting;       // connections whose request waits for the directory
+    std::function<void()> drained;
+    bool draining = false;
     boost::asio::ip::tcp::acceptor acceptor;
     boost::asio::steady_timer sweepTimer;
     boost::asio::steady_timer acceptRetryTimer;

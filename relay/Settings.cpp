@@ -27,4 +27,27 @@ std::string listenAddressText(const ListenAddress& address) {
     return (v6 ? "[" + address.host + "]" : address.host) + ":" + std::to_string(address.port);
 }
 
+std::optional<RedisAddress> parseRedisAddress(std::string_view url) {
+    constexpr std::string_view scheme = "redis://";
+    if (!url.starts_with(scheme)) return std::nullopt;
+    url.remove_prefix(scheme.size());
+    if (url.ends_with('/')) url.remove_suffix(1);
+    const bool bracketed = url.starts_with('[');
+    const std::size_t close = bracketed ? url.find(']') : 0;
+    if (bracketed && close == std::string_view::npos) return std::nullopt;
+    const std::size_t colon = url.find(':', close);
+    if (!bracketed && colon == std::string_view::npos) {
+        if (url.empty() || url.find_first_of("/?#@[] ") != std::string_view::npos) return std::nullopt;
+        return RedisAddress{std::string(url), 6379};
+    }
+    if (bracketed && colon == std::string_view::npos) {
+        if (close + 1 != url.size()) return std::nullopt;
+        return RedisAddress{std::string(url.substr(1, close - 1)), 6379};
+    }
+    if (auto address = parseListenAddress(url); address && !address->host.empty() && address->port != 0 &&
+                                                address->host.find_first_of("/?#@ ") == std::string::npos)
+        return RedisAddress{address->host, address->port};
+    return std::nullopt;
+}
+
 }  // namespace relay

@@ -22,11 +22,25 @@ std::optional<ListenAddress> parseListenAddress(std::string_view text);
 // "127.0.0.1:4121", "[::1]:4121".
 std::string listenAddressText(const ListenAddress& address);
 
+struct RedisAddress {
+    std::string host;
+    std::uint16_t port = 6379;
+};
+
+// "redis://HOST", "redis://HOST:PORT", "redis://[v6 address]:PORT", with an optional "/"; nothing otherwise.
+std::optional<RedisAddress> parseRedisAddress(std::string_view url);
+
 struct Settings {
     ListenAddress listen;
     // [TLS] Both PEM files, or neither: then the port speaks plain ws:// and http://.
     std::string tlsCertificateFile;  // the certificate chain, the node's own first
     std::string tlsKeyFile;
+
+    // [Several relays] With a Redis address, rooms are claimed in the directory that relays share there, and
+    // requests for rooms held elsewhere are redirected to the public URL of the relay that holds them.
+    std::optional<RedisAddress> redis;
+    std::string publicUrl;                                // ws:// or wss:// URL of this relay, for redirects
+    std::chrono::milliseconds directoryExpiry{15000};     // = 15 s // a dead relay's rooms leave the directory
 
     // [Limits]
     std::size_t maxConnections = 20000;  // = 20000 // connections past hello

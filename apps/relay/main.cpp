@@ -1,5 +1,6 @@
 // pellandry-relay: the room server of Pellandry's online games. One thread, one port: WebSocket rooms on
-// "/", /metrics and /healthz beside them. SIGTERM or SIGINT closes every connection and exits 0.
+// "/", /metrics and /healthz beside them. SIGTERM or SIGINT closes every connection and exits 0. SIGUSR1
+// drains: no new rooms, and once the last room has ended, the same exit.
 
 #include <sys/resource.h>
 
@@ -14,6 +15,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 
+#include "net/wire/Messages.h"
+#include "net/wire/ServerAddress.h"
 #include "relay/Log.h"
 #include "relay/Relay.h"
 #include "relay/Settings.h"
@@ -86,6 +89,26 @@ int main(int argc, char** argv) {
                    "messages waiting to be written before a reader counts as slow and is dropped")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}))
         ->capture_default_str();
+    std::string redis;
+    std::int64_t directoryExpiryMs = settings.directoryExpiry.count();
+    auto* redisOption = cli.add_option("--redis", redis,
+                                       "redis://HOST:PORT of the room directory that several relays share")
+                            ->check([](const std::string& text) -> std::string {
+                                return relay::parseRedisAddress(text) ? "" : "expected redis://HOST:PORT, not " + text;
+                            });
+    auto* publicUrl = cli.add_option("--public-url", settings.publicUrl,
+                                     "ws://HOST:PORT or wss://HOST:PORT by which clients reach this relay (for redirects)")
+                          ->check([](const std::string& text) -> std::string {
+                              return text.size() <= net::wire::maxUrlCharacters && net::wire::parseServerAddress(text)
+                                         ? ""
+                                         : "expected ws://HOST:PORT or wss://HOST:PORT, not " + text;
+                          });
+    redisOption->needs(publicUrl);
+    publicUrl->needs(redisOption);
+    cli.add_option("--directory-expiry-ms", directoryExpiryMs,
+                   "how long the directory keeps a room of a relay that stopped refreshing it")
+        ->check(CLI::Range(std::int64_t{300}, std::int64_t{3600} * 1000))
+        ->capture_default_str();
     auto* certificate = cli.add_option("--tls-cert", settings.tlsCertificateFile,
                                        "PEM certificate chain: the port then speaks wss:// (and https://)")
                             ->check(CLI::ExistingFile);
@@ -100,6 +123,8 @@ int main(int argc, char** argv) {
     settings.handshakeTimeout = std::chrono::milliseconds(handshakeTimeoutMs);
     settings.maxPlayerTtl = std::chrono::milliseconds(maxPlayerTtlMs);
     settings.maxEmptyRoomTtl = std::chrono::milliseconds(maxEmptyRoomTtlMs);
+    if (!redis.empty()) settings.redis = relay::parseRedisAddress(redis);
+    settings.directoryExpiry = std::chrono::milliseconds(directoryExpiryMs);
 
     const relay::LogSink sink = relay::standardErrorSink();
     raiseOpenFileLimit(relay::Log(sink));
@@ -109,8 +134,20 @@ int main(int argc, char** argv) {
     // Caught from before the listening line on: whoever reads that line may stop the relay at once. A signal
     // that comes before the loop runs waits in the set until it does.
     boost::asio::signal_set signals(io, SIGTERM, SIGINT);
-    signals.async_wait([&server](const boost::system::error_code& error, int) {
-        if (!error) server.stop();
+    // Draining ends in the relay's own stop. Whichever way it stops, the other set's wait must not keep the
+    // loop alive.
+    boost::asio::signal_set drainSignal(io, SIGUSR1);
+    signals.async_wait([&](const boost::system::error_code& error, int) {
+        if (error) return;
+        drainSignal.cancel();
+        server.stop();
+    });
+    drainSignal.async_wait([&](const boost::system::error_code& error, int) {
+        if (error) return;
+        server.drain([&] {
+            signals.cancel();
+            drainSignal.cancel();
+        });
     });
     boost::asio::ip::tcp::endpoint bound;
     try {

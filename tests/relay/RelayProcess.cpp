@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -33,7 +34,10 @@ RelayProcess::RelayProcess(const std::vector<std::string>& options, MayFail) : m
 RelayProcess::RelayProcess(const std::vector<std::string>& options) { start(options); }
 
 void RelayProcess::start(const std::vector<std::string>& options) {
-    std::vector<std::string> arguments{PELLANDRY_RELAY_PATH, "--listen", "127.0.0.1:0"};
+    std::vector<std::string> arguments{PELLANDRY_RELAY_PATH};
+    // A test that must know the port before the relay starts (to give it as the relay's public URL) says it.
+    if (std::find(options.begin(), options.end(), "--listen") == options.end())
+        arguments.insert(arguments.end(), {"--listen", "127.0.0.1:0"});
     arguments.insert(arguments.end(), options.begin(), options.end());
     // Built before the fork: the child may only make async-signal-safe calls until exec.
     std::vector<char*> argv;

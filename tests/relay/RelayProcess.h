@@ -25,7 +25,8 @@ public:
     struct MayFail {};
     static constexpr MayFail mayFail{};
 
-    // Starts `pellandry-relay --listen 127.0.0.1:0 <options>` and waits for its listening line.
+    // Starts `pellandry-relay --listen 127.0.0.1:0 <options>` (without that --listen when the options have
+    // one) and waits for its listening line.
     explicit RelayProcess(const std::vector<std::string>& options = {});
     RelayProcess(const std::vector<std::string>& options, MayFail);
     ~RelayProcess();

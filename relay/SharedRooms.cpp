@@ -1,0 +1,331 @@
+#include "relay/SharedRooms.h"
+
+#include <hiredis/async.h>
+#include <hiredis/hiredis.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <random>
+
+namespace relay {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::chrono::milliseconds connectDeadline = 2s;
+constexpr std::chrono::milliseconds retryInterval = 1s;
+constexpr std::chrono::milliseconds stopDeadline = 1s;
+constexpr const char* nodesKey = "pellandry:nodes";
+
+// Extends the key while it names this relay, takes it back when it expired meanwhile; 0 when another
+// relay holds it now.
+constexpr const char* refreshScript =
+    "local holder = redis.call('GET', KEYS[1]) "
+    "if holder == ARGV[1] then redis.call('PEXPIRE', KEYS[1], ARGV[2]) return 1 end "
+    "if not holder then redis.call('SET', KEYS[1], ARGV[1], 'PX', ARGV[2]) return 1 end "
+    "return 0";
+// Deletes the key only while it names this relay.
+constexpr const char* releaseScript =
+    "if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) end return 0";
+
+std::int64_t wallClockMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// A reply, or nothing when Redis gave none (not connected, or the connection went before it answered).
+using ReplyHandler = std::function<void(const redisReply*)>;
+
+void onReply(redisAsyncContext*, void* reply, void* handler) {
+    const std::unique_ptr<ReplyHandler> owned(static_cast<ReplyHandler*>(handler));
+    const auto* answer = static_cast<const redisReply*>(reply);
+    (*owned)(answer && answer->type != REDIS_REPLY_ERROR ? answer : nullptr);
+}
+
+}  // namespace
+
+std::string SharedRooms::keyOf(const RoomKey& room) { return "pellandry:room:" + room.version + ":" + room.name; }
+
+// [The connection] One hiredis context at a time, watched through the io_context.
+struct SharedRooms::Connection : std::enable_shared_from_this<Connection> {
+    Connection(asio::io_context& io, RedisAddress address, std::string url, std::chrono::milliseconds expiry, Log log)
+        : io(io),
+          address(std::move(address)),
+          url(std::move(url)),
+          expiry(expiry),
+          log(std::move(log)),
+          resolver(io),
+          retryTimer(io),
+          deadlineTimer(io),
+          random(std::random_device{}()) {}
+
+    asio::io_context& io;
+    const RedisAddress address;
+    const std::string url;
+    const std::chrono::milliseconds expiry;
+    const Log log;
+    asio::ip::tcp::resolver resolver;
+    asio::steady_timer retryTimer;
+    asio::steady_timer deadlineTimer;
+    std::mt19937 random;
+
+    redisAsyncContext* context = nullptr;
+    std::optional<asio::posix::stream_descriptor> socket;
+    std::uint64_t generation = 0;  // one per context: waits of an older one are ignored
+    bool connected = false;
+    bool stopped = false;
+    bool offered = true;  // in the nodes set, taking new rooms
+    bool wantRead = false;
+    bool wantWrite = false;
+    bool waitingRead = false;
+    bool waitingWrite = false;
+
+    void connect() {
+        if (stopped) return;
+        resolver.async_resolve(address.host, std::to_string(address.port),
+                               [self = shared_from_this()](boost::system::error_code error,
+                                                           asio::ip::tcp::resolver::results_type found) {
+                                   if (self->stopped) return;
+                                   if (error || found.empty()) {
+                                       self->log.write("redis: cannot resolve " + self->address.host + ": " +
+                                                       (error ? error.message() : "no address"));
+                                       self->retryLater();
+                                       return;
+                                   }
+                                   asio::ip::tcp::endpoint endpoint = found.begin()->endpoint();
+                                   for (const auto& entry : found)
+                                       if (entry.endpoint().address().is_v4()) endpoint = entry.endpoint();
+                                   self->open(endpoint);
+                               });
+    }
+
+    void open(const asio::ip::tcp::endpoint& endpoint) {
+        // A numeric address: hiredis resolves nothing, and its connect does not block.
+        context = redisAsyncConnect(endpoint.address().to_string().c_str(), endpoint.port());
+        if (context == nullptr || context->err) {
+            log.write(std::string("redis: cannot connect: ") + (context ? context->errstr : "out of memory"));
+            if (context) redisAsyncFree(context);
+            context = nullptr;
+            retryLater();
+            return;
+        }
+        ++generation;
+        wantRead = wantWrite = waitingRead = waitingWrite = false;
+        socket.emplace(io, context->c.fd);
+        context->data = this;
+        context->ev.data = this;
+        context->ev.addRead = [](void* self) { static_cast<Connection*>(self)->watch(true, true); };
+        context->ev.delRead = [](void* self) { static_cast<Connection*>(self)->watch(true, false); };
+        context->ev.addWrite = [](void* self) { static_cast<Connection*>(self)->watch(false, true); };
+        context->ev.delWrite = [](void* self) { static_cast<Connection*>(self)->watch(false, false); };
+        context->ev.cleanup = [](void* self) { static_cast<Connection*>(self)->forgetSocket(); };
+        // Set after the hooks: it asks for the first write event, which says the connect is done.
+        redisAsyncSetConnectCallback(context, [](const redisAsyncContext* c, int status) {
+            static_cast<Connection*>(c->data)->onConnected(status == REDIS_OK, c->errstr);
+        });
+        redisAsyncSetDisconnectCallback(context, [](const redisAsyncContext* c, int status) {
+            static_cast<Connection*>(c->data)->onDisconnected(status == REDIS_OK, c->errstr);
+        });
+        deadlineTimer.expires_after(connectDeadline);
+        deadlineTimer.async_wait([self = shared_from_this(), generation = generation](boost::system::error_code error) {
+            if (error || self->stopped || self->connected || generation != self->generation || !self->context) return;
+            self->log.write("redis: no connection within 2 s");
+            redisAsyncFree(std::exchange(self->context, nullptr));
+            self->retryLater();
+        });
+    }
+
+    void onConnected(bool ok, const char* why) {
+        if (!ok) {
+            log.write(std::string("redis: cannot connect: ") + why);
+            context = nullptr;  // hiredis frees it after this call
+            if (!stopped) retryLater();
+            return;
+        }
+        connected = true;
+        deadlineTimer.cancel();
+        log.write("redis: connected to " + address.host + ":" + std::to_string(address.port));
+        offerNode();
+    }
+
+    void onDisconnected(bool clean, const char* why) {
+        const bool was = connected;
+        connected = false;
+        context = nullptr;  // hiredis frees it after this call
+        if (stopped) {
+            deadlineTimer.cancel();  // the goodbye is done: nothing to wait for
+            return;
+        }
+        if (was) log.write(std::string("redis: connection lost") + (clean ? "" : std::string(": ") + why));
+        retryLater();
+    }
+
+    void retryLater() {
+        if (stopped) return;
+        retryTimer.expires_after(retryInterval);
+        retryTimer.async_wait([self = shared_from_this()](boost::system::error_code error) {
+            if (!error && !self->stopped && !self->context) self->connect();
+        });
+    }
+
+    // [The adapter] hiredis says which direction it waits for; Asio waits for the socket to be ready.
+    void watch(bool read, bool want) {
+        (read ? wantRead : wantWrite) = want;
+        if (want && !(read ? waitingRead : waitingWrite)) wait(read);
+    }
+
+    void wait(bool read) {
+        if (!socket) return;
+        (read ? waitingRead : waitingWrite) = true;
+        socket->async_wait(read ? asio::posix::stream_descriptor::wait_read : asio::posix::stream_descriptor::wait_write,
+                           [self = shared_from_this(), read, generation = generation](boost::system::error_code error) {
+                               if (generation != self->generation) return;
+                               (read ? self->waitingRead : self->waitingWrite) = false;
+                               if (error || !self->context || !(read ? self->wantRead : self->wantWrite)) return;
+                               if (read)
+                                   redisAsyncHandleRead(self->context);
+                               else
+                                   redisAsyncHandleWrite(self->context);
+                               // The handling may have freed the context or asked to wait again.
+                               if (generation == self->generation && self->context &&
+                                   (read ? self->wantRead : self->wantWrite) &&
+                                   !(read ? self->waitingRead : self->waitingWrite))
+                                   self->wait(read);
+                           });
+    }
+
+    // hiredis closes the descriptor itself: Asio lets go of it without closing it.
+    void forgetSocket() {
+        wantRead = wantWrite = false;
+        if (!socket) return;
+        boost::system::error_code ignored;
+        socket->cancel(ignored);
+        socket->release();
+        socket.reset();
+    }
+
+    // [Commands]
+    void command(const std::vector<std::string>& arguments, ReplyHandler handler) {
+        if (!connected || !context) {
+            handler(nullptr);
+            return;
+        }
+        std::vector<const char*> argv;
+        std::vector<std::size_t> lengths;
+        for (const std::string& argument : arguments) {
+            argv.push_back(argument.data());
+            lengths.push_back(argument.size());
+        }
+        auto* owned = new ReplyHandler(std::move(handler));
+        if (redisAsyncCommandArgv(context, onReply, owned, static_cast<int>(argv.size()), argv.data(), lengths.data()) !=
+            REDIS_OK) {
+            const std::unique_ptr<ReplyHandler> refused(owned);
+            (*refused)(nullptr);
+        }
+    }
+
+    void offerNode() {
+        if (!offered) return;
+        const std::int64_t now = wallClockMs();
+        command({"ZADD", nodesKey, std::to_string(now + expiry.count()), url}, [](const redisReply*) {});
+        command({"ZREMRANGEBYSCORE", nodesKey, "-inf", std::to_string(now)}, [](const redisReply*) {});
+    }
+};
+
+SharedRooms::SharedRooms(asio::io_context& io, RedisAddress redis, std::string publicUrl,
+                         std::chrono::milliseconds expiry, Log log)
+    : connection(std::make_shared<Connection>(io, std::move(redis), publicUrl, expiry, std::move(log))),
+      url(std::move(publicUrl)) {}
+
+SharedRooms::~SharedRooms() { abandon(); }
+
+void SharedRooms::start() { connection->connect(); }
+
+void SharedRooms::stop(const std::vector<RoomKey>& rooms) {
+    Connection& c = *connection;
+    if (c.stopped) return;
+    for (const RoomKey& room : rooms) release(room);
+    leaveNodes();
+    c.stopped = true;
+    c.retryTimer.cancel();
+    c.resolver.cancel();
+    if (!c.context) {
+        c.deadlineTimer.cancel();
+        return;
+    }
+    // Disconnects once the releases are answered; a Redis that does not answer is not waited for long.
+    redisAsyncDisconnect(c.context);
+    c.deadlineTimer.expires_after(stopDeadline);
+    c.deadlineTimer.async_wait([self = connection](boost::system::error_code error) {
+        if (!error && self->context) redisAsyncFree(std::exchange(self->context, nullptr));
+    });
+}
+
+void SharedRooms::abandon() {
+    Connection& c = *connection;
+    c.stopped = true;
+    c.retryTimer.cancel();
+    c.deadlineTimer.cancel();
+    c.resolver.cancel();
+    if (c.context) redisAsyncFree(std::exchange(c.context, nullptr));
+}
+
+bool SharedRooms::reachable() const { return connection->connected; }
+
+void SharedRooms::claim(const RoomKey& room, std::function<void(Claim)> done) {
+    connection->command({"SET", keyOf(room), url, "NX", "PX", std::to_string(connection->expiry.count())},
+                        [done = std::move(done)](const redisReply* reply) {
+                            if (!reply) return done(Claim::unreachable);
+                            done(reply->type == REDIS_REPLY_STATUS ? Claim::claimed : Claim::taken);
+                        });
+}
+
+void SharedRooms::findHolder(const RoomKey& room, std::function<void(Holder)> done) {
+    connection->command({"GET", keyOf(room)}, [done = std::move(done)](const redisReply* reply) {
+        if (!reply) return done(std::nullopt);
+        done(reply->type == REDIS_REPLY_STRING ? std::string(reply->str, reply->len) : std::string());
+    });
+}
+
+void SharedRooms::release(const RoomKey& room) {
+    connection->command({"EVAL", releaseScript, "1", keyOf(room), url}, [](const redisReply*) {});
+}
+
+void SharedRooms::refresh(const std::vector<RoomKey>& rooms) {
+    const std::string expiry = std::to_string(connection->expiry.count());
+    for (const RoomKey& room : rooms) {
+        connection->command({"EVAL", refreshScript, "1", keyOf(room), url, expiry},
+                            [log = connection->log, name = room.name](const redisReply* reply) {
+                                if (reply && reply->type == REDIS_REPLY_INTEGER && reply->integer == 0)
+                                    log.write("redis: room " + name + " is held by another relay as well");
+                            });
+    }
+    connection->offerNode();
+}
+
+void SharedRooms::leaveNodes() {
+    connection->offered = false;
+    connection->command({"ZREM", nodesKey, url}, [](const redisReply*) {});
+}
+
+void SharedRooms::findOtherNode(std::function<void(Holder)> done) {
+    connection->command({"ZRANGEBYSCORE", nodesKey, std::to_string(wallClockMs()), "+inf"},
+                        [self = connection, done = std::move(done)](const redisReply* reply) {
+                            if (!reply) return done(std::nullopt);
+                            std::vector<std::string> others;
+                            if (reply->type == REDIS_REPLY_ARRAY)
+                                for (std::size_t i = 0; i < reply->elements; ++i) {
+                                    const redisReply* entry = reply->element[i];
+                                    if (entry->type != REDIS_REPLY_STRING) continue;
+                                    std::string node(entry->str, entry->len);
+                                    if (node != self->url) others.push_back(std::move(node));
+                                }
+                            if (others.empty()) return done(std::string());
+                            done(others[std::uniform_int_distribution<std::size_t>(0, others.size() - 1)(self->random)]);
+                        });
+}
+
+}  // namespace relay

@@ -1,0 +1,43 @@
+#pragma once
+// Runs redis-server on a free loopback port, keeping nothing on disk, and stops it by its pid; and a small
+// blocking client of it, for tests to read the room directory as the relays left it.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct redisContext;
+
+namespace test {
+
+// A port that was free a moment ago on 127.0.0.1 (bound to port 0 and closed again).
+std::uint16_t freeLoopbackPort();
+
+class RedisProcess {
+public:
+    RedisProcess();
+    ~RedisProcess();
+    RedisProcess(const RedisProcess&) = delete;
+    RedisProcess& operator=(const RedisProcess&) = delete;
+
+    // False (and the test skipped by the caller) when there is no redis-server on this machine.
+    static bool available();
+
+    bool started() const { return client_ != nullptr; }
+    std::uint16_t port() const { return port_; }
+    std::string url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
+
+    // The value of a key, nothing when there is none.
+    std::optional<std::string> get(const std::string& key);
+    std::vector<std::string> keys(const std::string& pattern);
+
+private:
+    pid_t pid_ = -1;
+    std::uint16_t port_ = 0;
+    redisContext* client_ = nullptr;
+};
+
+}  // namespace test

@@ -1,0 +1,208 @@
+// Several relays and one room directory in a redis-server of the test's own: a room made on one relay is
+// found through the other (redirect), names are unique across them, a relay that dies leaves the directory
+// within the expiry, and a draining relay sends new rooms elsewhere and exits after its last room.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+
+#include "tests/relay/RedisProcess.h"
+#include "tests/relay/RelayProcess.h"
+#include "tests/relay/TestClient.h"
+
+namespace {
+
+namespace wire = net::wire;
+using namespace std::chrono_literals;
+using test::RedisProcess;
+using test::RelayProcess;
+using test::TestClient;
+
+constexpr std::chrono::milliseconds expiry{1500};
+const std::string roomKey = "pellandry:room:1:ABCD";
+
+class SharedRooms : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!RedisProcess::available()) GTEST_SKIP() << "no redis-server (scripts/install-deps installs it)";
+        redis = std::make_unique<RedisProcess>();
+        ASSERT_TRUE(redis->started());
+        a = startRelay(portA);
+        b = startRelay(portB);
+        ASSERT_TRUE(a->started() && b->started());
+    }
+
+    std::unique_ptr<RelayProcess> startRelay(std::uint16_t& port) {
+        port = test::freeLoopbackPort();
+        auto relay = std::make_unique<RelayProcess>(std::vector<std::string>{
+            "--listen", "127.0.0.1:" + std::to_string(port), "--redis", redis->url(), "--public-url", urlOf(port),
+            "--directory-expiry-ms", std::to_string(expiry.count())});
+        EXPECT_TRUE(relay->waitForLogLine("redis: connected", 5s)) << relay->log();
+        return relay;
+    }
+
+    static std::string urlOf(std::uint16_t port) { return "ws://127.0.0.1:" + std::to_string(port); }
+
+    // Polls the directory until the key is gone; how long that took, or nothing if it stayed.
+    std::optional<std::chrono::milliseconds> goneWithin(const std::string& key, std::chrono::milliseconds limit) {
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < limit) {
+            if (!redis->get(key)) return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::nullopt;
+    }
+
+    std::unique_ptr<RedisProcess> redis;
+    std::unique_ptr<RelayProcess> a;
+    std::unique_ptr<RelayProcess> b;
+    std::uint16_t portA = 0;
+    std::uint16_t portB = 0;
+};
+
+TEST_F(SharedRooms, ARoomMadeOnOneRelayIsFoundThroughTheOther) {
+    TestClient ada("ada", portA);
+    ada.hello("Ada", "1", 2);
+    ada.create("ABCD", 2, 60000, 0);
+    EXPECT_EQ(redis->get(roomKey), urlOf(portA));
+
+    // Through B: redirected to A, where the join and the whole exchange happen.
+    TestClient boOnB("bo on B", portB);
+    boOnB.hello("Bo", "1", 2);
+    boOnB.send(wire::JoinRoom{"ABCD"});
+    boOnB.expectMessage(wire::Redirect{"join", "ABCD", urlOf(portA)});
+    TestClient bo("bo", portA);
+    bo.hello("Bo", "1", 2);
+    EXPECT_EQ(bo.join("ABCD").actor, 2);
+    ada.expect<wire::Entered>();
+    ada.send(wire::SendEvent{2, net::Receivers::all, std::int32_t{1}});
+    ada.send(wire::SendEvent{1, net::Receivers::all, std::vector<std::string>{"SA", "H10"}});
+    bo.send(wire::SendEvent{3, net::Receivers::all, std::int32_t{12}});
+    for (TestClient* client : {&ada, &bo})
+        for (std::int64_t seq = 1; seq <= 3; ++seq) EXPECT_EQ(client->expect<wire::EventArrived>().seq, seq);
+
+    // The name is taken on B too; a version 1 client is told where the room is, in an error it knows.
+    TestClient cy("cy", portB);
+    cy.hello("Cy", "1", 2);
+    cy.send(wire::CreateRoom{"ABCD", 2, 0, 0});
+    cy.expectError("create", wire::errorRoomExists);
+    TestClient old("old", portB);
+    old.hello("Old");
+    old.send(wire::JoinRoom{"ABCD"});
+    const auto error = old.expect<wire::Error>();
+    EXPECT_EQ(error.code, wire::errorNoSuchRoom);
+    EXPECT_NE(error.message.find(urlOf(portA)), std::string::npos) << error.message;
+
+    // A rejoin through B is redirected as well, and the replay comes from A.
+    const std::string token = bo.token();
+    bo.close();
+    ada.expect<wire::MemberLeft>();
+    ada.send(wire::SendEvent{4, net::Receivers::others, std::int32_t{5}});
+    TestClient backOnB("bo back on B", portB);
+    backOnB.hello("Bo", "1", 2);
+    backOnB.send(wire::RejoinRoom{"ABCD", token, 3});
+    backOnB.expectMessage(wire::Redirect{"rejoin", "ABCD", urlOf(portA)});
+    TestClient back("bo back", portA);
+    back.hello("Bo", "1", 2);
+    back.send(wire::RejoinRoom{"ABCD", token, 3});
+    EXPECT_EQ(back.expect<wire::Joined>().events->replayed, 1);
+    EXPECT_EQ(back.expect<wire::EventArrived>().seq, 4);
+    ada.expect<wire::Entered>();
+
+    // The room ends when both leave, and its name leaves the directory with it.
+    back.send(wire::LeaveRoom{false});
+    back.expect<wire::Left>();
+    ada.expect<wire::MemberLeft>();
+    ada.send(wire::LeaveRoom{false});
+    ada.expect<wire::Left>();
+    EXPECT_TRUE(goneWithin(roomKey, 2s));
+}
+
+TEST_F(SharedRooms, ADeadRelaysRoomsLeaveTheDirectoryWithinTheExpiryAndTheOtherTakesNewOnes) {
+    {
+        TestClient ada("ada", portA);
+        ada.hello("Ada", "1", 2);
+        ada.create("ABCD", 2, 60000, 60000);
+        EXPECT_EQ(redis->get(roomKey), urlOf(portA));
+        // Refreshed while the room lives: still there after more than one expiry.
+        std::this_thread::sleep_for(expiry + 500ms);
+        EXPECT_EQ(redis->get(roomKey), urlOf(portA));
+        a->signal(SIGKILL);
+        ASSERT_TRUE(a->waitForExit(2s));
+    }
+    const auto gone = goneWithin(roomKey, expiry + 1s);
+    ASSERT_TRUE(gone) << "the dead relay's room stayed in the directory";
+    EXPECT_LE(*gone, expiry + 100ms);
+
+    TestClient ada("ada", portB);
+    ada.hello("Ada", "1", 2);
+    ada.create("ABCD", 2, 60000, 0);
+    EXPECT_EQ(redis->get(roomKey), urlOf(portB));
+    TestClient bo("bo", portB);
+    bo.hello("Bo", "1", 2);
+    bo.join("ABCD");
+    ada.expect<wire::Entered>();
+    bo.send(wire::SendEvent{2, net::Receivers::all, std::int32_t{2}});
+    EXPECT_EQ(ada.expect<wire::EventArrived>().from, 2);
+    EXPECT_EQ(bo.expect<wire::EventArrived>().seq, 1);
+}
+
+TEST_F(SharedRooms, ADrainingRelaySendsNewRoomsElsewhereAndExitsAfterItsLast) {
+    TestClient ada("ada", portA);
+    ada.hello("Ada", "1", 2);
+    ada.create("ABCD", 2, 60000, 0);
+    TestClient bo("bo", portA);
+    bo.hello("Bo", "1", 2);
+    bo.join("ABCD");
+    ada.expect<wire::Entered>();
+
+    a->signal(SIGUSR1);
+    ASSERT_TRUE(a->waitForLogLine("draining", 2s));
+    TestClient newcomer("newcomer", portA);
+    newcomer.hello("New", "1", 2);
+    newcomer.send(wire::CreateRoom{"WXYZ", 2, 0, 0});
+    newcomer.expectMessage(wire::Redirect{"create", "WXYZ", urlOf(portB)});
+    TestClient old("old", portA);
+    old.hello("Old");
+    old.send(wire::CreateRoom{"WXYZ", 2, 0, 0});
+    old.expectError("create", wire::errorAtCapacity);
+
+    // The game under way goes on to its end.
+    ada.send(wire::SendEvent{2, net::Receivers::all, std::int32_t{1}});
+    EXPECT_EQ(bo.expect<wire::EventArrived>().seq, 1);
+    ada.expect<wire::EventArrived>();
+    EXPECT_FALSE(a->waitForExit(200ms));
+    bo.send(wire::LeaveRoom{false});
+    bo.expect<wire::Left>();
+    ada.send(wire::LeaveRoom{false});
+    const auto status = a->waitForExit(3s);
+    ASSERT_TRUE(status) << "the drained relay did not exit";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_FALSE(redis->get(roomKey));
+}
+
+TEST(RelayDraining, ARelayOnItsOwnRefusesNewRoomsAndExitsWhenItHasNone) {
+    RelayProcess relay;
+    ASSERT_TRUE(relay.started());
+    TestClient ada("ada", relay.port());
+    ada.hello("Ada", "1", 2);
+    ada.create("ABCD", 2, 0, 0);
+    relay.signal(SIGUSR1);
+    ASSERT_TRUE(relay.waitForLogLine("draining", 2s));
+    TestClient bo("bo", relay.port());
+    bo.hello("Bo", "1", 2);
+    bo.send(wire::CreateRoom{"WXYZ", 2, 0, 0});
+    bo.expectError("create", wire::errorAtCapacity);
+    bo.join("ABCD");  // its rooms still take players
+    ada.expect<wire::Entered>();
+    ada.close();
+    bo.close();
+    const auto status = relay.waitForExit(3s);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+}
+
+}  // namespace
