@@ -1,15 +1,18 @@
 // A hard player's choice on boards from real matches: what the computer computes inside one frame when its
 // turn begins. The boards are recorded from seeded hard-against-hard matches, so every run measures the
 // same work; they are grouped by how many cards lie on the board when the choice is made (the starter
-// included): early 1-8, middle 9-16, late 17-24.
+// included): early 1-8, middle 9-16, late 17-24. The expert plays on the same boards.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "engine/Random.h"
+#include "opponent/Expert.h"
 #include "opponent/MoveSelection.h"
 #include "opponent/simulation/MatchSimulation.h"
 
@@ -59,5 +62,60 @@ void hardChoice(benchmark::State& state, Stage stage) {
 BENCHMARK_CAPTURE(hardChoice, early, early)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(hardChoice, middle, middle)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(hardChoice, late, late)->Unit(benchmark::kMicrosecond);
+
+std::vector<opponent::ExpertView> expertViews(Stage stage) {
+    std::vector<opponent::ExpertView> views;
+    for (const opponent::RecordedChoice& board : recordedBoards().byStage[stage]) {
+        std::array<const std::string*, 25> cells{};
+        for (std::size_t cell = 0; cell < cells.size(); ++cell) cells[cell] = &board.cells[cell];
+        views.push_back(*opponent::ExpertView::of(cells, board.card, &board.potentialRemainingCards, board.playerNum,
+                                                  board.dealer));
+    }
+    return views;
+}
+
+void expertChoice(benchmark::State& state, Stage stage) {
+    const std::vector<opponent::ExpertView> views = expertViews(stage);
+    const auto strength = static_cast<std::int32_t>(state.range(0));
+    engine::Random random(1);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(opponent::chooseExpertCell(views[next], strength, random).cell);
+        next = (next + 1) % views.size();
+    }
+    state.counters["boards"] = static_cast<double>(views.size());
+}
+BENCHMARK_CAPTURE(expertChoice, early, early)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(expertChoice, middle, middle)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(expertChoice, late, late)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// The spread of one expert move over every recorded board, each timed on its own: the 50th and 99th
+// percentiles and the slowest, in milliseconds, at each strength.
+void expertMovePercentiles(benchmark::State& state) {
+    std::vector<opponent::ExpertView> views;
+    for (const Stage stage : {early, middle, late}) {
+        const std::vector<opponent::ExpertView> staged = expertViews(stage);
+        views.insert(views.end(), staged.begin(), staged.end());
+    }
+    const auto strength = static_cast<std::int32_t>(state.range(0));
+    std::vector<double> milliseconds;
+    engine::Random random(1);
+    for (auto _ : state) {
+        for (const opponent::ExpertView& view : views) {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(opponent::chooseExpertCell(view, strength, random).cell);
+            milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    const auto at = [&](double fraction) {
+        return milliseconds[std::min(milliseconds.size() - 1, static_cast<std::size_t>(fraction * static_cast<double>(milliseconds.size())))];
+    };
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["max_ms"] = milliseconds.back();
+    state.counters["moves"] = static_cast<double>(milliseconds.size());
+}
+BENCHMARK(expertMovePercentiles)->DenseRange(1, 5)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -103,10 +103,22 @@ void recordFewer(ScoreTable& table, const std::vector<Values>& multisets, std::s
     }
 }
 
+// Points of a record, flush aside, as HandScore::getTotalScore counts them.
+std::uint8_t pointsOf(unsigned record) {
+    const int points = 2 * ScoreTable::read(record, ScoreTable::PAIRS_FIELD) +
+                       6 * ScoreTable::read(record, ScoreTable::TRIPLETS_FIELD) +
+                       12 * ScoreTable::read(record, ScoreTable::QUADRUPLETS_FIELD) +
+                       2 * ScoreTable::read(record, ScoreTable::FIFTEENS_FIELD) +
+                       3 * ScoreTable::read(record, ScoreTable::RUNS_OF_THREE_FIELD) +
+                       4 * ScoreTable::read(record, ScoreTable::RUNS_OF_FOUR_FIELD) +
+                       5 * ScoreTable::read(record, ScoreTable::RUNS_OF_FIVE_FIELD);
+    return static_cast<std::uint8_t>(points);
+}
+
 }  // namespace
 
-ScoreTable::ScoreTable() {
-    ScoreTable& table = *this;
+ScoreTable buildScoreTable() {
+    ScoreTable table;
     const std::vector<Values> singles = listMultisets(1, VALUE_COUNT);
     const std::vector<Values> pairs = listMultisets(2, ScoreTable::PAIRS);
     const std::vector<Values> triples = listMultisets(3, ScoreTable::TRIPLES);
@@ -154,6 +166,17 @@ ScoreTable::ScoreTable() {
         std::memcpy(&characters, code.data(), sizeof characters);
         table.cardOfCharacters[characters] = entry;
     }
+
+    for (std::size_t m = 0; m < ScoreTable::TRIPLES; ++m) {
+        for (int value = 0; value < VALUE_COUNT; ++value) {
+            table.quadrupleOfTriple[m * VALUE_COUNT + static_cast<std::size_t>(value)] =
+                static_cast<std::uint16_t>(numberWith(triples[m], 3, value));
+        }
+    }
+    for (std::size_t i = 0; i < table.recordOfFive.size(); ++i) table.totalOfFive[i] = pointsOf(table.recordOfFive[i]);
+    for (std::size_t i = 0; i < table.recordOfFewer.size(); ++i)
+        table.totalOfFewer[i] = pointsOf(table.recordOfFewer[i]);
+    return table;
 }
 
 }  // namespace cards

@@ -8,8 +8,15 @@
 // two values make a pair, two pairs a quadruple, a quadruple and a value the record of five. Five values cost
 // three dependent reads from tables of 64 KB together, with no sorting and no branches.
 //
-// scoreTable() builds the table from Scoring's own counting (count15s, countRuns) on first use, in about a
-// millisecond, and nothing writes to it afterwards. Fetch it once per hand: each call checks that it is built.
+// The table is counted by buildScoreTable() from Scoring's own counting (count15s, countRuns), but at build
+// time: a generator program runs it and writes the whole table out as one constant (ScoreTableData.cpp in
+// the build tree), so a program that scores a single hand does not first count 6188 multisets. The tests
+// compare that constant with a fresh count.
+//
+// For the opponent's potentials, which score one line's fixed cards with many completions, it also keeps
+// the points of every multiset (totalOfFive, totalOfFewer, flush aside) and the step from a triple and a
+// value to its quadruple, so that what the fixed cards share is looked up once (see
+// Scoring::bestCompletedTotal).
 
 #include <array>
 #include <cstddef>
@@ -20,10 +27,9 @@
 
 namespace cards {
 
+// An aggregate, so that the generated constant is initialised at compile time; its members' order is the
+// order the generator writes them in.
 struct ScoreTable {
-    // Counts every multiset afresh; scoreTable() is the one to use.
-    ScoreTable();
-
     // Number of multisets of each size of the 13 values: C(12 + k, k).
     static constexpr std::size_t PAIRS = 91;
     static constexpr std::size_t TRIPLES = 455;
@@ -66,6 +72,11 @@ struct ScoreTable {
     std::array<std::uint8_t, 1 << 16> cardOfCharacters{};
     std::array<std::uint8_t, CARD_COUNT> cardOfIndex{};  // [card index] -> suit << 4 | value
 
+    // Points, flush aside, kept per multiset for the potentials.
+    std::array<std::uint16_t, TRIPLES * VALUE_COUNT> quadrupleOfTriple{};  // [triple * 13 + v] -> quadruple
+    std::array<std::uint8_t, QUADRUPLES * VALUE_COUNT> totalOfFive{};      // [quadruple * 13 + v] -> points
+    std::array<std::uint8_t, FEWER_START[5]> totalOfFewer{};               // [FEWER_START[k] + multiset] -> points
+
     // The entry of `code` in cardOfCharacters; `code` must not be empty (a one-character code meets its NUL).
     std::uint8_t cardOfCode(const char* code) const {
         std::uint16_t characters = 0;
@@ -87,11 +98,25 @@ struct ScoreTable {
         if (size == 4) multiset = quadrupleOf[multiset * PAIRS + pairOf[values[2] * VALUE_COUNT + values[3]]];
         return recordOfFewer[FEWER_START[size] + multiset];
     }
+
+    // The multiset of size+1 values made of multiset `multiset` of `size` (0..3) values and value v.
+    constexpr unsigned multisetWith(std::size_t size, unsigned multiset, unsigned v) const {
+        switch (size) {
+            case 0: return v;
+            case 1: return pairOf[multiset * VALUE_COUNT + v];
+            case 2: return tripleOf[multiset * VALUE_COUNT + v];
+            default: return quadrupleOfTriple[multiset * VALUE_COUNT + v];
+        }
+    }
 };
 
-inline const ScoreTable& scoreTable() {
-    static const ScoreTable table;
-    return table;
-}
+// Counts every table afresh from Scoring's counting: what the generator writes out, and what the tests
+// compare the generated constant with.
+ScoreTable buildScoreTable();
+
+// The generated constant (ScoreTableData.cpp in the build tree).
+extern const ScoreTable SCORE_TABLE;
+
+inline const ScoreTable& scoreTable() { return SCORE_TABLE; }
 
 }  // namespace cards

@@ -1,45 +1,72 @@
 #include "cards/Scoring.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "cards/ReferenceScoring.h"
 
 namespace cards {
 
-int Scoring::count15s(std::span<const int> hand) {
-    int fifteens = 0;
-    for (std::size_t size = 2; size <= 5 && size <= hand.size(); ++size) {
-        const IndexSets& sets = _setMatrix[size];
-        for (int set = 0; set < sets.count; ++set) {
-            int sum = 0;
-            // A position past the end adds 100, so a set that reaches beyond the hand never makes 15.
-            for (const int position : sets[set]) {
-                const auto p = static_cast<std::size_t>(position);
-                sum += p < hand.size() ? hand[p] : 100;
+int Scoring::bestCompletedTotal(std::span<const CardIndex> fixed, std::uint64_t completions) {
+    const ScoreTable& table = scoreTable();
+    if (fixed.size() < 3 || fixed.size() > 4) {
+        // Not asked by the opponent; kept exact by scoring every completion.
+        int best = 0;
+        const std::size_t missing = 5 - std::min<std::size_t>(fixed.size(), 5);
+        std::array<CardIndex, 5> hand{};
+        std::copy(fixed.begin(), fixed.begin() + static_cast<std::ptrdiff_t>(5 - missing), hand.begin());
+        const auto walk = [&](const auto& self, std::size_t at, std::uint64_t from) -> void {
+            if (at == 5) {
+                best = std::max(best, calculateHandFromIndices(hand).getTotalScore());
+                return;
             }
-            if (sum == 15) ++fifteens;
-        }
+            for (std::uint64_t rest = from; rest != 0; rest &= rest - 1) {
+                hand[at] = static_cast<CardIndex>(std::countr_zero(rest));
+                self(self, at + 1, rest & (rest - 1));
+            }
+        };
+        walk(walk, 5 - missing, completions);
+        return best;
     }
-    return fifteens;
-}
 
-std::pair<int, int> Scoring::countRuns(std::span<const int> hand) {
-    for (const std::size_t length : {5u, 4u, 3u}) {
-        if (length > hand.size()) continue;
-        const IndexSets& sets = _setMatrix[length];
-        int runs = 0;
-        for (int set = 0; set < sets.count; ++set) {
-            const std::span<const int> positions = sets[set];
-            bool isRun = true;
-            // A position past the end ends the walk with no run.
-            for (std::size_t step = 1; step < positions.size() && isRun; ++step) {
-                const auto previous = static_cast<std::size_t>(positions[step - 1]);
-                const auto next = static_cast<std::size_t>(positions[step]);
-                isRun = next < hand.size() && hand[next] == hand[previous] + 1;
-            }
-            if (isRun) ++runs;
-        }
-        if (runs > 0) return {runs, static_cast<int>(length)};
+    unsigned multiset = 0;
+    unsigned differences = 0;
+    for (std::size_t i = 0; i < fixed.size(); ++i) {
+        multiset = table.multisetWith(i, multiset, static_cast<unsigned>(valueOf(fixed[i])));
+        differences |= static_cast<unsigned>(suitOf(fixed[i]) ^ suitOf(fixed[0]));
     }
-    return {0, 0};
+    // How many completions hold each value: the four cards of a value lie 13 bits apart.
+    constexpr std::uint64_t ACES = 1 | std::uint64_t{1} << 13 | std::uint64_t{1} << 26 | std::uint64_t{1} << 39;
+    std::array<int, VALUE_COUNT> held{};
+    for (int v = 0; v < VALUE_COUNT; ++v) held[static_cast<std::size_t>(v)] = std::popcount(completions & ACES << v);
+    // The values of the completions in the fixed cards' suit, when they share one.
+    const unsigned flushValues =
+        differences == 0 ? static_cast<unsigned>(completions >> (VALUE_COUNT * suitOf(fixed[0]))) & 0x1fffu : 0;
+
+    int best = 0;
+    if (fixed.size() == 4) {
+        const std::uint8_t* totals = &table.totalOfFive[multiset * VALUE_COUNT];
+        for (std::size_t v = 0; v < VALUE_COUNT; ++v)
+            if (held[v] > 0) best = std::max<int>(best, totals[v]);
+        for (unsigned values = flushValues; values != 0; values &= values - 1)
+            best = std::max(best, totals[std::countr_zero(values)] + 5);
+        return best;
+    }
+    for (std::size_t first = 0; first < VALUE_COUNT; ++first) {
+        if (held[first] == 0) continue;
+        const unsigned quadruple = table.quadrupleOfTriple[multiset * VALUE_COUNT + first];
+        const std::uint8_t* totals = &table.totalOfFive[quadruple * VALUE_COUNT];
+        if (held[first] > 1) best = std::max<int>(best, totals[first]);
+        for (std::size_t second = first + 1; second < VALUE_COUNT; ++second)
+            if (held[second] > 0) best = std::max<int>(best, totals[second]);
+    }
+    for (unsigned values = flushValues; values != 0; values &= values - 1) {
+        const auto first = static_cast<unsigned>(std::countr_zero(values));
+        const unsigned quadruple = table.quadrupleOfTriple[multiset * VALUE_COUNT + first];
+        for (unsigned rest = values & (values - 1); rest != 0; rest &= rest - 1)
+            best = std::max(best, table.totalOfFive[quadruple * VALUE_COUNT + static_cast<unsigned>(std::countr_zero(rest))] + 5);
+    }
+    return best;
 }
 
 Scoring::HandScore Scoring::calculateHandOfOtherSize(std::span<const std::string> hand) {

@@ -3,7 +3,7 @@
 //
 // calculateHand is the hottest code of the game (the computer opponent scores tens of thousands of imagined
 // hands per move), so it answers from ScoreTable, a table over every multiset of up to five card values
-// built once on first use; the five-card paths are inline so that a caller summing totals keeps the record in
+// made at build time; the five-card paths are inline so that a caller summing totals keeps the record in
 // registers. The plain algorithm that defines the results lives in ReferenceScoring, and both agree on
 // every hand of up to five cards, card codes or not.
 //
@@ -108,6 +108,13 @@ public:
         }
         return scoreFiveCards(table, cards);
     }
+
+    // The best total of the cards `fixed` (3 or 4 of them) completed to five by distinct cards of
+    // `completions` (bit i: card index i), or 0 when there are too few; what scoring every completion and
+    // keeping the largest total gives. The points depend only on the multiset of values, so each multiset
+    // of completing values is looked up once, and the flush is tried only when the fixed cards share a
+    // suit, over the completions of that suit.
+    static int bestCompletedTotal(std::span<const CardIndex> fixed, std::uint64_t completions);
 
     // A: 1, 2..9: face, '1' (the ten), J, Q, K: 10; anything else: 0.
     static constexpr int charToFifteenValue(char card) {

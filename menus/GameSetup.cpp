@@ -1,5 +1,6 @@
 #include "menus/GameSetup.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/App.h"
@@ -31,6 +32,13 @@ void GameSetup::onEnable() {
     if (easyToggle != nullptr) easyToggle->setIsOn(difficulty == 0);
     if (normalToggle != nullptr) normalToggle->setIsOn(difficulty == 1);
     if (hardToggle != nullptr) hardToggle->setIsOn(difficulty == 2);
+    if (expertToggle != nullptr) expertToggle->setIsOn(difficulty == 3);
+    // A strength out of range (a hand-edited file) shows as the nearest one; it is written only when chosen.
+    expertStrength = std::clamp(store.getInt(prefs::expertStrength, prefs::expertStrengthDefault), 1,
+                                static_cast<std::int32_t>(expertStrengthToggles.size()));
+    for (std::size_t i = 0; i < expertStrengthToggles.size(); ++i)
+        if (expertStrengthToggles[i] != nullptr) expertStrengthToggles[i]->setIsOn(expertStrength == static_cast<std::int32_t>(i) + 1);
+    showExpertStrength();
     togglesEnabled = true;
 }
 
@@ -83,13 +91,25 @@ void GameSetup::chooseDifficulty(engine::Toggle& toggle, std::int32_t value, con
     app().log().line(logLine);
     app().prefs().setInt(prefs::computerDifficulty, value);
     difficulty = value;
+    showExpertStrength();
 }
+
+void GameSetup::showExpertStrength() { engine::setActiveIfPresent(expertStrengthGroup, difficulty == 3); }
 
 void GameSetup::setEasy(engine::Toggle& toggle) { chooseDifficulty(toggle, 0, "Clicked Easy"); }
 
 void GameSetup::setNormal(engine::Toggle& toggle) { chooseDifficulty(toggle, 1, "Clicked Normal"); }
 
 void GameSetup::setHard(engine::Toggle& toggle) { chooseDifficulty(toggle, 2, "Clicked Hard"); }
+
+void GameSetup::setExpert(engine::Toggle& toggle) { chooseDifficulty(toggle, 3, "Clicked Expert"); }
+
+void GameSetup::setExpertStrength(engine::Toggle& toggle, std::int32_t strength) {
+    if (!togglesEnabled || !toggle.isOn()) return;
+    app().log().line("Clicked Expert Strength " + std::to_string(strength));
+    app().prefs().setInt(prefs::expertStrength, strength);
+    expertStrength = strength;
+}
 
 void GameSetup::Play() { net::multiplayer(app()).loadScreen(localGameScreen); }
 

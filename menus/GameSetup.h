@@ -10,6 +10,7 @@
 //
 // The panel is shaped for the mode before it shows: the chooser calls setNumberOfPlayers first.
 
+#include <array>
 #include <cstdint>
 
 #include "engine/Component.h"
@@ -36,13 +37,17 @@ public:
     // [Controls]
     engine::TextInput* player1Input = nullptr;
     engine::TextInput* player2Input = nullptr;  // its node is hidden in a game against the computer
-    engine::Node* computerDifficulty = nullptr;  // the group of the three toggles
+    engine::Node* computerDifficulty = nullptr;  // the group of the four toggles
     engine::Toggle* easyToggle = nullptr;
     engine::Toggle* normalToggle = nullptr;
     engine::Toggle* hardToggle = nullptr;
+    engine::Toggle* expertToggle = nullptr;
+    engine::Node* expertStrengthGroup = nullptr;              // shown while Expert is chosen
+    std::array<engine::Toggle*, 5> expertStrengthToggles{};  // strengths 1 to 5
 
     // [State]
-    std::int32_t difficulty = 1;  // = 1 // 0 easy, 1 normal, 2 hard
+    std::int32_t difficulty = 1;  // = 1 // 0 easy, 1 normal, 2 hard, 3 expert
+    std::int32_t expertStrength = 5;  // = 5 // 1 to 5: each step down halves the expert's work
     bool togglesEnabled = false;  // set once the panel has been prepared; the toggles write only then
     std::int32_t numberOfPlayers = 1;
 
@@ -53,6 +58,8 @@ public:
     void setEasy(engine::Toggle& toggle);
     void setNormal(engine::Toggle& toggle);
     void setHard(engine::Toggle& toggle);
+    void setExpert(engine::Toggle& toggle);
+    void setExpertStrength(engine::Toggle& toggle, std::int32_t strength);
     void Play();
     void back();
 
@@ -67,6 +74,7 @@ protected:
 private:
     void prepareOfflineRoom();
     void chooseDifficulty(engine::Toggle& toggle, std::int32_t value, const char* logLine);
+    void showExpertStrength();
 };
 
 }  // namespace menus

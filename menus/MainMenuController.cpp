@@ -81,8 +81,8 @@ void MainMenuController::exitGame() { app().quit(); }
 
 void MainMenuController::viewStats() {
     const engine::PreferenceStore& store = app().prefs();
-    Row byDifficulty[3];
-    for (std::int32_t d = 0; d < 3; ++d)
+    Row byDifficulty[prefs::difficultyCount];
+    for (std::int32_t d = 0; d < prefs::difficultyCount; ++d)
         byDifficulty[d] = readRow(store, prefs::withDifficulty(prefs::singlePlayerWins, d),
                                   prefs::withDifficulty(prefs::singlePlayerTotalGames, d),
                                   prefs::withDifficulty(prefs::singlePlayerBestRoundScore, d));
@@ -101,6 +101,7 @@ void MainMenuController::viewStats() {
     fillRow(byDifficulty[0], easyWinsText, easyTotalText, easyPercentText, easyBestScoreText);
     fillRow(byDifficulty[1], normalWinsText, normalTotalText, normalPercentText, normalBestScoreText);
     fillRow(byDifficulty[2], hardWinsText, hardTotalText, hardPercentText, hardBestScoreText);
+    fillRow(byDifficulty[3], expertWinsText, expertTotalText, expertPercentText, expertBestScoreText);
     fillRow(online, onlineWinsText, onlineTotalText, onlinePercentText, onlineBestScoreText);
     engine::setActiveIfPresent(statsScreen, true);
 }

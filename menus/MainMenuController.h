@@ -28,7 +28,7 @@ public:
     engine::Node* statsScreen = nullptr;
     engine::Node* statsResetConfirmPanel = nullptr;
 
-    // [Statistics labels] one row each for the total, easy, normal, hard and online games
+    // [Statistics labels] one row each for the total, easy, normal, hard, expert and online games
     engine::TextLabel* totalWinsText = nullptr;
     engine::TextLabel* totalTotalText = nullptr;
     engine::TextLabel* totalPercentText = nullptr;
@@ -45,6 +45,10 @@ public:
     engine::TextLabel* hardTotalText = nullptr;
     engine::TextLabel* hardPercentText = nullptr;
     engine::TextLabel* hardBestScoreText = nullptr;
+    engine::TextLabel* expertWinsText = nullptr;
+    engine::TextLabel* expertTotalText = nullptr;
+    engine::TextLabel* expertPercentText = nullptr;
+    engine::TextLabel* expertBestScoreText = nullptr;
     engine::TextLabel* onlineWinsText = nullptr;
     engine::TextLabel* onlineTotalText = nullptr;
     engine::TextLabel* onlinePercentText = nullptr;

@@ -2,8 +2,8 @@
 // Every key the game keeps in the preference store, with its default, in one table. Readers use these
 // names and defaults, never their own literals.
 //
-// The difficulty keys take the digit of the difficulty (0 easy, 1 normal, 2 hard) appended with no
-// separator: singlePlayerWins0, singlePlayerWins1, singlePlayerWins2, and likewise for the other two.
+// The difficulty keys take the digit of the difficulty (0 easy, 1 normal, 2 hard, 3 expert) appended with no
+// separator: singlePlayerWins0 .. singlePlayerWins3, and likewise for the other two.
 
 #include <array>
 #include <cstdint>
@@ -20,8 +20,11 @@ inline constexpr std::string_view computerDifficulty = "computerDifficulty";  //
 
 inline constexpr std::int32_t difficultyDefaultForSetup = 1;
 inline constexpr std::int32_t difficultyDefaultForStatistics = 0;
+// The expert's strength, 1 to 5, used when computerDifficulty is 3 (expert); each step down halves its work.
+inline constexpr std::string_view expertStrength = "expertStrength";  // = 5
+inline constexpr std::int32_t expertStrengthDefault = 5;
 
-// [Statistics] the twelve keys that the statistics screen shows and resets, each default 0
+// [Statistics] the fifteen keys that the statistics screen shows and resets, each default 0
 inline constexpr std::string_view singlePlayerWins = "singlePlayerWins";                      // + d
 inline constexpr std::string_view singlePlayerTotalGames = "singlePlayerTotalGames";          // + d
 inline constexpr std::string_view singlePlayerBestRoundScore = "singlePlayerBestRoundScore";  // + d
@@ -36,11 +39,13 @@ inline std::string withDifficulty(std::string_view key, std::int32_t difficulty)
     return std::string(key) + std::to_string(difficulty);
 }
 
-// The twelve statistics keys, in the order a reset writes them.
-inline std::array<std::string, 12> statisticsKeys() {
-    std::array<std::string, 12> keys;
+inline constexpr std::int32_t difficultyCount = 4;  // easy, normal, hard, expert
+
+// The fifteen statistics keys, in the order a reset writes them.
+inline std::array<std::string, 15> statisticsKeys() {
+    std::array<std::string, 15> keys;
     std::size_t i = 0;
-    for (std::int32_t d = 0; d < 3; ++d) {
+    for (std::int32_t d = 0; d < difficultyCount; ++d) {
         keys[i++] = withDifficulty(singlePlayerWins, d);
         keys[i++] = withDifficulty(singlePlayerTotalGames, d);
         keys[i++] = withDifficulty(singlePlayerBestRoundScore, d);

@@ -36,6 +36,8 @@ void ComputerPlayer::onStart() {
         if (p % 4 == 0) cribHand.push_back(board[p]);
     difficulty = app().prefs().getInt(menus::prefs::computerDifficulty, menus::prefs::difficultyDefaultForSetup);
     app().log().line("Computer difficulty: " + std::to_string(difficulty));
+    expertStrength = std::clamp(app().prefs().getInt(menus::prefs::expertStrength, menus::prefs::expertStrengthDefault),
+                                minExpertStrength, maxExpertStrength);
 }
 
 engine::Random& ComputerPlayer::generator() {
@@ -58,7 +60,7 @@ std::int32_t ComputerPlayer::getSpaceToPlay(const std::vector<engine::Node*>& bo
                                             std::int32_t playerNum, std::int32_t dealer) {
     const Table table = tableOf(boardSpaces);
     MoveSelection selection(table, existingHandDict, existingPotentialValueDict);
-    return selection.chooseSpace(card, playerNum, dealer, difficulty, generator()).cell;
+    return selection.chooseSpace(card, playerNum, dealer, difficulty, generator(), expertStrength).cell;
 }
 
 std::int32_t ComputerPlayer::getValueForSpace(const std::string& card, std::int32_t spaceNum, std::int32_t playerNum,

@@ -37,7 +37,8 @@ public:
     std::optional<engine::Random> random;                                // made at start
     std::vector<std::int32_t> cribSpaceNumbers{4, 8, 12, 16, 20};
     std::vector<engine::Node*> cribHand;                                 // the five crib cells, in board order
-    std::int32_t difficulty = 1;                                         // 0 easy, 1 normal, 2 hard
+    std::int32_t difficulty = 1;                                         // 0 easy, 1 normal, 2 hard, 3 expert
+    std::int32_t expertStrength = maxExpertStrength;                     // the expert's, 1..5; read at start
     HandDict existingHandDict;
     PotentialDict existingPotentialValueDict;
 

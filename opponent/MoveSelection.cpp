@@ -1,7 +1,7 @@
 #include "opponent/MoveSelection.h"
 
 #include <algorithm>
-#include <bit>
+#include <cmath>
 
 #include "cards/Scoring.h"
 #include "engine/Random.h"
@@ -47,10 +47,24 @@ MoveSelection::MoveSelection(const Table& table, HandDict& existingHandDict, Pot
     : table(table), hands(existingHandDict), potentials(existingPotentialValueDict) {}
 
 Choice MoveSelection::chooseSpace(const std::string& card, std::int32_t playerNum, std::int32_t dealer,
-                                  std::int32_t difficulty, engine::Random& random) {
+                                  std::int32_t difficulty, engine::Random& random, std::int32_t expertStrength) {
     hands = HandDict();
     potentials = PotentialDict();
     Choice choice;
+    if (difficulty == expertDifficulty) {
+        std::array<const std::string*, boardCellCount> cells{};
+        std::copy_n(table.cells.begin(), table.cellCount, cells.begin());
+        if (const std::optional<ExpertView> view =
+                ExpertView::of(cells, card, table.potentialRemainingCards, playerNum, dealer)) {
+            const ExpertChoice planned = chooseExpertCell(*view, expertStrength, random);
+            choice.cell = planned.cell;
+            if (planned.cell >= 0) choice.candidates.push_back(planned.cell);
+            for (const ExpertCellValue& value : planned.values)
+                choice.values.emplace_back(value.cell, static_cast<std::int32_t>(std::lround(value.meanMargin * 100)));
+            return choice;
+        }
+        difficulty = 2;
+    }
     std::int32_t best = 0;
     for (std::size_t cell = 0; cell < table.cellCount; ++cell) {
         if (table.cells[cell] != nullptr) continue;
@@ -94,6 +108,7 @@ std::int32_t MoveSelection::valueForSpace(const std::string& card, std::int32_t 
     const std::int32_t estimateOther = estimateFor(other, card, spaceNum, otherPlayer);
 
     switch (difficulty) {
+        case expertDifficulty:
         case 2: return 20 * (addedOwn + cribAdded - addedOther) + cribEstimate + estimateOwn - estimateOther;
         case 1: {
             const auto multiplier = static_cast<std::int32_t>(random.nextIntInclusive(7, 10));
@@ -159,20 +174,7 @@ std::int32_t MoveSelection::potentialValueForHand(const std::vector<std::string>
         std::uint64_t completions = toCome.cards;
         if (toCome.copies[*card] == 1) completions &= ~(std::uint64_t{1} << *card);
         cardsOfHand[hand.size()] = *card;
-        if (hand.size() == 3) {
-            for (std::uint64_t rest = completions; rest != 0; rest &= rest - 1) {
-                cardsOfHand[4] = static_cast<CardIndex>(std::countr_zero(rest));
-                best = std::max(best, totalOf(cardsOfHand));
-            }
-        } else {
-            for (std::uint64_t first = completions; first != 0; first &= first - 1) {
-                cardsOfHand[3] = static_cast<CardIndex>(std::countr_zero(first));
-                for (std::uint64_t second = first & (first - 1); second != 0; second &= second - 1) {
-                    cardsOfHand[4] = static_cast<CardIndex>(std::countr_zero(second));
-                    best = std::max(best, totalOf(cardsOfHand));
-                }
-            }
-        }
+        best = cards::Scoring::bestCompletedTotal({cardsOfHand.data(), hand.size() + 1}, completions);
     } else {
         best = plainPotential(hand, cardToPlay);
     }

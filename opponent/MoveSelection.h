@@ -18,7 +18,7 @@
 //
 // Speed: a choice early in a round scores over a thousand imagined five-card hands for each line of two
 // cards, and the whole choice runs inside one frame. So the potentials are computed on compact card
-// indices with no allocation per hand; texts that are no card codes (never seen in a game) take the
+// indices, each multiset of completing values looked up once (Scoring::bestCompletedTotal); texts that are no card codes (never seen in a game) take the
 // plain path over texts, which gives the same results.
 
 #include <array>
@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "cards/CardCode.h"
+#include "opponent/Expert.h"
 
 namespace engine {
 class Random;
@@ -81,10 +82,14 @@ public:
     // Empties both caches, values every empty cell in cell order and draws one of the best. The best value
     // starts at 0 and the first empty cell joins the candidates before it is valued, so with nothing above
     // 0 that cell is played, and it stands twice among the candidates when it values exactly 0.
+    // Expert (3) plans by rollouts instead (see Expert.h), at `expertStrength`; its values are the mean
+    // margins of the cells' rollouts in hundredths, and its one candidate is its choice. A board holding
+    // texts that are no card codes is played as hard.
     Choice chooseSpace(const std::string& card, std::int32_t playerNum, std::int32_t dealer, std::int32_t difficulty,
-                       engine::Random& random);
+                       engine::Random& random, std::int32_t expertStrength = maxExpertStrength);
 
     // By difficulty:
+    //   3 (expert): as hard here; chooseSpace plans it otherwise
     //   2 (hard):   20 x (added(H) + crib added - added(O)) + crib estimate + E(H) - E(O)
     //   1 (normal): m x (added(H) + crib added - added(O)), m drawn from 7..10 for every cell valued
     //   0 (easy):   1 when the card adds more than 2 points to H, else 0

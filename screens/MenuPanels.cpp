@@ -143,7 +143,7 @@ void buildStatistics(Node& canvas, menus::MainMenuController& c) {
         const char* prefix;  // of the label names
         std::array<Label, 4> labels;
     };
-    const std::array<Row, 5> rows{{
+    const std::array<Row, 6> rows{{
         {"All games", "Total",
          {&MainMenuController::totalWinsText, &MainMenuController::totalTotalText,
           &MainMenuController::totalPercentText, &MainMenuController::totalBestScoreText}},
@@ -156,6 +156,9 @@ void buildStatistics(Node& canvas, menus::MainMenuController& c) {
         {"Hard", "Hard",
          {&MainMenuController::hardWinsText, &MainMenuController::hardTotalText, &MainMenuController::hardPercentText,
           &MainMenuController::hardBestScoreText}},
+        {"Expert", "Expert",
+         {&MainMenuController::expertWinsText, &MainMenuController::expertTotalText,
+          &MainMenuController::expertPercentText, &MainMenuController::expertBestScoreText}},
         {"Online", "Online",
          {&MainMenuController::onlineWinsText, &MainMenuController::onlineTotalText,
           &MainMenuController::onlinePercentText, &MainMenuController::onlineBestScoreText}},

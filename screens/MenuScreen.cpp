@@ -123,13 +123,13 @@ engine::TextInput& nameField(Node& parent, const std::string& name, const std::s
 }
 
 engine::Toggle& difficultyToggle(Node& group, engine::ToggleGroup& choice, const std::string& name,
-                                 const std::string& caption, float x) {
-    Node& node = place(group, name, {x, -40}, {260, 100}, -0.02f);
+                                 const std::string& caption, float x, float y = -40, float width = 210) {
+    Node& node = place(group, name, {x, y}, {width, 100}, -0.02f);
     node.addComponent<engine::BoxCollider2D>();
     auto& toggle = node.addComponent<engine::Toggle>();
     toggle.group = &choice;
-    // The round mark is drawn at the left of the toggle; the caption follows it.
-    auto& text = label(node, "Label", caption, {40, 0}, {170, 100}, 44);
+    // The round mark is drawn at the left of the toggle, 64 units in; the caption follows it.
+    auto& text = label(node, "Label", caption, {34, 0}, {width - 72, 100}, 38);
     text.align = engine::TextAlign::left;
     return toggle;
 }
@@ -154,9 +154,10 @@ Node& buildGameSetup(Node& canvas) {
     caption.align = engine::TextAlign::left;
     caption.bold = true;
     setup.computerDifficulty = &group;
-    setup.easyToggle = &difficultyToggle(group, choice, "EasyToggle", "Easy", -270);
-    setup.normalToggle = &difficultyToggle(group, choice, "NormalToggle", "Normal", 0);
-    setup.hardToggle = &difficultyToggle(group, choice, "HardToggle", "Hard", 270);
+    setup.easyToggle = &difficultyToggle(group, choice, "EasyToggle", "Easy", -315);
+    setup.normalToggle = &difficultyToggle(group, choice, "NormalToggle", "Normal", -105);
+    setup.hardToggle = &difficultyToggle(group, choice, "HardToggle", "Hard", 105);
+    setup.expertToggle = &difficultyToggle(group, choice, "ExpertToggle", "Expert", 315);
     setup.easyToggle->onValueChanged = [&setup](engine::Toggle& t) { setup.setEasy(t); };
     setup.normalToggle->onValueChanged = [&setup](engine::Toggle& t) { setup.setNormal(t); };
     setup.hardToggle->onValueChanged = [&setup](engine::Toggle& t) { setup.setHard(t); };
@@ -181,6 +182,21 @@ Node& buildOnlineLobby(Node& canvas, Node& mainMenu, Node& newGameMenu) {
     lobby.mainMenu = &mainMenu;
     lobby.newGameMenu = &newGameMenu;
     label(panel, "Title", "Online Play", {0, 540}, {800, 90}, 72).bold = true;
+    setup.expertToggle->onValueChanged = [&setup](engine::Toggle& t) { setup.setExpert(t); };
+
+    // The expert's strength, under the levels and in their group, so it hides with them.
+    Node& strength = place(group, "ExpertStrength", {0, -150}, {760, 100});
+    auto& strengthChoice = strength.addComponent<engine::ToggleGroup>();
+    auto& strengthCaption = label(strength, "Caption", "Strength", {-290, 0}, {180, 100}, 36, colours::button);
+    strengthCaption.align = engine::TextAlign::left;
+    for (std::int32_t step = 1; step <= 5; ++step) {
+        engine::Toggle& toggle = difficultyToggle(strength, strengthChoice, "Strength" + std::to_string(step) + "Toggle",
+                                                  std::to_string(step), -130.0f + 105.0f * static_cast<float>(step - 1),
+                                                  0, 100);
+        setup.expertStrengthToggles[static_cast<std::size_t>(step - 1)] = &toggle;
+        toggle.onValueChanged = [&setup, step](engine::Toggle& t) { setup.setExpertStrength(t, step); };
+    }
+    setup.expertStrengthGroup = &strength;
 
     lobby.status = &label(panel, "LobbyStatus", "", {0, 380}, {820, 120}, 40).node();
     lobby.instruction = &label(panel, "LobbyInstruction", "", {0, 270}, {820, 80}, 36, colours::softText).node();

@@ -80,6 +80,8 @@ MatchResult simulateMatch(const MatchSettings& settings) {
     app.step(settings.frameSeconds);
     player1.difficulty = settings.player1Difficulty;
     player2->difficulty = settings.player2Difficulty;
+    player1.expertStrength = settings.expertStrength;
+    player2->expertStrength = settings.expertStrength;
     std::optional<RecordingOpponent> record1;
     std::optional<RecordingOpponent> record2;
     if (settings.onChoice) {
@@ -108,7 +110,8 @@ MatchResult simulateMatch(const MatchSettings& settings) {
 }
 
 SimulationSummary simulateMatches(int games, std::int32_t player1Difficulty, std::int32_t player2Difficulty,
-                                  std::uint64_t seed, const std::function<void(int done)>& progress) {
+                                  std::uint64_t seed, const std::function<void(int done)>& progress,
+                                  std::int32_t expertStrength) {
     SimulationSummary summary;
     engine::Random seeds(seed);
     long long rounds = 0;
@@ -119,6 +122,7 @@ SimulationSummary simulateMatches(int games, std::int32_t player1Difficulty, std
         settings.player1Difficulty = player1Difficulty;
         settings.player2Difficulty = player2Difficulty;
         settings.seed = seeds.nextSeed();
+        settings.expertStrength = expertStrength;
         const MatchResult match = simulateMatch(settings);
         ++summary.games;
         switch (match.winner()) {

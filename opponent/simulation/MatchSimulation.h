@@ -27,6 +27,7 @@ struct MatchSettings {
     std::int32_t player1Difficulty = 2;
     std::int32_t player2Difficulty = 2;
     std::uint64_t seed = 1;
+    std::int32_t expertStrength = 5;  // of either player at level 3
     double frameSeconds = 1.0;  // large: a card crosses the table in one frame
     std::function<void(const RecordedChoice&)> onChoice;  // when set, sees every choice before it is made
 };
@@ -59,6 +60,7 @@ struct SimulationSummary {
 // `games` matches, each seeded with the next seed drawn from a generator seeded with `seed`. `progress`,
 // when set, is told after each match how many are done.
 SimulationSummary simulateMatches(int games, std::int32_t player1Difficulty, std::int32_t player2Difficulty,
-                                  std::uint64_t seed, const std::function<void(int done)>& progress = {});
+                                  std::uint64_t seed, const std::function<void(int done)>& progress = {},
+                                  std::int32_t expertStrength = 5);
 
 }  // namespace opponent

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -186,6 +187,66 @@ TEST(ScoringAgreement, TextsThatAreNoCardCodes) {
         disagreements.check(hand, ReferenceScoring::calculateHand(hand), Scoring::calculateHand(hand), "calculateHand");
     }
     disagreements.expectNone();
+}
+
+}  // namespace
+}  // namespace cards
+
+namespace cards {
+namespace {
+
+// The constant compiled in is the table that the counting makes now.
+TEST(ScoreTable, GeneratedConstantIsAFreshCount) {
+    const auto fresh = std::make_unique<ScoreTable>(buildScoreTable());
+    const ScoreTable& built = scoreTable();
+    EXPECT_EQ(built.pairOf, fresh->pairOf);
+    EXPECT_EQ(built.tripleOf, fresh->tripleOf);
+    EXPECT_EQ(built.quadrupleOf, fresh->quadrupleOf);
+    EXPECT_EQ(built.recordOfFive, fresh->recordOfFive);
+    EXPECT_EQ(built.recordOfFewer, fresh->recordOfFewer);
+    EXPECT_EQ(built.cardOfCharacters, fresh->cardOfCharacters);
+    EXPECT_EQ(built.cardOfIndex, fresh->cardOfIndex);
+    EXPECT_EQ(built.quadrupleOfTriple, fresh->quadrupleOfTriple);
+    EXPECT_EQ(built.totalOfFive, fresh->totalOfFive);
+    EXPECT_EQ(built.totalOfFewer, fresh->totalOfFewer);
+}
+
+// Against scoring every completion, on random lines of 3 and 4 fixed cards (same-suited ones included, so
+// the flush path is walked) with random sets of completions, from none to all.
+TEST(ScoreTable, BestCompletedTotalIsTheBestOfEveryCompletion) {
+    engine::Random random(77);
+    for (int trial = 0; trial < 4000; ++trial) {
+        const std::size_t fixedCount = trial % 2 == 0 ? 3 : 4;
+        std::vector<CardIndex> deck(CARD_COUNT);
+        for (std::size_t i = 0; i < deck.size(); ++i) deck[i] = static_cast<CardIndex>(i);
+        Deck::Shuffle(deck, random);
+        std::array<CardIndex, 5> hand{};
+        const bool suited = trial % 5 == 0;
+        const int suit = static_cast<int>(random.nextIntBelow(0, SUIT_COUNT));
+        for (std::size_t i = 0; i < fixedCount; ++i)
+            hand[i] = suited ? cardIndexOf(suit, static_cast<int>(deck[i]) % VALUE_COUNT) : deck[i];
+        std::uint64_t completions = 0;
+        const auto keep = random.nextIntInclusive(0, CARD_COUNT);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(keep); ++i) completions |= std::uint64_t{1} << deck[i];
+        for (std::size_t i = 0; i < fixedCount; ++i) completions &= ~(std::uint64_t{1} << hand[i]);
+
+        int expected = 0;
+        for (int first = 0; first < CARD_COUNT; ++first) {
+            if ((completions >> first & 1) == 0) continue;
+            hand[fixedCount] = static_cast<CardIndex>(first);
+            if (fixedCount == 4) {
+                expected = std::max(expected, Scoring::calculateHandFromIndices(hand).getTotalScore());
+                continue;
+            }
+            for (int second = first + 1; second < CARD_COUNT; ++second) {
+                if ((completions >> second & 1) == 0) continue;
+                hand[4] = static_cast<CardIndex>(second);
+                expected = std::max(expected, Scoring::calculateHandFromIndices(hand).getTotalScore());
+            }
+        }
+        ASSERT_EQ(Scoring::bestCompletedTotal({hand.data(), fixedCount}, completions), expected)
+            << "trial " << trial;
+    }
 }
 
 }  // namespace

@@ -258,4 +258,42 @@ TEST(GameSetup, PlayLoadsTheGameScreenThroughTheRoomService) {
     EXPECT_TRUE(menus.room->inRoom()) << "the game is played in the offline room";
 }
 
+// [Expert] The fourth level, with its strength shown only while it is chosen; a stored 3 turns it on.
+TEST(GameSetup, ExpertIsTheFourthLevelWithAStrengthShownOnlyForIt) {
+    Menus menus;
+    GameSetup& setup = *menus.setup;
+    engine::Node& group = *setup.computerDifficulty;
+    auto& expert = group.createChild("Toggle3").addComponent<engine::Toggle>();
+    expert.group = group.getComponent<engine::ToggleGroup>();
+    expert.onValueChanged = [&setup](engine::Toggle& t) { setup.setExpert(t); };
+    setup.expertToggle = &expert;
+    engine::Node& strength = group.createChild("ExpertStrength");
+    auto& strengthChoice = strength.addComponent<engine::ToggleGroup>();
+    for (std::int32_t step = 1; step <= 5; ++step) {
+        auto& toggle = strength.createChild("Strength" + std::to_string(step)).addComponent<engine::Toggle>();
+        toggle.group = &strengthChoice;
+        toggle.onValueChanged = [&setup, step](engine::Toggle& t) { setup.setExpertStrength(t, step); };
+        setup.expertStrengthToggles[static_cast<std::size_t>(step - 1)] = &toggle;
+    }
+    setup.expertStrengthGroup = &strength;
+    menus.app.prefs().setInt(prefs::computerDifficulty, 3);
+
+    menus.chooser->singlePlayer();
+    EXPECT_TRUE(expert.isOn());
+    EXPECT_EQ(menus.togglesOn(), (std::array<bool, 3>{false, false, false}));
+    EXPECT_TRUE(menus.shown(&strength));
+    EXPECT_TRUE(setup.expertStrengthToggles[4]->isOn()) << "full strength until one is chosen";
+    EXPECT_FALSE(menus.app.prefs().hasKey(prefs::expertStrength));
+
+    setup.expertStrengthToggles[1]->setIsOn(true);
+    EXPECT_EQ(menus.app.prefs().getInt(prefs::expertStrength), 2);
+    setup.hardToggle->setIsOn(true);
+    EXPECT_EQ(menus.app.prefs().getInt(prefs::computerDifficulty), 2);
+    EXPECT_FALSE(menus.shown(&strength));
+    expert.setIsOn(true);
+    EXPECT_EQ(menus.app.prefs().getInt(prefs::computerDifficulty), 3);
+    EXPECT_TRUE(menus.shown(&strength));
+    EXPECT_TRUE(setup.expertStrengthToggles[1]->isOn());
+}
+
 }  // namespace

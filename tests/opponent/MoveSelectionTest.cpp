@@ -136,9 +136,9 @@ TEST(MoveSelection, WhenEveryCellValuesBelowZeroTheFirstEmptyCellIsPlayed) {
     EXPECT_EQ(fixture.choose("S5", 2, 1, hard).values, (std::vector<std::pair<int, int>>{{6, -137}, {7, -95}}));
 }
 
-TEST(MoveSelection, ADifficultyOutsideZeroToTwoValuesEveryCellAtZero) {
+TEST(MoveSelection, ADifficultyOutsideZeroToThreeValuesEveryCellAtZero) {
     Fixture fixture(COMPLETING);
-    for (const int difficulty : {3, -1}) {
+    for (const int difficulty : {4, -1}) {
         const Choice choice = fixture.choose("S5", 2, 1, difficulty);
         Cells expected = emptyCells(fixture);
         expected.insert(expected.begin(), expected.front());

@@ -1,0 +1,273 @@
+#include "opponent/Expert.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+
+#include "cards/ScoreTable.h"
+#include "engine/Random.h"
+
+namespace opponent {
+
+namespace {
+
+using cards::CardIndex;
+using cards::ScoreTable;
+
+constexpr std::size_t cellCount = 25;
+constexpr std::size_t cribLine = 10;  // lines 0..4 are the rows, 5..9 the columns
+
+constexpr bool isCribCell(std::size_t cell) { return cell % 4 == 0 && cell > 0 && cell < 24; }
+
+// The crib's line for a crib cell, and for any other cell a line that gains nothing.
+constexpr std::array<std::uint8_t, cellCount> cribLineOf = [] {
+    std::array<std::uint8_t, cellCount> lines{};
+    for (std::size_t cell = 0; cell < cellCount; ++cell) lines[cell] = isCribCell(cell) ? cribLine : cribLine + 1;
+    return lines;
+}();
+
+// One line during a rollout: its values as a multiset number of the hand table, its points so far, and
+// the suit all its cards share (-1 once two differ).
+struct Line {
+    std::uint16_t multiset = 0;
+    std::uint8_t size = 0;
+    std::uint8_t points = 0;
+    std::int8_t suit = -1;
+};
+
+// The line's points with one more card of value v and suit s.
+inline int pointsWith(const ScoreTable& table, const Line& line, unsigned v, int s) {
+    if (line.size == 4) return table.totalOfFive[line.multiset * cards::VALUE_COUNT + v] + (line.suit == s ? 5 : 0);
+    const unsigned multiset = table.multisetWith(line.size, line.multiset, v);
+    return table.totalOfFewer[ScoreTable::FEWER_START[line.size + 1u] + multiset];
+}
+
+inline void addTo(const ScoreTable& table, Line& line, unsigned v, int s) {
+    line.points = static_cast<std::uint8_t>(pointsWith(table, line, v, s));
+    if (line.size < 4) line.multiset = static_cast<std::uint16_t>(table.multisetWith(line.size, line.multiset, v));
+    line.suit = static_cast<std::int8_t>(line.size == 0 || line.suit == s ? s : -1);
+    ++line.size;
+}
+
+// A small generator for the rollouts' own draws (where to start the scan of the cells), seeded per deal
+// from the choice's generator.
+struct SplitMix {
+    std::uint64_t state;
+    std::uint64_t next() {
+        std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+    // Uniform enough below n (n <= 52) for a starting point.
+    std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(((next() >> 32) * n) >> 32); }
+};
+
+struct Round {
+    std::array<Line, 11> lines{};
+    std::array<std::uint8_t, cellCount> empties{};
+    std::uint32_t emptyCount = 0;
+};
+
+class Planner {
+public:
+    explicit Planner(const ExpertView& view) : view(view), table(cards::scoreTable()) {
+        for (std::size_t cell = 0; cell < cellCount; ++cell) {
+            const CardIndex card = view.cells[cell];
+            if (card == noCard) {
+                start.empties[start.emptyCount++] = static_cast<std::uint8_t>(cell);
+                continue;
+            }
+            place(start, cell, card);
+        }
+        for (std::uint64_t rest = view.unseen; rest != 0; rest &= rest - 1)
+            pool.push_back(static_cast<CardIndex>(std::countr_zero(rest)));
+        other = view.playerNum == 1 ? 2 : 1;
+    }
+
+    const Round& initial() const { return start; }
+
+    void place(Round& round, std::size_t cell, CardIndex card) const {
+        const auto v = static_cast<unsigned>(cards::valueOf(card));
+        const int s = cards::suitOf(card);
+        addTo(table, round.lines[cell / 5], v, s);
+        addTo(table, round.lines[5 + cell % 5], v, s);
+        if (isCribCell(cell)) addTo(table, round.lines[cribLine], v, s);
+    }
+
+    // The expert's round points less the opponent's once the cards of `deal` are placed greedily in turn,
+    // the opponent first, from `round` (whose own card is already placed). The greedy value of a cell is
+    // what the card adds to the placing player's line and crib less what it adds to the other's line, so
+    // each placement first works out what the card adds to each of the eleven lines, then sums three of
+    // them per cell.
+    int playOut(Round round, const CardIndex* deal, std::size_t dealt, std::uint64_t seed) const {
+        SplitMix draws{seed};
+        std::int32_t placing = other;
+        for (std::size_t next = 0; next < dealt && round.emptyCount > 0; ++next) {
+            const CardIndex card = deal[next];
+            const auto v = static_cast<unsigned>(cards::valueOf(card));
+            const int s = cards::suitOf(card);
+            const int rowSign = placing == 1 ? 1 : -1;
+            const int cribSign = placing == view.dealer ? 1 : -1;
+            std::array<int, 12> gains{};  // [11] stays 0: the "crib" of cells off the crib
+            for (std::size_t line = 0; line < 11; ++line) {
+                const Line& held = round.lines[line];
+                if (held.size >= 5) continue;
+                const int added = pointsWith(table, held, v, s) - held.points;
+                gains[line] = line < 5 ? rowSign * added : line < 10 ? -rowSign * added : cribSign * added;
+            }
+            const std::uint32_t count = round.emptyCount;
+            const std::uint32_t first = draws.below(count);
+            int best = std::numeric_limits<int>::min();
+            std::uint32_t bestAt = first;
+            const auto consider = [&](std::uint32_t i) {
+                const std::size_t cell = round.empties[i];
+                const int value = gains[cell / 5] + gains[5 + cell % 5] + gains[cribLineOf[cell]];
+                if (value > best) {
+                    best = value;
+                    bestAt = i;
+                }
+            };
+            for (std::uint32_t i = first; i < count; ++i) consider(i);
+            for (std::uint32_t i = 0; i < first; ++i) consider(i);
+            place(round, round.empties[bestAt], card);
+            round.empties[bestAt] = round.empties[count - 1];
+            --round.emptyCount;
+            placing = placing == 1 ? 2 : 1;
+        }
+        return marginOf(round);
+    }
+
+    int marginOf(const Round& round) const {
+        int rows = 0;
+        int columns = 0;
+        for (std::size_t line = 0; line < 5; ++line) rows += round.lines[line].points;
+        for (std::size_t line = 5; line < 10; ++line) columns += round.lines[line].points;
+        (view.dealer == 1 ? rows : columns) += round.lines[cribLine].points;
+        return view.playerNum == 1 ? rows - columns : columns - rows;
+    }
+
+    // The round after the expert's card goes on the empty cell at position `at` of the empties.
+    Round after(std::uint32_t at) const {
+        Round round = start;
+        place(round, round.empties[at], view.card);
+        round.empties[at] = round.empties[round.emptyCount - 1];
+        --round.emptyCount;
+        return round;
+    }
+
+    // Draws the next deal of `count` unseen cards into the front of the pool.
+    const CardIndex* deal(std::size_t count, engine::Random& random) {
+        count = std::min(count, pool.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto j = static_cast<std::size_t>(random.nextIntBelow(static_cast<std::int64_t>(i),
+                                                                        static_cast<std::int64_t>(pool.size())));
+            std::swap(pool[i], pool[j]);
+        }
+        return pool.data();
+    }
+
+    std::size_t poolSize() const { return pool.size(); }
+
+private:
+    const ExpertView& view;
+    const ScoreTable& table;
+    Round start;
+    std::vector<CardIndex> pool;  // the unseen cards; reshuffled in place, deal by deal
+    std::int32_t other = 1;
+};
+
+}  // namespace
+
+std::optional<ExpertView> ExpertView::of(const std::array<const std::string*, 25>& cells, const std::string& card,
+                                         const std::vector<std::string>* notYetSeen, std::int32_t playerNum,
+                                         std::int32_t dealer) {
+    ExpertView view;
+    view.playerNum = playerNum;
+    view.dealer = dealer;
+    const std::optional<CardIndex> toPlace = cards::parseCardCode(card);
+    if (!toPlace) return std::nullopt;
+    view.card = *toPlace;
+    std::uint64_t seen = std::uint64_t{1} << *toPlace;
+    for (std::size_t cell = 0; cell < cellCount; ++cell) {
+        view.cells[cell] = noCard;
+        if (cells[cell] == nullptr || cells[cell]->empty()) continue;
+        const std::optional<CardIndex> index = cards::parseCardCode(*cells[cell]);
+        if (!index) return std::nullopt;
+        view.cells[cell] = *index;
+        seen |= std::uint64_t{1} << *index;
+    }
+    if (notYetSeen != nullptr) {
+        for (const std::string& code : *notYetSeen) {
+            const std::optional<CardIndex> index = cards::parseCardCode(code);
+            if (!index) return std::nullopt;
+            view.unseen |= std::uint64_t{1} << *index;
+        }
+    }
+    view.unseen &= ~seen;
+    return view;
+}
+
+std::int64_t expertWorkBudget(std::int32_t strength) {
+    const std::int32_t step = std::clamp(strength, minExpertStrength, maxExpertStrength);
+    return std::int64_t{900000} >> (maxExpertStrength - step);
+}
+
+ExpertChoice chooseExpertCell(const ExpertView& view, std::int32_t strength, engine::Random& random) {
+    Planner planner(view);
+    const Round& start = planner.initial();
+    ExpertChoice choice;
+    const std::uint32_t empties = start.emptyCount;
+    if (empties == 0) return choice;
+
+    struct Candidate {
+        std::uint32_t at = 0;  // position among the empties
+        std::int64_t sum = 0;
+        std::int32_t rollouts = 0;
+        Round round;
+    };
+    std::vector<Candidate> candidates(empties);
+    for (std::uint32_t at = 0; at < empties; ++at) {
+        candidates[at].at = at;
+        candidates[at].round = planner.after(at);
+    }
+
+    // Each rollout places the rest of the round: the cells left after the candidate, fewer at each step.
+    const std::size_t toDeal = std::min<std::size_t>(empties - 1, planner.poolSize());
+    const std::int64_t perRollout = static_cast<std::int64_t>(toDeal * (toDeal + 1) / 2 + 1);
+    const std::int64_t rollouts = std::max<std::int64_t>(expertWorkBudget(strength) / perRollout, empties);
+    const int rounds = empties > 1 ? std::bit_width(empties - 1) : 0;
+
+    std::vector<Candidate*> alive;
+    for (Candidate& candidate : candidates) alive.push_back(&candidate);
+    for (int round = 0; round < rounds && alive.size() > 1; ++round) {
+        const std::int64_t share =
+            std::max<std::int64_t>(1, rollouts / rounds / static_cast<std::int64_t>(alive.size()));
+        for (std::int64_t deal = 0; deal < share; ++deal) {
+            const CardIndex* cards = planner.deal(toDeal, random);
+            const std::uint64_t seed = random.nextBits();
+            for (Candidate* candidate : alive) candidate->sum += planner.playOut(candidate->round, cards, toDeal, seed);
+        }
+        for (Candidate* candidate : alive) candidate->rollouts += static_cast<std::int32_t>(share);
+        // Equal counts, so the sums rank them; equal sums keep the earlier cell.
+        std::stable_sort(alive.begin(), alive.end(), [&](const Candidate* a, const Candidate* b) {
+            if (a->sum != b->sum) return a->sum > b->sum;
+            return start.empties[a->at] < start.empties[b->at];
+        });
+        alive.resize((alive.size() + 1) / 2);
+    }
+
+    choice.cell = start.empties[alive.front()->at];
+    for (const Candidate& candidate : candidates) {
+        ExpertCellValue value;
+        value.cell = start.empties[candidate.at];
+        value.rollouts = candidate.rollouts;
+        value.meanMargin = candidate.rollouts > 0 ? static_cast<double>(candidate.sum) / candidate.rollouts : 0;
+        choice.values.push_back(value);
+    }
+    std::sort(choice.values.begin(), choice.values.end(),
+              [](const ExpertCellValue& a, const ExpertCellValue& b) { return a.cell < b.cell; });
+    return choice;
+}
+
+}  // namespace opponent

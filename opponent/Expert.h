@@ -1,0 +1,78 @@
+#pragma once
+// Expert: the fourth level of the computer opponent. It plans a move by playing the rest of the round out
+// many times (Monte Carlo rollouts) and keeps the cell whose rounds end best for it.
+//
+// It plans only with what a player at the table knows (ExpertView): the board, its own current card, the
+// set of cards not yet seen, who deals and that the turns alternate. The unseen cards are a set (a bit
+// per card), so the hidden order of the stacks cannot reach it: each rollout deals the unseen cards into
+// the coming placements at random.
+//
+// A rollout places the card on the candidate cell and then lets both players place their coming cards by
+// a greedy rule (the most points now for the placing player's line and crib, less what it gives the other
+// player's line), to the end of the round; its result is the expert's round points less the opponent's,
+// the crib counted for the dealer. All candidates are played out on the same deals, so their difference
+// is not drowned by the luck of the deal. The budget is split by successive halving: every empty cell
+// gets a first share of rollouts, the better half goes on with a larger share, and so on until one is
+// left, so most of the work goes to the cells that are close to the best.
+//
+// Work is bounded by a count of placements simulated, never by the clock: the same generator gives the
+// same choice on any machine. The strength (1..maxExpertStrength) scales that count; each step down
+// halves it.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cards/CardCode.h"
+
+namespace engine {
+class Random;
+}
+
+namespace opponent {
+
+struct Table;
+
+inline constexpr std::int32_t expertDifficulty = 3;
+inline constexpr std::int32_t minExpertStrength = 1;
+inline constexpr std::int32_t maxExpertStrength = 5;
+
+inline constexpr cards::CardIndex noCard = 0xff;
+
+// What a player can know when it is to place a card.
+struct ExpertView {
+    std::array<cards::CardIndex, 25> cells{};  // the card on each cell, noCard when empty
+    cards::CardIndex card = noCard;            // the card to place
+    std::uint64_t unseen = 0;                  // bit i: card i is not yet seen (the card to place excluded)
+    std::int32_t playerNum = 2;                // 1 scores the rows, 2 the columns
+    std::int32_t dealer = 1;                   // scores the crib
+
+    // The view of a board of codes ("" or null for an empty cell) with the codes not yet seen, or nothing
+    // when a text is no card code. The card to place and the board's cards leave the unseen set.
+    static std::optional<ExpertView> of(const std::array<const std::string*, 25>& cells, const std::string& card,
+                                        const std::vector<std::string>* notYetSeen, std::int32_t playerNum,
+                                        std::int32_t dealer);
+};
+
+struct ExpertCellValue {
+    std::int32_t cell = -1;
+    double meanMargin = 0;  // the mean of (its round points - the opponent's) over its rollouts
+    std::int32_t rollouts = 0;
+};
+
+struct ExpertChoice {
+    std::int32_t cell = -1;
+    std::vector<ExpertCellValue> values;  // every empty cell, in cell order
+};
+
+// The placements simulated for one choice at each strength: halved per step down.
+std::int64_t expertWorkBudget(std::int32_t strength);
+
+// Plays the rollouts with draws from `random`; the same view and generator state give the same choice.
+// The view must have an empty cell.
+ExpertChoice chooseExpertCell(const ExpertView& view, std::int32_t strength, engine::Random& random);
+
+}  // namespace opponent

@@ -1,0 +1,212 @@
+// The expert and the hint: what they may know, that they take what a board plainly offers, that their
+// work is bounded by the strength and not the clock, and a whole game against the expert on the screen.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "TableDriver.h"
+#include "cards/CardCode.h"
+#include "engine/Random.h"
+#include "match/Game.h"
+#include "menus/PreferenceKeys.h"
+#include "net/Multiplayer.h"
+#include "opponent/ComputerPlayer.h"
+#include "opponent/Expert.h"
+#include "opponent/Hint.h"
+#include "opponent/MoveSelection.h"
+#include "screens/ScreenNames.h"
+
+namespace {
+
+using opponent::ExpertView;
+
+// A board as 25 codes ("" empty), with every code not on it nor the card still to come.
+struct Board {
+    std::vector<std::string> cells;
+    std::vector<std::string> unseen;
+
+    explicit Board(std::vector<std::string> codes) : cells(std::move(codes)) {
+        for (int index = 0; index < cards::CARD_COUNT; ++index) {
+            const std::string code(cards::cardCodeOf(static_cast<cards::CardIndex>(index)));
+            if (std::find(cells.begin(), cells.end(), code) == cells.end()) unseen.push_back(code);
+        }
+    }
+
+    ExpertView view(const std::string& card, std::int32_t player, std::int32_t dealer) const {
+        std::array<const std::string*, 25> pointers{};
+        for (std::size_t cell = 0; cell < pointers.size(); ++cell) pointers[cell] = &cells[cell];
+        return *ExpertView::of(pointers, card, &unseen, player, dealer);
+    }
+};
+
+std::vector<std::string> split(const std::string& text) {
+    std::vector<std::string> codes;
+    std::string code;
+    for (const char c : text + ",") {
+        if (c != ',') {
+            code += c;
+            continue;
+        }
+        codes.push_back(code == "-" ? "" : code);
+        code.clear();
+    }
+    return codes;
+}
+
+// Cells 23 and 24 are left. Column 4 (cells 3, 8, 13, 18) holds the four fives, so a ten-card on cell 23
+// makes four more fifteens for player 2; row 5 (cells 20..24) and column 5 gain nothing from a king.
+const Board lastTwo(split("SA,S2,S3,S5,C7,"
+                          "S6,S7,S8,D5,C9,"
+                          "H2,H3,C2,H5,D8,"
+                          "HA,D2,D3,C5,S9,"
+                          "DA,CA,HQ,-,-"));
+
+TEST(Expert, TakesThePointsAtTheEndOfARoundForEitherPlayer) {
+    engine::Random random(1);
+    // Player 2 owns column 4: a king there makes four more fifteens with the four fives (8 points).
+    EXPECT_EQ(opponent::chooseExpertCell(lastTwo.view("SK", 2, 1), 1, random).cell, 23);
+    // Player 1 owns row 5 and must not give column 4 those points: the king goes on cell 24, and the last
+    // card, the opponent's, decides what cell 23 is worth.
+    EXPECT_EQ(opponent::chooseExpertCell(lastTwo.view("SK", 1, 1), 1, random).cell, 24);
+}
+
+TEST(Expert, NeverReadsTheOrderOfTheUnseenCards) {
+    Board board(split("-,-,-,-,-,-,SK,-,-,-,-,-,C2,-,-,-,D9,-,-,-,-,-,-,-,-"));
+    const ExpertView view = board.view("H5", 2, 1);
+    engine::Random random(7);
+    engine::Random replay = random;
+    const opponent::ExpertChoice first = opponent::chooseExpertCell(view, 2, random);
+
+    std::reverse(board.unseen.begin(), board.unseen.end());
+    engine::Random shuffler(3);
+    for (std::size_t i = board.unseen.size(); i > 1; --i)
+        std::swap(board.unseen[i - 1], board.unseen[static_cast<std::size_t>(shuffler.nextIntBelow(0, static_cast<std::int64_t>(i)))]);
+    const opponent::ExpertChoice second = opponent::chooseExpertCell(board.view("H5", 2, 1), 2, replay);
+    EXPECT_EQ(second.cell, first.cell);
+    for (std::size_t i = 0; i < first.values.size(); ++i) EXPECT_EQ(second.values[i].meanMargin, first.values[i].meanMargin);
+}
+
+TEST(Expert, ItsWorkIsACountThatEachStrengthStepHalves) {
+    const Board board(split("-,-,-,-,-,-,SK,-,-,-,-,-,C2,-,-,-,D9,-,-,-,-,-,-,-,-"));
+    const ExpertView view = board.view("H5", 1, 2);
+    long previous = 0;
+    for (std::int32_t strength = opponent::minExpertStrength; strength <= opponent::maxExpertStrength; ++strength) {
+        if (strength < opponent::maxExpertStrength) {
+            EXPECT_EQ(opponent::expertWorkBudget(strength) * 2, opponent::expertWorkBudget(strength + 1));
+        }
+        engine::Random random(11);
+        engine::Random replay = random;
+        const opponent::ExpertChoice choice = opponent::chooseExpertCell(view, strength, random);
+        EXPECT_EQ(opponent::chooseExpertCell(view, strength, replay).cell, choice.cell) << "strength " << strength;
+        long rollouts = 0;
+        for (const opponent::ExpertCellValue& value : choice.values) rollouts += value.rollouts;
+        EXPECT_GT(rollouts, previous) << "strength " << strength;
+        previous = rollouts;
+        ASSERT_EQ(choice.values.size(), 22u);
+    }
+    EXPECT_EQ(opponent::expertWorkBudget(0), opponent::expertWorkBudget(1));
+    EXPECT_EQ(opponent::expertWorkBudget(9), opponent::expertWorkBudget(5));
+}
+
+TEST(Expert, IsLevelThreeOfTheMoveSelectionAndHardOnTextsThatAreNoCodes) {
+    std::vector<std::string> codes = lastTwo.cells;
+    opponent::HandDict hands;
+    opponent::PotentialDict potentials;
+    const opponent::Table table = opponent::tableOf(codes, lastTwo.unseen);
+    opponent::MoveSelection selection(table, hands, potentials);
+    engine::Random random(1);
+    const opponent::Choice choice = selection.chooseSpace("SK", 2, 1, opponent::expertDifficulty, random, 1);
+    EXPECT_EQ(choice.cell, 23);
+    EXPECT_EQ(choice.candidates, std::vector<std::int32_t>{23});
+    ASSERT_EQ(choice.values.size(), 2u);
+    EXPECT_GT(choice.values[0].second, choice.values[1].second);
+
+    codes[0] = "X1";
+    const opponent::Table odd = opponent::tableOf(codes, lastTwo.unseen);
+    opponent::MoveSelection asHard(odd, hands, potentials);
+    engine::Random same(1);
+    engine::Random sameAgain(1);
+    EXPECT_EQ(asHard.chooseSpace("SK", 2, 1, opponent::expertDifficulty, same).values,
+              asHard.chooseSpace("SK", 2, 1, 2, sameAgain).values);
+}
+
+TEST(Hint, ExplainsAPlacementInTheWordsOfTheSummaries) {
+    // Row 1 holds 5, 5, 4 and column 2 holds 6: a 6 on cell 1 makes a fifteen and a double run for row 1.
+    const Board board(split("D5,-,H5,C4,-,-,S6,-,-,-,-,-,C2,-,-,-,-,-,-,-,-,-,-,-,-"));
+    struct Case {
+        const char* card;
+        std::int32_t player;
+        std::int32_t dealer;
+        std::int32_t cell;
+        const char* text;
+    };
+    const std::vector<Case> cases{
+        {"H6", 1, 2, 1, "Row 1 +10: fifteens 4, runs of three 6; column 2 gives the opponent +2"},
+        {"D4", 1, 2, 1, "Row 1 +2: pair 2; column 2 gives the opponent nothing"},
+        {"S5", 1, 2, 1, "Row 1 +6: fifteen 2, three of a kind 6 less pair 2; column 2 gives the opponent nothing"},
+        {"SK", 2, 2, 1, "Column 2 +0; row 1 gives the opponent +4"},
+        {"D2", 1, 1, 8, "Row 2 +0; your crib +2; column 4 gives the opponent nothing"},
+        {"D2", 2, 1, 8, "Column 4 +0; the crib gives the opponent +2; row 2 gives the opponent nothing"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(opponent::explainPlacement(board.view(c.card, c.player, c.dealer), c.cell), c.text) << c.card;
+}
+
+TEST(Hint, MarksTheExpertsCellAndPlacesNothing) {
+    const ExpertView view = lastTwo.view("SK", 2, 1);
+    engine::Random random(4);
+    engine::Random replay = random;
+    const opponent::Hint hint = opponent::hintFor(view, random);
+    EXPECT_EQ(hint.cell, opponent::chooseExpertCell(view, opponent::maxExpertStrength, replay).cell);
+    EXPECT_EQ(hint.cell, 23);
+    EXPECT_EQ(hint.text, "Column 4 +8: fifteens 8; row 5 gives the opponent nothing");
+    EXPECT_EQ(view.cells[23], opponent::noCard);
+}
+
+// On the game screen: the computer at level 3 reads the stored strength and plays a whole match, and the
+// order of the stacks under the top cards never changes its choice.
+TEST(Expert, PlaysAWholeMatchOnTheScreenBlindToTheStacksOrder) {
+    test::TableOptions options;
+    options.numPlayers = 1;
+    options.difficulty = opponent::expertDifficulty;
+    options.seed = 5;
+    test::TableDriver table(options);
+    table.app().prefs().setInt(menus::prefs::expertStrength, 1);
+    table.startLocalMatch();
+    match::Game& game = table.game();
+    auto& computer = *game.node().getComponent<opponent::ComputerPlayer>();
+    EXPECT_EQ(computer.difficulty, opponent::expertDifficulty);
+    EXPECT_EQ(computer.expertStrength, 1);
+
+    table.settle();
+    const std::string card = game.player2CardList.back()->name();
+    const engine::Random saved = *computer.random;
+    const std::int32_t first = computer.getSpaceToPlay(game.boardSpaces, card, 2, game.dealer);
+    std::reverse(game.potentialRemainingCards.begin(), game.potentialRemainingCards.end());
+    std::reverse(game.player1CardList.begin(), game.player1CardList.end() - 1);
+    std::reverse(game.player2CardList.begin(), game.player2CardList.end() - 1);
+    *computer.random = saved;
+    EXPECT_EQ(computer.getSpaceToPlay(game.boardSpaces, card, 2, game.dealer), first);
+
+    for (int turn = 0; turn < 2000 && !game.gameOverTrigged; ++turn) {
+        table.settle();
+        if (table.isShown("ScoringSummary")) {
+            if (game.gameOverTrigged) break;
+            table.tapControl("NextRoundBtn");
+            table.waitForDeal();
+            continue;
+        }
+        ASSERT_EQ(game.currentPlayer, 1);
+        table.tapCell(table.firstEmptyCell());
+        table.confirm();
+    }
+    ASSERT_TRUE(game.gameOverTrigged);
+    EXPECT_GT(match::scoreOf(game.player2Score), match::scoreOf(game.player1Score)) << "the expert beats the first empty cell";
+    EXPECT_EQ(table.app().prefs().getInt(menus::prefs::withDifficulty(menus::prefs::singlePlayerTotalGames, 3)), 1);
+}
+
+}  // namespace
