@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ScreenDriver.h"
 #include "engine/App.h"
 #include "match/Game.h"
@@ -83,9 +85,10 @@ TEST(BoardScaling, TheGameScreenLaysOutAroundTheScaledBoard) {
     EXPECT_NEAR(stackCard.worldScale().x, starter.worldScale().x, 1e-7);
     EXPECT_NEAR(stackCard.worldScale().y, starter.worldScale().y, 1e-7);
 
-    std::vector<std::string> around{"Player1Stack", "Player2Stack", "Player1Name", "Player2Name",
-                                    "Player1Score", "Player2Score", "Player1Dealer", "Player2Dealer",
-                                    "ConfirmBtn",   "UndoBtn",      "MenuButton"};
+    std::vector<std::string> around{"Player1Stack",   "Player2Stack",   "Player1Name",   "Player2Name",
+                                    "Player1Score",   "Player2Score",   "Player1Dealer", "Player2Dealer",
+                                    "Player1TurnCue", "Player2TurnCue", "ConfirmBtn",    "UndoBtn",
+                                    "MenuButton"};
     std::vector<ScreenDriver::Rect> rects;
     for (const std::string& name : around) {
         engine::Node* node = device.app().findNode(name, true);
@@ -106,6 +109,45 @@ TEST(BoardScaling, TheGameScreenLaysOutAroundTheScaledBoard) {
         EXPECT_TRUE(label.inside(boardRect)) << name;
         EXPECT_FALSE(label.overlaps(grid)) << name;
         EXPECT_FALSE(label.overlaps(summary)) << name;
+    }
+}
+
+// [Layout] The band at the top is the banner's: nothing of the table lies in it, whoever is to move. The
+// grid stands in the middle of the screen, and the confirm control keeps clear of the screen's edges.
+TEST(BoardScaling, TheBannersBandStaysClearAndTheGridIsCentred) {
+    ScreenDriver device;
+    device.startLocalGameFromMenus("TwoPlayersButton", "Ada", "Bea");
+    constexpr ScreenDriver::Rect banner{-screens::board::bannerHalfWidth, screens::board::bannerBottom,
+                                        screens::board::bannerHalfWidth, 960};
+    constexpr float edge = 30;
+    constexpr ScreenDriver::Rect clearOfTheEdges{-540 + edge, -960 + edge, 540 - edge, 960 - edge};
+
+    const auto grid = device.uiRect(*device.app().findNode("BoardFelt", true));
+    EXPECT_NEAR((grid.left + grid.right) / 2, 0, 0.5f);
+
+    // Every element of the table, shown or not; only what covers the whole screen may reach under the banner.
+    const std::function<void(const engine::Node&)> check = [&](const engine::Node& node) {
+        const engine::Vec2 size = node.size();
+        if (size.x >= 1080 && size.y >= 1920) return;
+        if (size.x > 0 && size.y > 0) EXPECT_FALSE(device.uiRect(node).overlaps(banner)) << node.name();
+        for (std::size_t i = 0; i < node.childCount(); ++i) check(node.child(i));
+    };
+    match::Game& game = device.game();
+    for (int turn = 0; turn < 2; ++turn) {
+        SCOPED_TRACE("player " + std::to_string(game.currentPlayer) + " to move");
+        for (int cell = 0; cell < 25; ++cell)
+            if (game.cardOnCell(cell) == nullptr) {
+                device.tap("Space" + std::to_string(cell));
+                break;
+            }
+        ASSERT_TRUE(device.isShown("ConfirmBtn"));
+        check(*device.app().findNode("Canvas", true));
+        for (const char* control : {"ConfirmBtn", "UndoBtn"}) {
+            const auto rect = device.uiRect(device.shown(control));
+            EXPECT_TRUE(rect.inside(clearOfTheEdges)) << control;
+            EXPECT_FALSE(rect.overlaps(device.uiRect(device.shown("GameBoard")))) << control;
+        }
+        device.tap("ConfirmBtn");
     }
 }
 

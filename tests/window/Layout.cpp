@@ -60,7 +60,7 @@ Layout Layout::ofMenuScreen(const std::vector<std::string>& names) {
     return read(*app, names);
 }
 
-Layout Layout::ofGameScreen(const std::vector<std::string>& names) {
+Layout Layout::ofGameScreen(const std::vector<std::string>& names, int playerToMove) {
     auto app = windowlessDevice();
     app->prefs().setInt(menus::prefs::numPlayers, 2);
     net::Multiplayer& room = net::multiplayer(*app);
@@ -73,6 +73,10 @@ Layout Layout::ofGameScreen(const std::vector<std::string>& names) {
         return game != nullptr && game->roundInPlay() && !game->dealInProgress();
     });
     if (!dealt) throw std::runtime_error("the windowless game screen did not deal");
+    if (playerToMove != 0) {
+        app->findFirstActive<match::Game>()->currentPlayer = playerToMove;
+        app->step(1.0 / 60);
+    }
     std::vector<std::string> all = names;
     for (int cell = 0; cell < 25; ++cell) all.push_back("Space" + std::to_string(cell));
     return read(*app, all);

@@ -20,8 +20,9 @@ struct Layout {
 
     // The menu screen's elements, those of hidden panels too.
     static Layout ofMenuScreen(const std::vector<std::string>& names);
-    // The game screen of a local game for two, dealt: the 25 cells ("Space0".."Space24") and `names`.
-    static Layout ofGameScreen(const std::vector<std::string>& names);
+    // The game screen of a local game for two, dealt: the 25 cells ("Space0".."Space24") and `names`;
+    // with `playerToMove` 1 or 2, as it stands on that player's turn (the turn controls move to the mover).
+    static Layout ofGameScreen(const std::vector<std::string>& names, int playerToMove = 0);
 };
 
 }  // namespace test

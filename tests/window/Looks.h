@@ -11,6 +11,8 @@ namespace test {
 inline constexpr Rgb buttonYellow{237, 199, 77};
 inline constexpr Rgb nameField{247, 247, 240};
 inline constexpr Rgb secondaryButton{217, 222, 230};
+inline constexpr Rgb focusBlue{102, 204, 255};       // the keyboard's cursor and focus ring
+inline constexpr Rgb lastCardOrange{255, 140, 51};   // the ring of the last card placed
 
 // A patch at the left end of a control, clear of its caption.
 inline Rect edgeOf(const Rect& control) {

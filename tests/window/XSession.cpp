@@ -282,6 +282,14 @@ void GameWindow::type(const std::string& text) const {
     xdotool({"type", "--delay", "40", text});
 }
 
+void GameWindow::keys(const std::vector<std::string>& names, int delayMs) const {
+    if (names.empty()) return;
+    xdotool({"windowfocus", id});
+    std::vector<std::string> arguments{"key", "--delay", std::to_string(delayMs)};
+    arguments.insert(arguments.end(), names.begin(), names.end());
+    xdotool(arguments);
+}
+
 void GameWindow::moveTo(int left, int top) const { xdotool({"windowmove", id, std::to_string(left), std::to_string(top)}); }
 
 bool GameWindow::waitFor(const std::function<bool(const Image&)>& holds, std::chrono::milliseconds limit, Image* last) const {

@@ -79,6 +79,8 @@ public:
     // A press at `from`, the pointer moved in steps to `to`, and a release there.
     void drag(Vec2 from, Vec2 to) const;
     void type(const std::string& text) const;
+    // Key presses by their X names ("Return", "Tab", "shift+Tab", "Escape", "Right"), in order.
+    void keys(const std::vector<std::string>& names, int delayMs = 30) const;
     // Puts the window's top left corner at a point of the X screen (there is no window manager to place it).
     void moveTo(int left, int top) const;
     // The window pixel that shows a design-area point.

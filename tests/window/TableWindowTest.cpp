@@ -1,0 +1,240 @@
+// The table in a real window, played from the keyboard as well as by pointer: a game of two on one device
+// played to its end with Enter alone, the way back from a hand summary at game over, an opaque hand
+// summary; and against the computer, the cursor, placing, undoing and confirming by key, the ring of the
+// computer's card, and the in-game menu by Escape and Tab. Screenshots go to screenshots/.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "Layout.h"
+#include "Looks.h"
+#include "XSession.h"
+
+namespace test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::filesystem::path artefacts = PELLANDRY_WINDOW_ARTEFACTS;
+constexpr float controlRing = 5;  // how much further out the focus ring lies around a control than around a cell
+constexpr int windowWidth = 600;
+constexpr int windowHeight = 960;
+
+struct Session {
+    explicit Session(const std::string& testName)
+        : name(testName), x(windowWidth, windowHeight, artefacts / "logs" / (testName + "-xvfb.log")) {
+        const std::filesystem::path profile = artefacts / "profiles" / name;
+        std::filesystem::remove_all(profile);
+        std::vector<std::string> environment = x.environment();
+        environment.push_back("LSAN_OPTIONS=suppressions=" PELLANDRY_LEAK_SUPPRESSIONS ":print_suppressions=0");
+        game = std::make_unique<Process>(
+            std::vector<std::string>{PELLANDRY_GAME_PATH, "--profile", profile.string(), "--windowed",
+                                     std::to_string(windowWidth) + "x" + std::to_string(windowHeight), "--software-renderer"},
+            environment, artefacts / "logs" / (testName + ".log"));
+        window = GameWindow::waitForWindow(x, 30s);
+    }
+
+    void save(const Image& image, const std::string& file) const {
+        writePng(image, artefacts / "screenshots" / (name + "-" + file + ".png"));
+    }
+
+    bool waitToSee(const std::function<bool(const Image&)>& holds, std::chrono::milliseconds limit, const std::string& what,
+                   Image* last = nullptr) const {
+        Image shot;
+        const bool seen = window->waitFor(holds, limit, &shot);
+        if (!seen) save(shot, "FAILED-" + what);
+        if (last != nullptr) *last = std::move(shot);
+        return seen;
+    }
+
+    std::string name;
+    XServer x;
+    std::unique_ptr<Process> game;
+    std::optional<GameWindow> window;
+};
+
+// Yellow text (the turn cue, the winner's line) in a label's rectangle.
+bool showsYellowText(const Image& shot, const GameWindow& window, const Rect& label) {
+    return shot.shareOf(window.toWindow(label), [](Rgb c) { return isNear(c, buttonYellow, 60); }) > 0.03;
+}
+
+// A ring of `colour` just outside a cell's top and bottom edges, or `outset` further out (a control's).
+bool ringed(const Image& shot, const GameWindow& window, const Rect& r, Rgb colour, float outset = 0) {
+    const auto strip = [&](float y) { return Rect{r.x + r.w * 0.3f, y, r.w * 0.4f, 4}; };
+    const auto lit = [&](const Rect& s) {
+        return shot.shareOf(window.toWindow(s), [&](Rgb c) { return isNear(c, colour, 45); }) > 0.5;
+    };
+    return lit(strip(r.y - 6 - outset)) && lit(strip(r.y + r.h + 2 + outset));
+}
+
+void startFromTheMenus(const Session& session, const std::string& choice) {
+    const GameWindow& window = *session.window;
+    const Layout menu = Layout::ofMenuScreen({"PlayButton", choice, "StartGameButton"});
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsButton(s, window, menu["PlayButton"]); }, 10s, "main-menu"));
+    window.tap(menu.centreOf("PlayButton"));
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsButton(s, window, menu[choice]); }, 10s, "chooser"));
+    window.tap(menu.centreOf(choice));
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsButton(s, window, menu["StartGameButton"]); }, 10s, "setup"));
+    window.tap(menu.centreOf("StartGameButton"));
+}
+
+// [Game over] Two people play a whole game with Enter alone (place, confirm, next round). At the end a
+// hand summary, opaque over the board, closes back to the winner's line and New Game, by Close and by
+// Escape; Escape, Tab and Enter then quit through the in-game menu.
+TEST(TableWindow, AGameOfTwoPlayedToItsEndByKeyboardNeverReachesADeadEnd) {
+    Session session("keyboard-game");
+    ASSERT_TRUE(session.window) << "no game window within 30 s";
+    const GameWindow& window = *session.window;
+    const Layout table = Layout::ofGameScreen({"NextRoundBtn", "NewGameBtn", "WinnerText", "Row0", "HandSummary",
+                                               "CloseButton", "Player1TurnCue", "Player2TurnCue", "ResumeButton",
+                                               "QuitButton"});
+    startFromTheMenus(session, "TwoPlayersButton");
+    if (HasFatalFailure()) return;
+
+    const auto cueShown = [&](const Image& s) {
+        return showsYellowText(s, window, table["Player1TurnCue"]) || showsYellowText(s, window, table["Player2TurnCue"]);
+    };
+    const auto summaryShown = [&](const Image& s) { return showsButton(s, window, table["NextRoundBtn"]); };
+    Image shot;
+    int rounds = 0;
+    const auto giveUp = Clock::now() + 200s;
+    for (;;) {
+        ASSERT_LT(Clock::now(), giveUp) << "no end of the game after " << rounds << " rounds";
+        // The cue shows once the deal is done; each placement is two presses of Enter.
+        ASSERT_TRUE(session.waitToSee(cueShown, 15s, "deal-" + std::to_string(rounds), &shot)) << "no turn cue in round " << rounds;
+        if (rounds == 0) session.save(shot, "1-first-turn");
+        window.keys(std::vector<std::string>(46, "Return"), 12);
+        // The last presses one at a time, so that none reaches the round summary.
+        for (int press = 0; press < 6; ++press) {
+            std::this_thread::sleep_for(400ms);
+            shot = window.capture();
+            if (summaryShown(shot)) break;
+            window.keys({"Return"});
+        }
+        ASSERT_TRUE(session.waitToSee(summaryShown, 5s, "summary-" + std::to_string(rounds), &shot));
+        ++rounds;
+        // New Game stands where Next Round does: the winner's line tells them apart.
+        if (showsYellowText(shot, window, table["WinnerText"])) break;
+        EXPECT_FALSE(cueShown(shot)) << "no turn is cued between rounds";
+        window.keys({"Return"});  // Next Round, the summary's first control
+    }
+    session.save(shot, "2-game-over");
+    EXPECT_TRUE(showsYellowText(shot, window, table["WinnerText"]));
+    EXPECT_GE(rounds, 3);
+
+    // A hand summary hides the board and the round's controls completely.
+    const Rect& panel = table["HandSummary"];
+    const Rect margin{panel.x + 8, panel.y + panel.h * 0.15f, 20, panel.h * 0.7f};
+    const Rgb solidPanel{26, 31, 41};
+    for (const char* close : {"pointer", "Escape"}) {
+        SCOPED_TRACE(close);
+        window.tap(table.centreOf("Row0"));
+        ASSERT_TRUE(session.waitToSee([&](const Image& s) { return !showsButton(s, window, table["NewGameBtn"]); }, 10s,
+                                      std::string("hand-summary-") + close, &shot));
+        window.waitForStillness(3s, &shot);
+        session.save(shot, std::string("3-hand-summary-") + close);
+        EXPECT_GT(shot.shareOf(window.toWindow(margin), [&](Rgb c) { return isNear(c, solidPanel, 5); }), 0.97)
+            << "the board shows through the hand summary";
+        EXPECT_FALSE(showsYellowText(shot, window, table["WinnerText"]));
+        if (std::string(close) == "pointer") window.tap(table.centreOf("CloseButton"));
+        else window.keys({"Escape"});
+        ASSERT_TRUE(session.waitToSee(
+            [&](const Image& s) { return showsButton(s, window, table["NewGameBtn"]) && showsYellowText(s, window, table["WinnerText"]); },
+            10s, std::string("back-to-the-winner-") + close, &shot))
+            << "closing the hand summary did not lead back to the winner and New Game";
+    }
+    session.save(shot, "4-back-to-the-winner");
+
+    // Escape opens the menu with the ring on Resume; Shift+Tab goes round to Quit, and Enter quits.
+    window.keys({"Escape"});
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return ringed(s, window, table["ResumeButton"], focusBlue, controlRing); }, 10s,
+                                  "menu-focus", &shot))
+        << "no focus ring on Resume";
+    session.save(shot, "5-menu-focus");
+    window.keys({"shift+Tab"});
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return ringed(s, window, table["QuitButton"], focusBlue, controlRing); }, 10s,
+                                  "quit-focus"));
+    window.keys({"Return"});
+    EXPECT_EQ(session.game->waitForExit(20s), std::optional<int>(0)) << "Enter on Quit did not end the game cleanly";
+}
+
+// [Keyboard play] Against the computer: an arrow shows the cursor on an empty cell, Enter drops the card
+// there and shows Confirm below the board, Backspace takes it back, Enter twice places and confirms; the
+// computer's answer is ringed, and it is the person's turn again.
+TEST(TableWindow, KeyboardPlayAgainstTheComputer) {
+    Session session("keyboard-play");
+    ASSERT_TRUE(session.window) << "no game window within 30 s";
+    const GameWindow& window = *session.window;
+    const Layout table = Layout::ofGameScreen({"Player1TurnCue", "Player2TurnCue", "ResumeButton", "RestartButton",
+                                               "MenuButtons", "GameBoard"});
+    startFromTheMenus(session, "SinglePlayerButton");
+    if (HasFatalFailure()) return;
+
+    const auto myTurn = [&](const Image& s) { return showsYellowText(s, window, table["Player1TurnCue"]); };
+    Image shot;
+    ASSERT_TRUE(session.waitToSee(myTurn, 20s, "my-turn", &shot)) << "no \"Your turn\" cue";
+    window.waitForStillness(5s, &shot);
+    const auto cell = [&](int n) -> const Rect& { return table["Space" + std::to_string(n)]; };
+    const auto cursorCell = [&](const Image& s) {
+        for (int n = 0; n < 25; ++n)
+            if (ringed(s, window, cell(n), focusBlue)) return n;
+        return -1;
+    };
+    EXPECT_EQ(cursorCell(shot), -1) << "a cursor before any key";
+
+    window.keys({"Right"});
+    int at = -1;
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return (at = cursorCell(s)) >= 0; }, 10s, "cursor", &shot));
+    session.save(shot, "1-cursor");
+    EXPECT_LT(cardShare(shot, window, cell(at)), 0.15) << "the cursor is on an occupied cell";
+
+    // The confirm control stands in player 1's band, below the board.
+    const Layout controls = Layout::ofGameScreen({"ConfirmBtn"}, 1);
+    const Rect& confirmRect = controls["ConfirmBtn"];
+    EXPECT_GT(confirmRect.y, table["GameBoard"].y + table["GameBoard"].h);
+    window.keys({"Return"});
+    ASSERT_TRUE(session.waitToSee(
+        [&](const Image& s) { return cardShare(s, window, cell(at)) > 0.45 && showsButton(s, window, confirmRect); }, 10s,
+        "dropped", &shot))
+        << "Enter did not drop the card on the cursor's cell";
+    session.save(shot, "2-dropped");
+    window.keys({"BackSpace"});
+    ASSERT_TRUE(session.waitToSee(
+        [&](const Image& s) { return cardShare(s, window, cell(at)) < 0.15 && !showsButton(s, window, confirmRect); }, 10s,
+        "undone"))
+        << "Backspace did not take the card back";
+    window.keys({"Return", "Return"});
+    // The computer answers; its card is ringed, and the turn is the person's again.
+    int answer = -1;
+    ASSERT_TRUE(session.waitToSee(
+        [&](const Image& s) {
+            if (cardShare(s, window, cell(at)) < 0.45 || !myTurn(s)) return false;
+            for (int n = 0; n < 25; ++n)
+                if (n != at && ringed(s, window, cell(n), lastCardOrange)) answer = n;
+            return answer >= 0;
+        },
+        15s, "answer", &shot))
+        << "no ringed answer from the computer";
+    window.waitForStillness(3s, &shot);
+    session.save(shot, "3-answer-ringed");
+    EXPECT_GT(cardShare(shot, window, cell(answer)), 0.45);
+
+    // Escape and Tab in the menu; Escape closes it again.
+    window.keys({"Escape"});
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return ringed(s, window, table["ResumeButton"], focusBlue, controlRing); }, 10s,
+                                  "menu"));
+    window.keys({"Tab"});
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return ringed(s, window, table["RestartButton"], focusBlue, controlRing); }, 10s,
+                                  "tab", &shot));
+    session.save(shot, "4-tab");
+    window.keys({"Escape"});
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return !showsButton(s, window, table["ResumeButton"]); }, 10s,
+                                  "menu-closed"));
+
+    window.keys({"Escape", "Tab", "Tab", "Tab", "Return"});
+    EXPECT_EQ(session.game->waitForExit(20s), std::optional<int>(0)) << "the menu's Quit by keyboard did not end the game";
+}
+
+}  // namespace
+}  // namespace test
