@@ -7,6 +7,9 @@
 
 #include <string>
 
+#include "engine/Sound.h"
+#include "engine/SuitColours.h"
+
 namespace engine {
 
 class App;
@@ -27,6 +30,10 @@ public:
     // Hands a web address (already checked to be http or https) to the desktop's opener, as one argument
     // and never through a shell; false when no opener could be started.
     virtual bool openLink(const std::string& url) = 0;
+    // Starts a sound and returns at once; a device without sound plays nothing.
+    virtual void playSound(Sound sound) = 0;
+    // The ink of each suit on the card faces; the faces already on screen change with it.
+    virtual void setSuitColours(const SuitColours& colours) = 0;
     // Blocks the frame thread for real seconds (a headless device only advances its clock).
     virtual void sleepRealSeconds(double seconds) = 0;
 };

@@ -8,6 +8,7 @@
 #include "match/BoardSpace.h"
 #include "match/ComputerOpponent.h"
 #include "match/Game.h"
+#include "menus/SettingsController.h"
 #include "services/Analytics.h"
 #include "table/ConfirmBtn.h"
 #include "table/DragAndDrop.h"
@@ -100,6 +101,9 @@ void Game::roundComplete() {
     earlyOpponentReady = false;
     inPlay = false;
     calculateScore();
+    // One chord: the game's own when this round has ended the game.
+    const bool gameOver = scoreOf(player1Score) >= WINNING_SCORE || scoreOf(player2Score) >= WINNING_SCORE;
+    menus::playSound(app(), gameOver ? engine::Sound::gameEnd : engine::Sound::roundEnd);
     engine::setActiveIfPresent(nextRoundBtn, true);
     engine::setActiveIfPresent(scoringSummary, true);
 }
@@ -109,6 +113,7 @@ void Game::roundComplete() {
 void Game::notePlacement(engine::Node* card) {
     lastPlayedCard = card;
     placement = Placement::dropped;
+    menus::playSound(app(), engine::Sound::cardPlaced);
 }
 
 bool Game::announcePlacement() {

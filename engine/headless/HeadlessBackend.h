@@ -1,7 +1,8 @@
 #pragma once
 // HeadlessBackend: a device without a window. Nothing is drawn, no event comes from outside (tests and
-// tools inject input themselves), and a pause of the frame thread costs no real time.
+// tools inject input themselves), no sound is heard, and a pause of the frame thread costs no real time.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,22 @@ public:
         return true;
     }
     const std::vector<std::string>& openedLinks() const { return links; }
+    // Nothing is heard; the latest sounds are kept, so that tests read which ones a player would have
+    // heard (only the latest: a tool may play thousands of matches on one device).
+    void playSound(Sound sound) override {
+        if (sounds.size() >= keptSounds) sounds.erase(sounds.begin(), sounds.begin() + static_cast<std::ptrdiff_t>(keptSounds / 2));
+        sounds.push_back(sound);
+    }
+    const std::vector<Sound>& playedSounds() const { return sounds; }
+    void clearPlayedSounds() { sounds.clear(); }
+    // Kept, so that tests read the ink the faces would be painted in.
+    void setSuitColours(const SuitColours& colours) override { suitInk = colours; }
+    const SuitColours& suitColours() const { return suitInk; }
 
 private:
+    static constexpr std::size_t keptSounds = 4096;
+    std::vector<Sound> sounds;
+    SuitColours suitInk;
     std::string clipboard;
     std::vector<std::string> links;
 };

@@ -22,8 +22,6 @@ constexpr float indexGap = 6;
 constexpr float pipHeight = 78;
 constexpr float acePipHeight = 104;
 
-constexpr SDL_Color red{205, 25, 45, 255};
-constexpr SDL_Color black{25, 25, 32, 255};
 constexpr SDL_Color paper{255, 255, 255, 255};
 constexpr SDL_Color edge{150, 152, 162, 255};
 constexpr SDL_Color courtPanel{250, 241, 214, 255};
@@ -175,9 +173,19 @@ Surface turnedOver(SDL_Surface* s) {
 struct Suit {
     char letter;
     const char* glyph;
-    SDL_Color colour;
+    Color SuitColours::*colour;
 };
-constexpr Suit suits[] = {{'S', "\u2660", black}, {'C', "\u2663", black}, {'D', "\u2666", red}, {'H', "\u2665", red}};
+constexpr Suit suits[] = {{'S', "\u2660", &SuitColours::spades},
+                          {'C', "\u2663", &SuitColours::clubs},
+                          {'D', "\u2666", &SuitColours::diamonds},
+                          {'H', "\u2665", &SuitColours::hearts}};
+
+Uint8 channel(float value) { return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255)); }
+
+SDL_Color inkOf(const SuitColours& colours, const Suit& suit) {
+    const Color c = colours.*suit.colour;
+    return {channel(c.r), channel(c.g), channel(c.b), 255};
+}
 constexpr const char* values[] = {"A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
 
 // Ink is painted once per text, colour and size and shared by the cards that show it.
@@ -185,7 +193,8 @@ class InkBox {
 public:
     InkBox(Fonts& fonts, float scale) : fonts(&fonts), k(scale) {}
     SDL_Surface* get(const std::string& text, bool bold, SDL_Color colour, float height, float maxWidth = 0) {
-        const auto key = std::make_tuple(text, bold, colour.r, height, maxWidth);
+        const Uint32 rgb = static_cast<Uint32>(colour.r) << 16 | static_cast<Uint32>(colour.g) << 8 | colour.b;
+        const auto key = std::make_tuple(text, bold, rgb, height, maxWidth);
         auto& slot = made[key];
         if (!slot) slot = inkOfSize(*fonts, text.c_str(), bold, colour, height * k, maxWidth * k);
         return slot.get();
@@ -194,10 +203,10 @@ public:
 private:
     Fonts* fonts;
     float k;
-    std::map<std::tuple<std::string, bool, Uint8, float, float>, Surface> made;
+    std::map<std::tuple<std::string, bool, Uint32, float, float>, Surface> made;
 };
 
-Surface paintFace(InkBox& ink, const Suit& suit, const std::string& value, int w, int h, float k) {
+Surface paintFace(InkBox& ink, const Suit& suit, SDL_Color colour, const std::string& value, int w, int h, float k) {
     Surface card = newSurface(w, h);
     SDL_Surface* s = card.get();
     fillRoundedRect(s, 0, 0, w, h, cornerRadius * k, paper, std::max(1.0f, borderWidth * k), edge);
@@ -206,8 +215,8 @@ Surface paintFace(InkBox& ink, const Suit& suit, const std::string& value, int w
     const float indexWidth = std::ceil((rankMaxWidth + 4) * k);
     const float indexHeight = std::ceil((rankHeight + indexGap + indexSuitHeight + 2) * k);
     Surface index = newSurface(static_cast<int>(indexWidth), static_cast<int>(indexHeight));
-    SDL_Surface* rank = ink.get(value, true, suit.colour, rankHeight, rankMaxWidth);
-    SDL_Surface* small = ink.get(suit.glyph, false, suit.colour, indexSuitHeight);
+    SDL_Surface* rank = ink.get(value, true, colour, rankHeight, rankMaxWidth);
+    SDL_Surface* small = ink.get(suit.glyph, false, colour, indexSuitHeight);
     stamp(index.get(), rank, static_cast<int>(std::lround(indexWidth / 2 - rank->w / 2.0f)), static_cast<int>(k));
     stamp(index.get(), small, static_cast<int>(std::lround(indexWidth / 2 - small->w / 2.0f)),
           static_cast<int>(std::lround(k + rank->h + indexGap * k)));
@@ -221,12 +230,12 @@ Surface paintFace(InkBox& ink, const Suit& suit, const std::string& value, int w
     const bool court = value == "J" || value == "Q" || value == "K";
     if (court) {
         const float x0 = 44 * k, x1 = w - 44 * k, y0 = 40 * k, y1 = h - 40 * k;
-        fillRoundedRect(s, x0, y0, x1, y1, 8 * k, courtPanel, std::max(1.0f, 2 * k), suit.colour);
-        stampCentred(s, ink.get(value, true, suit.colour, 52, 56), w / 2.0f, h / 2.0f - 14 * k);
-        stampCentred(s, ink.get(suit.glyph, false, suit.colour, 28), w / 2.0f, h / 2.0f + 40 * k);
+        fillRoundedRect(s, x0, y0, x1, y1, 8 * k, courtPanel, std::max(1.0f, 2 * k), colour);
+        stampCentred(s, ink.get(value, true, colour, 52, 56), w / 2.0f, h / 2.0f - 14 * k);
+        stampCentred(s, ink.get(suit.glyph, false, colour, 28), w / 2.0f, h / 2.0f + 40 * k);
     } else {
         const float height = value == "A" ? acePipHeight : pipHeight;
-        stampCentred(s, ink.get(suit.glyph, false, suit.colour, height), w / 2.0f, h / 2.0f);
+        stampCentred(s, ink.get(suit.glyph, false, colour, height), w / 2.0f, h / 2.0f);
     }
     return card;
 }
@@ -345,7 +354,8 @@ std::vector<PaintedPicture> paintControlMarks() {
     return marks;
 }
 
-std::vector<PaintedPicture> paintGamePictures(Fonts& fonts, int cardWidthPixels, int cardHeightPixels) {
+std::vector<PaintedPicture> paintGamePictures(Fonts& fonts, int cardWidthPixels, int cardHeightPixels,
+                                              const SuitColours& colours) {
     const int w = std::clamp(cardWidthPixels, 16, 1024);
     const int h = std::clamp(cardHeightPixels, 16, 1400);
     // Lengths follow the width; a card drawn a little taller or shorter keeps its corners and pips.
@@ -354,7 +364,8 @@ std::vector<PaintedPicture> paintGamePictures(Fonts& fonts, int cardWidthPixels,
     InkBox ink(fonts, k);
     for (const Suit& suit : suits)
         for (const char* value : values)
-            painted.push_back({std::string("card:") + suit.letter + value, paintFace(ink, suit, value, w, h, k).release()});
+            painted.push_back({std::string("card:") + suit.letter + value,
+                               paintFace(ink, suit, inkOf(colours, suit), value, w, h, k).release()});
     painted.push_back({"card:back", paintBack(w, h, k).release()});
     painted.push_back({"highlight:row", paintHighlight(true).release()});
     painted.push_back({"highlight:column", paintHighlight(false).release()});

@@ -4,7 +4,8 @@
 //   "card:<code>"      the 52 faces, codes in generated-deck order (suits S, C, D, H; values A, 2..10, J,
 //                      Q, K): white card with a rounded border, rank and suit in the top-left corner and,
 //                      turned over, in the bottom-right one, a large suit in the centre (a framed letter
-//                      for the court cards); hearts and diamonds red, spades and clubs black.
+//                      for the court cards), inked in the colours of their suit: hearts and diamonds
+//                      red and spades and clubs black, unless told otherwise (a four-colour deck).
 //   "card:back"        a blue lattice inside a white border.
 //   "highlight:row"    translucent green bars that mark the lines of the player to move,
 //   "highlight:column" upright and lying.
@@ -18,6 +19,7 @@
 
 #include <SDL.h>
 
+#include "engine/SuitColours.h"
 #include "engine/sdl/Fonts.h"
 
 namespace engine::sdl {
@@ -31,7 +33,8 @@ inline constexpr float cardDesignWidth = 156;
 inline constexpr float cardDesignHeight = 212;
 
 // Every picture above, the cards `cardWidth` x `cardHeight` pixels.
-std::vector<PaintedPicture> paintGamePictures(Fonts& fonts, int cardWidth, int cardHeight);
+std::vector<PaintedPicture> paintGamePictures(Fonts& fonts, int cardWidth, int cardHeight,
+                                              const SuitColours& colours = {});
 
 // The marks the window draws on controls, white so that a colour modulation tints them:
 // "mark:ring" and "mark:dot" (a toggle in a group), "mark:box" and "mark:tick" (a toggle on its own).

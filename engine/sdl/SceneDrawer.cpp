@@ -117,7 +117,7 @@ void SceneDrawer::paintPictures(int cardWidth, int cardHeight) {
     for (auto& [name, texture] : pictures) SDL_DestroyTexture(texture);
     pictures.clear();
     cardTextures.clear();
-    for (const PaintedPicture& painted : paintGamePictures(*fonts, cardWidth, cardHeight)) {
+    for (const PaintedPicture& painted : paintGamePictures(*fonts, cardWidth, cardHeight, suitColours)) {
         SDL_Texture* texture = upload(painted.surface);
         pictures[painted.name] = texture;
         if (painted.name.starts_with("card:")) cardTextures.insert(texture);
@@ -127,6 +127,12 @@ void SceneDrawer::paintPictures(int cardWidth, int cardHeight) {
     paintedCard = {cardWidth, cardHeight};
     wantedCard = {};
     framesWanted = 0;
+}
+
+void SceneDrawer::setSuitColours(const SuitColours& colours) {
+    if (colours == suitColours) return;
+    suitColours = colours;
+    if (paintedCard.width > 0) paintPictures(paintedCard.width, paintedCard.height);
 }
 
 // The size most of the upright cards on screen are drawn at; when it stays away from the painted size for

@@ -14,6 +14,7 @@
 
 #include "engine/Math.h"
 #include "engine/Pictures.h"
+#include "engine/SuitColours.h"
 #include "engine/sdl/Fonts.h"
 #include "engine/sdl/TextCache.h"
 
@@ -50,6 +51,8 @@ public:
     // Paints the game's pictures, the cards at this size in pixels. The drawer paints them again by itself
     // when cards settle at another size (a resize, a scaled board).
     void paintPictures(int cardWidth, int cardHeight);
+    // The ink of the suits; a change paints the cards again, at the size they are painted at.
+    void setSuitColours(const SuitColours& colours);
     // With the software renderer, opaque fills are stored straight into the window's surface: SDL's own
     // fill is several times slower than a plain store of the pixels.
     void fillDirectly(SDL_Window* window) { directWindow = window; }
@@ -111,6 +114,7 @@ private:
         friend bool operator==(Size, Size) = default;
     };
     Size paintedCard;
+    SuitColours suitColours;
     Size wantedCard;         // the size cards have been drawn at lately, when it is not the painted one
     int framesWanted = 0;    // frames in a row that wanted `wantedCard`
     SDL_Window* directWindow = nullptr;

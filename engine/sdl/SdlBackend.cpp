@@ -15,6 +15,7 @@
 #include "engine/sdl/Fonts.h"
 #include "engine/sdl/LinkOpener.h"
 #include "engine/sdl/SceneDrawer.h"
+#include "engine/sdl/SoundOutput.h"
 
 namespace engine::sdl {
 namespace {
@@ -85,6 +86,8 @@ struct SdlBackend::State {
     std::unique_ptr<Fonts> fonts;
     std::unique_ptr<SceneDrawer> drawer;
     LinkOpener links;
+    std::unique_ptr<SoundOutput> sound;  // none: the game is silent
+    std::string whySilent;               // said once in the device's log, then cleared
 
     bool closed = false;
     std::deque<SDL_Event> waiting;  // events held back for the next frame
@@ -97,6 +100,7 @@ struct SdlBackend::State {
     Vec2 lastPointer{};
 
     ~State() {
+        sound.reset();
         drawer.reset();
         fonts.reset();
         if (renderer != nullptr) SDL_DestroyRenderer(renderer);
@@ -149,6 +153,8 @@ std::unique_ptr<SdlBackend> SdlBackend::open(const WindowOptions& options) {
         (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy"))
         throw DisplayUnavailable("no display available (the display cannot be reached)");
     if (TTF_Init() != 0) throw std::runtime_error(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+    // A machine without sound still plays the game, silently.
+    state->sound = SoundOutput::open(state->whySilent);
 
     int width = options.width;
     int height = options.height;
@@ -201,6 +207,12 @@ bool SdlBackend::setClipboardText(const std::string& text) { return SDL_SetClipb
 
 bool SdlBackend::openLink(const std::string& url) { return state->links.open(url); }
 
+void SdlBackend::playSound(Sound sound) {
+    if (state->sound) state->sound->play(sound);
+}
+
+void SdlBackend::setSuitColours(const SuitColours& colours) { state->drawer->setSuitColours(colours); }
+
 void SdlBackend::sleepRealSeconds(double seconds) {
     if (seconds > 0) SDL_Delay(static_cast<Uint32>(std::lround(seconds * 1000)));
 }
@@ -214,6 +226,10 @@ std::string SdlBackend::describe() const {
 
 void SdlBackend::pollEvents(App& app) {
     State& s = *state;
+    if (!s.whySilent.empty()) {
+        app.log().line("Sound is off: " + s.whySilent);
+        s.whySilent.clear();
+    }
     const bool wantText = app.focusedTextInput() != nullptr;
     if (wantText != s.textInputOn) {
         s.textInputOn = wantText;

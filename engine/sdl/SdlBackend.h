@@ -23,6 +23,9 @@
 //     blinking caret while it has the keyboard. A TextLabel on the same node gives the text its size,
 //     colour and weight (and is then not drawn on its own).
 //
+// Sounds are made in code when the window opens and play on the system's default audio device; with no
+// audio device the game is silent, and the device's log says why in one line.
+//
 // SDL's types stay inside engine/sdl/: this header names none of them.
 
 #include <memory>
@@ -64,6 +67,8 @@ public:
     void setScreenSleepAllowed(bool allowed) override;
     bool setClipboardText(const std::string& text) override;
     bool openLink(const std::string& url) override;
+    void playSound(Sound sound) override;
+    void setSuitColours(const SuitColours& colours) override;
     void sleepRealSeconds(double seconds) override;
 
     // "software 540x960" and the like: the renderer's name and the drawable size in pixels.

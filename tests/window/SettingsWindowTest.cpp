@@ -1,0 +1,181 @@
+// The menu screen's settings in a real window: the two check boxes under the main menu, each press kept
+// in the profile at once, and a game that starts and quits cleanly whether or not the machine has a sound
+// device. SDL's "disk" audio driver stands in for a sound card where the test listens to what is played.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "Layout.h"
+#include "Looks.h"
+#include "XSession.h"
+
+namespace test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::filesystem::path artefacts = PELLANDRY_WINDOW_ARTEFACTS;
+constexpr int windowWidth = 540;
+constexpr int windowHeight = 960;
+
+std::string textOf(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The game in a window of its own X server, on a fresh profile (which may be given a prefs.json first).
+class Session {
+public:
+    Session(const std::string& testName, const std::string& prefsJson = "", std::vector<std::string> extraEnvironment = {})
+        : name(testName), x(windowWidth, windowHeight, artefacts / "logs" / (testName + "-xvfb.log")) {
+        profile = artefacts / "profiles" / name;
+        log = artefacts / "logs" / (name + ".log");
+        std::filesystem::remove_all(profile);
+        if (!prefsJson.empty()) {
+            std::filesystem::create_directories(profile);
+            std::ofstream(profile / "prefs.json") << prefsJson;
+        }
+        std::vector<std::string> environment = x.environment();
+        environment.push_back("LSAN_OPTIONS=suppressions=" PELLANDRY_LEAK_SUPPRESSIONS ":print_suppressions=0");
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        game = std::make_unique<Process>(
+            std::vector<std::string>{PELLANDRY_GAME_PATH, "--profile", profile.string(), "--windowed",
+                                     std::to_string(windowWidth) + "x" + std::to_string(windowHeight), "--software-renderer"},
+            environment, log);
+        window = GameWindow::waitForWindow(x, 30s);
+    }
+
+    void save(const Image& image, const std::string& file) const {
+        writePng(image, artefacts / "screenshots" / (name + "-" + file + ".png"));
+    }
+    bool waitToSee(const std::function<bool(const Image&)>& holds, const std::string& what, Image* last) const {
+        const bool seen = window->waitFor(holds, 10s, last);
+        if (!seen) save(*last, "FAILED-" + what);
+        return seen;
+    }
+    // Waits for the profile's prefs.json to hold a text.
+    bool stored(const std::string& entry) const {
+        const auto by = Clock::now() + 10s;
+        while (textOf(profile / "prefs.json").find(entry) == std::string::npos && Clock::now() < by)
+            std::this_thread::sleep_for(50ms);
+        return textOf(profile / "prefs.json").find(entry) != std::string::npos;
+    }
+    std::size_t logLinesSaying(const std::string& text) const {
+        const std::string said = textOf(log);
+        std::size_t lines = 0;
+        for (std::size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1)) ++lines;
+        return lines;
+    }
+
+    std::string name;
+    XServer x;
+    std::filesystem::path profile;
+    std::filesystem::path log;
+    std::unique_ptr<Process> game;
+    std::optional<GameWindow> window;
+};
+
+// The check box at the left end of a toggle: its mark is drawn in light ink, and a tick fills it.
+double lightShare(const Image& shot, const GameWindow& window, const Rect& toggle) {
+    const Rect box{toggle.x + toggle.h * 0.14f, toggle.y + toggle.h * 0.25f, toggle.h * 0.5f, toggle.h * 0.5f};
+    return shot.shareOf(window.toWindow(box), [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; });
+}
+
+TEST(SettingsWindow, TheTwoSettingsAreKeptInTheProfileAsTheyArePressed) {
+    Session session("settings");
+    ASSERT_TRUE(session.window) << "no game window within 30 s";
+    const GameWindow& window = *session.window;
+    const Layout menu = Layout::ofMenuScreen({"PlayButton", "QuitButton", "FourColourToggle", "SoundToggle"});
+
+    // A first run: the deck's two colours (an empty box) and the sound on (a ticked one).
+    Image shot;
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsButton(s, window, menu["PlayButton"]); }, "main-menu", &shot));
+    session.save(shot, "1-defaults");
+    const double emptyBox = lightShare(shot, window, menu["FourColourToggle"]);
+    const double tickedBox = lightShare(shot, window, menu["SoundToggle"]);
+    EXPECT_GT(tickedBox, emptyBox + 0.1) << "the sound's box is not ticked, or the deck's is";
+
+    window.tap(menu.centreOf("FourColourToggle"));
+    EXPECT_TRUE(session.stored("\"fourColourDeck\": 1")) << textOf(session.profile / "prefs.json");
+    window.tap(menu.centreOf("SoundToggle"));
+    EXPECT_TRUE(session.stored("\"soundMuted\": 1")) << textOf(session.profile / "prefs.json");
+    ASSERT_TRUE(session.waitToSee(
+        [&](const Image& s) {
+            return lightShare(s, window, menu["FourColourToggle"]) > emptyBox + 0.1 &&
+                   lightShare(s, window, menu["SoundToggle"]) < tickedBox - 0.1;
+        },
+        "toggled", &shot))
+        << "the boxes do not show the new settings";
+    session.save(shot, "2-four-colours-muted");
+
+    window.tap(menu.centreOf("QuitButton"));
+    EXPECT_EQ(session.game->waitForExit(10s), std::optional<int>(0)) << "Quit did not end the game cleanly";
+    EXPECT_LE(session.logLinesSaying("Sound is off"), 1u) << "a machine without sound is said so once:\n" << textOf(session.log);
+}
+
+// The samples that the disk driver wrote, as the device took them (mono floats, as the game asks).
+std::vector<float> samplesIn(const std::filesystem::path& file) {
+    const std::string bytes = textOf(file);
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+std::size_t audibleSamples(const std::vector<float>& samples) {
+    return static_cast<std::size_t>(std::count_if(samples.begin(), samples.end(), [](float s) { return std::abs(s) > 0.001f; }));
+}
+
+// A card tapped into a cell is heard: the device's output holds its tap, after nothing but silence at
+// the menus. The game is played with the four-colour deck, for a person to see in the screenshot.
+TEST(SettingsWindow, ACardThatLandsIsHeard) {
+    const std::filesystem::path output = artefacts / "logs" / "sound-output.raw";
+    std::filesystem::remove(output);
+    Session session("sound", "{\"fourColourDeck\": 1}\n", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output.string()});
+    ASSERT_TRUE(session.window) << "no game window within 30 s";
+    const GameWindow& window = *session.window;
+    const Layout menu = Layout::ofMenuScreen({"PlayButton", "SinglePlayerButton", "StartGameButton"});
+    const Layout table = Layout::ofGameScreen({"H0", "MenuButton", "QuitButton"});
+    Image shot;
+
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsButton(s, window, menu["PlayButton"]); }, "main-menu", &shot));
+    EXPECT_EQ(session.logLinesSaying("Sound is off"), 0u) << textOf(session.log);
+    window.tap(menu.centreOf("PlayButton"));
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsButton(s, window, menu["SinglePlayerButton"]); }, "chooser", &shot));
+    window.tap(menu.centreOf("SinglePlayerButton"));
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsButton(s, window, menu["StartGameButton"]); }, "setup", &shot));
+    EXPECT_EQ(audibleSamples(samplesIn(output)), 0u) << "a sound at the menus";
+    window.tap(menu.centreOf("StartGameButton"));
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return cardShare(s, window, table["Space12"]) > 0.45; }, "game-start", &shot));
+
+    // The computer may move first (with a tap of its own); then player 1's row marks light up.
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsLineMark(s, window, table["H0"]); }, "my-turn", &shot));
+    const std::string cell = cardShare(shot, window, table["Space0"]) > 0.45 ? "Space24" : "Space0";
+    std::this_thread::sleep_for(200ms);  // the computer's tap, if any, is over
+    const std::size_t before = audibleSamples(samplesIn(output));
+    window.tap(table.centreOf(cell));
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return cardShare(s, window, table[cell]) > 0.45; }, "placed", &shot));
+    session.save(shot, "four-colour-game");
+    const auto by = Clock::now() + 5s;
+    while (audibleSamples(samplesIn(output)) == before && Clock::now() < by) std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(200ms);
+    // A tap is under a tenth of a second: 4,800 samples at most, of which most are heard.
+    const std::size_t heard = audibleSamples(samplesIn(output)) - before;
+    EXPECT_GT(heard, 1000u) << "the card's tap was not played";
+    EXPECT_LE(heard, 4800u);
+
+    window.tap(table.centreOf("MenuButton"));
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsSecondaryButton(s, window, table["QuitButton"]); }, "in-game-menu", &shot));
+    window.tap(table.centreOf("QuitButton"));
+    EXPECT_EQ(session.game->waitForExit(20s), std::optional<int>(0)) << "Quit did not end the game cleanly";
+}
+
+}  // namespace
+}  // namespace test
