@@ -35,6 +35,10 @@ inline constexpr std::string_view onlineBestRoundScore = "onlineBestRoundScore";
 // [Lifetime] finished games of every mode; never reset (the review prompt counts on it)
 inline constexpr std::string_view totalGameCount = "totalGameCount";  // = 0
 
+// [Settings] of the menu screen, 0 or 1; anything but 1 counts as off
+inline constexpr std::string_view fourColourDeck = "fourColourDeck";  // = 0 // 1: diamonds blue and clubs green
+inline constexpr std::string_view soundMuted = "soundMuted";          // = 0 // 1: no sound is played
+
 inline std::string withDifficulty(std::string_view key, std::int32_t difficulty) {
     return std::string(key) + std::to_string(difficulty);
 }

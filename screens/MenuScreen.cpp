@@ -15,6 +15,7 @@
 #include "menus/Launcher.h"
 #include "menus/MainMenuController.h"
 #include "menus/NewGameController.h"
+#include "menus/SettingsController.h"
 #include "menus/ShareCodeScript.h"
 #include "screens/CardArt.h"
 #include "screens/MenuPanels.h"
@@ -72,6 +73,26 @@ Node& buildMainMenu(Node& canvas, menus::MainMenuController& c) {
     button(box, "StatsButton", "Statistics", {0, -80}, {600, 130}, [&c] { c.viewStats(); }, colours::secondaryButton);
     button(box, "QuitButton", "Quit", {0, -240}, {600, 130}, [&c] { c.exitGame(); }, colours::secondaryButton);
     return panel;
+}
+
+// [Settings] two check boxes in a box of their own under the main menu's buttons.
+
+engine::Toggle& settingToggle(Node& parent, const std::string& name, const std::string& caption, float y) {
+    Node& node = place(parent, name, {0, y}, {560, 90}, -0.02f);
+    node.addComponent<engine::BoxCollider2D>();
+    auto& toggle = node.addComponent<engine::Toggle>();
+    // The check box is drawn at the left of the toggle; the caption follows it.
+    auto& text = label(node, "Label", caption, {40, 0}, {480, 90}, 44);
+    text.align = engine::TextAlign::left;
+    return toggle;
+}
+
+void buildSettings(Node& mainMenu, menus::SettingsController& settings) {
+    Node& box = rectangle(mainMenu, "SettingsBox", {0, -690}, {720, 230}, menuBox, 0);
+    settings.fourColourToggle = &settingToggle(box, "FourColourToggle", "Four-colour deck", 50);
+    settings.soundToggle = &settingToggle(box, "SoundToggle", "Sound", -50);
+    settings.fourColourToggle->onValueChanged = [&settings](engine::Toggle& t) { settings.setFourColourDeck(t); };
+    settings.soundToggle->onValueChanged = [&settings](engine::Toggle& t) { settings.setSound(t); };
 }
 
 // [New-game chooser]
@@ -236,6 +257,7 @@ void buildMenuScreen(engine::App& app, Node& root) {
     auto& chooser = root.createChild("NewGameController").addComponent<menus::NewGameController>();
 
     Node& mainMenu = buildMainMenu(canvas, menu);
+    buildSettings(mainMenu, root.createChild("SettingsController").addComponent<menus::SettingsController>());
     Node& newGameMenu = buildNewGameMenu(canvas, chooser);
     Node& gameSetupMenu = buildGameSetup(canvas);
     Node& lobby = buildOnlineLobby(canvas, mainMenu, newGameMenu);
