@@ -129,7 +129,9 @@ TEST(BoardScaling, TheBannersBandStaysClearAndTheGridIsCentred) {
     const std::function<void(const engine::Node&)> check = [&](const engine::Node& node) {
         const engine::Vec2 size = node.size();
         if (size.x >= 1080 && size.y >= 1920) return;
-        if (size.x > 0 && size.y > 0) EXPECT_FALSE(device.uiRect(node).overlaps(banner)) << node.name();
+        if (size.x > 0 && size.y > 0) {
+            EXPECT_FALSE(device.uiRect(node).overlaps(banner)) << node.name();
+        }
         for (std::size_t i = 0; i < node.childCount(); ++i) check(node.child(i));
     };
     match::Game& game = device.game();

@@ -12,6 +12,7 @@
 #include "match/Game.h"
 #include "menus/PreferenceKeys.h"
 #include "net/Multiplayer.h"
+#include "screens/Widgets.h"
 #include "services/FallingCards.h"
 
 namespace {
@@ -136,6 +137,10 @@ TEST(MenuScreen, StatisticsShowTheStoredValuesAndResetAfterConfirming) {
 
     device.tap("StatsResetButton");
     ASSERT_TRUE(device.isShown("StatsResetConfirmPanel"));
+    // The way out is the highlighted choice, not the destructive one.
+    const auto colourOf = [&](const char* control) { return device.shown(control).getComponent<engine::Picture>()->tint; };
+    EXPECT_EQ(colourOf("CancelResetButton"), screens::colours::button);
+    EXPECT_EQ(colourOf("ConfirmResetButton"), screens::colours::secondaryButton);
     device.tap("CancelResetButton");
     EXPECT_FALSE(device.isShown("StatsResetConfirmPanel"));
     EXPECT_EQ(store.getInt(keys::onlineWins), 2);
