@@ -50,6 +50,7 @@ RelayMetrics parseRelayMetrics(std::string_view text) {
 
         if (name == "process_resident_memory_bytes") metrics.residentBytes = value;
         else if (name == "pellandry_relay_connections") metrics.connections = value;
+        else if (name == "pellandry_relay_connections_open") metrics.connectionsOpen = value;
     }
     return metrics;
 }

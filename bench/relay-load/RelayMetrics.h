@@ -17,6 +17,7 @@ namespace relayload {
 struct RelayMetrics {
     std::optional<double> residentBytes;  // process_resident_memory_bytes
     std::optional<double> connections;    // pellandry_relay_connections (hello'd)
+    std::optional<double> connectionsOpen;  // pellandry_relay_connections_open (every socket, this request's too)
 };
 
 // Reads the Prometheus text format: comment lines are skipped, a sample is "name[{labels}] value [time]".

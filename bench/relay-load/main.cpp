@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     const std::optional<net::wire::ServerAddress> address = net::wire::parseServerAddress(server);
-    if (!address) {
+    if (!address || address->secure) {  // the load's clients speak plain WebSocket only
         std::cerr << "pellandry-relay-load: --server must look like ws://127.0.0.1:4121, not " << server << "\n";
         return exitUsage;
     }
