@@ -27,6 +27,12 @@ constexpr const char* refreshScript =
     "if holder == ARGV[1] then redis.call('PEXPIRE', KEYS[1], ARGV[2]) return 1 end "
     "if not holder then redis.call('SET', KEYS[1], ARGV[1], 'PX', ARGV[2]) return 1 end "
     "return 0";
+// Claims a free name, or one that names this relay though it holds no such room (left from before a
+// restart within the expiry); 0 when another relay holds it.
+constexpr const char* claimScript =
+    "local holder = redis.call('GET', KEYS[1]) "
+    "if holder and holder ~= ARGV[1] then return 0 end "
+    "redis.call('SET', KEYS[1], ARGV[1], 'PX', ARGV[2]) return 1";
 // Deletes the key only while it names this relay.
 constexpr const char* releaseScript =
     "if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) end return 0";
@@ -276,10 +282,11 @@ void SharedRooms::abandon() {
 bool SharedRooms::reachable() const { return connection->connected; }
 
 void SharedRooms::claim(const RoomKey& room, std::function<void(Claim)> done) {
-    connection->command({"SET", keyOf(room), url, "NX", "PX", std::to_string(connection->expiry.count())},
+    connection->command({"EVAL", claimScript, "1", keyOf(room), url, std::to_string(connection->expiry.count())},
                         [done = std::move(done)](const redisReply* reply) {
                             if (!reply) return done(Claim::unreachable);
-                            done(reply->type == REDIS_REPLY_STATUS ? Claim::claimed : Claim::taken);
+                            done(reply->type == REDIS_REPLY_INTEGER && reply->integer == 1 ? Claim::claimed
+                                                                                           : Claim::taken);
                         });
 }
 

@@ -5,9 +5,10 @@
 //   pellandry:room:<game version>:<name>  = the public URL of the relay that holds the room, with an expiry
 //   pellandry:nodes                       = sorted set of relays' public URLs, scored by when they expire
 //
-// A create claims its key with SET NX and the expiry; the holder refreshes its keys (and its node entry)
+// A create claims its key with the expiry, atomically, in a short script: like SET NX, but a key that names
+// this very relay (left from before a restart within the expiry) counts as free; the holder refreshes its keys (and its node entry)
 // every third of the expiry and deletes them when the rooms end, only while they still name it (a short
-// script). A relay that dies stops refreshing, so its rooms leave the directory within the expiry.
+// script too). A relay that dies stops refreshing, so its rooms leave the directory within the expiry.
 //
 // Threading: none of its own. hiredis runs asynchronously on the relay's io_context, through a small
 // adapter that waits for the Redis socket with Asio; every callback runs on the io_context's thread, and no

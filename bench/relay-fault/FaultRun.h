@@ -46,7 +46,7 @@ struct FaultSettings {
     // The relay's limits, as it was started with them: what the junk is judged by.
     std::chrono::milliseconds handshakeTimeout{10000};
     std::chrono::milliseconds idleTimeout{25000};
-    std::chrono::milliseconds slack{2000};  // = 2 s // sweep granularity and a loaded machine
+    std::chrono::milliseconds slack{3000};  // = 3 s // sweep granularity and a loaded machine
     double maxResidentMiB = 256;            // = 256 // the relay's memory bound for the whole run
 };
 

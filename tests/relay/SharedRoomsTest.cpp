@@ -150,6 +150,29 @@ TEST_F(SharedRooms, ADeadRelaysRoomsLeaveTheDirectoryWithinTheExpiryAndTheOtherT
     EXPECT_EQ(bo.expect<wire::EventArrived>().seq, 1);
 }
 
+TEST_F(SharedRooms, ARelayRestartedWithinTheExpiryTakesItsOwnStaleNamesBack) {
+    {
+        TestClient ada("ada", portA);
+        ada.hello("Ada", "1", 2);
+        ada.create("ABCD", 2, 60000, 60000);
+        a->signal(SIGKILL);
+        ASSERT_TRUE(a->waitForExit(2s));
+    }
+    a = std::make_unique<RelayProcess>(std::vector<std::string>{
+        "--listen", "127.0.0.1:" + std::to_string(portA), "--redis", redis->url(), "--public-url", urlOf(portA),
+        "--directory-expiry-ms", std::to_string(expiry.count())});
+    ASSERT_TRUE(a->waitForLogLine("redis: connected", 5s));
+    ASSERT_EQ(redis->get(roomKey), urlOf(portA));  // stale: the room died with the old process
+    TestClient ada("ada", portA);
+    ada.hello("Ada", "1", 2);
+    ada.create("ABCD", 2, 60000, 0);
+    // On the other relay the name is still taken, by the new room now.
+    TestClient cy("cy", portB);
+    cy.hello("Cy", "1", 2);
+    cy.send(wire::CreateRoom{"ABCD", 2, 0, 0});
+    cy.expectError("create", wire::errorRoomExists);
+}
+
 TEST_F(SharedRooms, ADrainingRelaySendsNewRoomsElsewhereAndExitsAfterItsLast) {
     TestClient ada("ada", portA);
     ada.hello("Ada", "1", 2);
@@ -182,6 +205,21 @@ TEST_F(SharedRooms, ADrainingRelaySendsNewRoomsElsewhereAndExitsAfterItsLast) {
     ASSERT_TRUE(status) << "the drained relay did not exit";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
     EXPECT_FALSE(redis->get(roomKey));
+}
+
+TEST(SharedRoomsUnreachable, RoomsAreRefusedRatherThanRiskedAndTheRelayStillStopsAtOnce) {
+    // Nothing listens on this port: the relay keeps trying, and serves what it can meanwhile.
+    const std::uint16_t nowhere = test::freeLoopbackPort();
+    RelayProcess relay({"--redis", "redis://127.0.0.1:" + std::to_string(nowhere), "--public-url", "ws://127.0.0.1:1"});
+    ASSERT_TRUE(relay.started());
+    TestClient ada("ada", relay.port());
+    ada.hello("Ada", "1", 2);
+    ada.send(wire::CreateRoom{"ABCD", 2, 0, 0});
+    ada.expectError("create", wire::errorAtCapacity);
+    ada.send(wire::JoinRoom{"ABCD"});
+    ada.expectError("join", wire::errorNoSuchRoom);
+    EXPECT_TRUE(relay.waitForLogLine("redis: cannot connect", 3s)) << relay.log();
+    // The destructor checks that SIGTERM still ends it within its limit, with 0.
 }
 
 TEST(RelayDraining, ARelayOnItsOwnRefusesNewRoomsAndExitsWhenItHasNone) {
