@@ -87,13 +87,16 @@ void App::step(double realSeconds) {
     window->pollEvents(*this);
     takeInput();
 
-    std::vector<HookId> hookIds;
-    for (const auto& [id, hook] : frameHooks) hookIds.push_back(id);
-    for (const HookId id : hookIds) {
-        const auto found = std::find_if(frameHooks.begin(), frameHooks.end(), [&](const auto& h) { return h.first == id; });
-        if (found == frameHooks.end()) continue;
-        auto hook = found->second;  // the hook may remove itself
-        hook();
+    if (!frameHooks.empty()) {
+        std::vector<HookId> hookIds;
+        for (const auto& [id, hook] : frameHooks) hookIds.push_back(id);
+        for (const HookId id : hookIds) {
+            const auto found =
+                std::find_if(frameHooks.begin(), frameHooks.end(), [&](const auto& h) { return h.first == id; });
+            if (found == frameHooks.end()) continue;
+            auto hook = found->second;  // the hook may remove itself
+            hook();
+        }
     }
 
     startPending();
@@ -204,49 +207,171 @@ void App::takeInput() {
     }
 }
 
+namespace {
+
+std::size_t indexOnNode(const Component& part) {
+    const auto& parts = part.node().components();
+    return static_cast<std::size_t>(
+        std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.get() == &part; }) - parts.begin());
+}
+
+int depthOf(const Node* node) {
+    int depth = 0;
+    for (; node->parent() != nullptr; node = node->parent()) ++depth;
+    return depth;
+}
+
+// Whether `a` comes before `b` in tree order (parent first, then the children in order), for two nodes
+// of one tree: below the nearest node above both, the child that leads to `a` comes first among its
+// siblings.
+bool comesBefore(const Node& a, const Node& b) {
+    const Node* x = &a;
+    const Node* y = &b;
+    int depthX = depthOf(x);
+    int depthY = depthOf(y);
+    for (; depthX > depthY; --depthX) x = x->parent();
+    for (; depthY > depthX; --depthY) y = y->parent();
+    if (x == y) return x == &a && &a != &b;  // one lies above the other, and comes first
+    while (x->parent() != y->parent()) {
+        x = x->parent();
+        y = y->parent();
+    }
+    const Node* parent = x->parent();
+    if (parent == nullptr) return false;  // two trees: no order
+    for (std::size_t i = 0; i < parent->childCount(); ++i) {
+        if (&parent->child(i) == x) return true;
+        if (&parent->child(i) == y) return false;
+    }
+    return false;
+}
+
+// The order in which a walk of the tree meets components: tree order, then their order on a node.
+bool comesBefore(const Component& a, const Component& b) {
+    if (&a.node() != &b.node()) return comesBefore(a.node(), b.node());
+    return indexOnNode(a) < indexOnNode(b);
+}
+
+}  // namespace
+
+bool App::reaches(const Node& node) const {
+    const Node* n = &node;
+    for (; n->parentNode != nullptr; n = n->parentNode)
+        if (n->pendingDestroy || !n->liveInTree) return false;
+    return n == sceneRoot.get() && !n->pendingDestroy && n->liveInTree;
+}
+
+Component* App::firstReachedOfKind(const ComponentKind* kind) const {
+    const auto found = byKind.find(kind);
+    if (found == byKind.end()) return nullptr;
+    Component* first = nullptr;
+    for (Component* part : found->second)
+        if (reaches(part->node()) && (first == nullptr || comesBefore(*part, *first))) first = part;
+    return first;
+}
+
+void App::noteLiveness(Component& part, bool nowLive) {
+    if (part.started) updateListStale = true;
+    else if (nowLive) startQueue.push_back(&part);
+    else std::erase(startQueue, &part);
+    if (part.kind() == &componentKindOf<BoxCollider2D>) {
+        auto* box = static_cast<BoxCollider2D*>(&part);
+        if (nowLive) liveColliders.push_back(box);
+        else std::erase(liveColliders, box);
+    }
+}
+
+void App::noteAttached(Component& part) {
+    if (part.kind() == nullptr) return;
+    auto& list = byKind[part.kind()];
+    part.kindSlot = list.size();
+    list.push_back(&part);
+}
+
+void App::noteDetached(Component& part) {
+    if (part.kind() == nullptr) return;
+    auto& list = byKind[part.kind()];
+    Component* last = list.back();
+    list[part.kindSlot] = last;
+    last->kindSlot = part.kindSlot;
+    list.pop_back();
+}
+
 void App::startPending() {
     // Components made live by another's onStart start in this same frame, before any update.
-    for (int pass = 0; pass < 16; ++pass) {
+    for (int pass = 0; pass < 16 && !startQueue.empty(); ++pass) {
+        // Those on nodes waiting to be destroyed stay in the queue, never to start.
         std::vector<Component*> pending;
-        forEachNode(
-            [&](Node& node) {
-                for (const auto& part : node.components())
-                    if (part->live && !part->started) pending.push_back(part.get());
-            },
-            false);
+        std::erase_if(startQueue, [&](Component* part) {
+            if (!reaches(part->node())) return false;
+            pending.push_back(part);
+            return true;
+        });
         if (pending.empty()) return;
+        if (pending.size() <= 8) {
+            std::sort(pending.begin(), pending.end(), [](const Component* a, const Component* b) { return comesBefore(*a, *b); });
+        } else {
+            // Many at once (a screen being built): one walk meets them in order.
+            pending.clear();
+            visitNodes(
+                [&](Node& node) {
+                    for (const auto& part : node.parts)
+                        if (part->live && !part->started) pending.push_back(part.get());
+                    return false;
+                },
+                false);
+        }
         for (Component* part : pending) {
             if (!part->live || part->started) continue;
             part->started = true;
+            std::erase(startQueue, part);  // if it stopped and became live again in this pass
+            updateListStale = true;
             part->onStart();
         }
     }
 }
 
 void App::updateLive() {
-    std::vector<Component*> live;
-    forEachNode(
-        [&](Node& node) {
-            for (const auto& part : node.components())
-                if (part->live && part->started) live.push_back(part.get());
-        },
-        false);
-    for (Component* part : live)
+    if (updateListStale) {
+        updateList.clear();
+        visitNodes(
+            [&](Node& node) {
+                for (const auto& part : node.parts)
+                    if (part->live && part->started) updateList.push_back(part.get());
+                return false;
+            },
+            false);
+        updateListStale = false;
+    }
+    // The frame's updates go to the components as they were when the step began, whatever the updates
+    // change; a copy of its own, in case an update steps a frame.
+    std::vector<Component*> current;
+    current.swap(updating);
+    current.assign(updateList.begin(), updateList.end());
+    for (Component* part : current)
         if (part->live && !part->owner->pendingDestroy) part->onUpdate();
+    current.swap(updating);
 }
 
+namespace {
+
+// The nodes waiting to be destroyed, in tree order, each without the subtree it takes along.
+void collectDoomed(Node& node, std::vector<Node*>& doomed) {
+    for (std::size_t i = 0; i < node.childCount(); ++i) {
+        Node& kid = node.child(i);
+        if (kid.isPendingDestroy()) doomed.push_back(&kid);
+        else collectDoomed(kid, doomed);
+    }
+}
+
+}  // namespace
+
 void App::destroyPending() {
-    // A component's onDestroy may destroy further nodes; keep going until none is left.
-    for (int pass = 0; pass < 64; ++pass) {
+    // A component's onDestroy may destroy further nodes; keep going until none is left. The walk runs
+    // only in a frame in which something was destroyed.
+    for (int pass = 0; pass < 64 && destroyRequested; ++pass) {
+        destroyRequested = false;
         std::vector<Node*> doomed;
-        const std::function<void(Node&)> collect = [&](Node& node) {
-            for (std::size_t i = 0; i < node.kids.size(); ++i) {
-                Node& kid = *node.kids[i];
-                if (kid.pendingDestroy) doomed.push_back(&kid);
-                else collect(kid);
-            }
-        };
-        collect(*sceneRoot);
+        collectDoomed(*sceneRoot, doomed);
         if (doomed.empty()) return;
         for (Node* node : doomed) {
             if (pressedTarget != nullptr && (pressedTarget == node || pressedTarget->isDescendantOf(*node)))
@@ -300,20 +425,12 @@ void App::replaceScreen(const std::string& name) {
 
 // [Lookups]
 
-void App::forEachNode(const std::function<void(Node&)>& visit, bool includeInactive) const {
-    const std::function<void(Node&)> walk = [&](Node& node) {
-        if (node.pendingDestroy || (!includeInactive && !node.liveInTree)) return;
-        visit(node);
-        for (std::size_t i = 0; i < node.kids.size(); ++i) walk(*node.kids[i]);
-    };
-    if (sceneRoot) walk(*sceneRoot);
-}
-
 Node* App::findNode(std::string_view name, bool includeInactive) const {
     Node* found = nullptr;
-    forEachNode(
+    visitNodes(
         [&](Node& node) {
-            if (found == nullptr && node.name() == name && &node != sceneRoot.get()) found = &node;
+            if (node.name() == name && &node != sceneRoot.get()) found = &node;
+            return found != nullptr;
         },
         includeInactive);
     return found;
@@ -321,9 +438,10 @@ Node* App::findNode(std::string_view name, bool includeInactive) const {
 
 std::vector<Node*> App::findNodesWithPrefix(std::string_view prefix, bool includeInactive) const {
     std::vector<Node*> found;
-    forEachNode(
+    visitNodes(
         [&](Node& node) {
             if (&node != sceneRoot.get() && node.nameStartsWith(prefix)) found.push_back(&node);
+            return false;
         },
         includeInactive);
     return found;
@@ -333,21 +451,18 @@ std::vector<BoxCollider2D*> App::overlapPoint(Vec2 world) const {
     struct Hit {
         BoxCollider2D* collider;
         float depth;
-        std::size_t order;
     };
     std::vector<Hit> hits;
-    std::size_t order = 0;
-    forEachNode(
-        [&](Node& node) {
-            ++order;
-            for (const auto& part : node.components())
-                if (auto* box = dynamic_cast<BoxCollider2D*>(part.get());
-                    box != nullptr && box->isActiveAndEnabled() && box->containsWorldPoint(world))
-                    hits.push_back({box, node.worldPosition().z, order});
-        },
-        false);
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
-        return a.depth != b.depth ? a.depth < b.depth : a.order > b.order;
+    for (BoxCollider2D* box : liveColliders)
+        if (box->containsWorldPoint(world) && reaches(box->node()))
+            hits.push_back({box, box->node().worldPosition().z});
+    // Nearest first; at one depth the latest in tree order, and on one node the first added.
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        if (a.depth != b.depth) return a.depth < b.depth;
+        const Node& nodeA = a.collider->node();
+        const Node& nodeB = b.collider->node();
+        if (&nodeA != &nodeB) return comesBefore(nodeB, nodeA);
+        return indexOnNode(*a.collider) < indexOnNode(*b.collider);
     });
     std::vector<BoxCollider2D*> result;
     for (const Hit& hit : hits) result.push_back(hit.collider);

@@ -27,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Backend.h"
@@ -118,6 +119,7 @@ public:
     Node& root() { return *sceneRoot; }
 
     // [Lookups over the loaded screen; nodes waiting to be destroyed are skipped]
+    // The first component that is a T on an active node, in tree order (parent first).
     template <class T>
     T* findFirstActive() const;
     template <class T>
@@ -147,6 +149,7 @@ public:
 
 private:
     friend class Node;
+    friend class Component;
 
     void takeInput();
     void startPending();
@@ -154,7 +157,23 @@ private:
     void destroyPending();
     void replaceScreen(const std::string& name);
     void unloadScreen();
-    void forEachNode(const std::function<void(Node&)>& visit, bool includeInactive) const;
+    // Visits the loaded screen's nodes in tree order, parent first, leaving out nodes waiting to be
+    // destroyed (and inactive ones, unless asked) with their subtrees, until `visit` returns true.
+    template <class Visit>
+    bool visitNodes(Visit&& visit, bool includeInactive) const {
+        return sceneRoot && visitSubtree(*sceneRoot, visit, includeInactive);
+    }
+    template <class Visit>
+    static bool visitSubtree(Node& node, Visit& visit, bool includeInactive);
+    // Called as a component becomes live or stops being live.
+    void noteLiveness(Component& part, bool nowLive);
+    // Called as a component is put on a node, and as its node goes.
+    void noteAttached(Component& part);
+    void noteDetached(Component& part);
+    // Whether the lookups reach the node: it and every node above it up to the root are active and not
+    // waiting to be destroyed.
+    bool reaches(const Node& node) const;
+    Component* firstReachedOfKind(const ComponentKind* kind) const;
 
     AppOptions settings;
     std::unique_ptr<Backend> window;
@@ -170,6 +189,9 @@ private:
     std::deque<std::string> pendingScreens;
     std::string screenName;
     std::uint64_t screenLoadFrame = 0;
+    // Every component on a node of this device, by kind (for the kinds of Behaviour classes); a
+    // component's place in its list is kept in it. Declared before the tree, which leaves it as it goes.
+    std::unordered_map<const ComponentKind*, std::vector<Component*>> byKind;
     std::unique_ptr<Node> sceneRoot;
     bool inFrame = false;
     bool neverSleep = false;
@@ -180,27 +202,56 @@ private:
     Node* pressedTarget = nullptr;  // the node whose pointer targets took the current press
     TextInput* focusedText = nullptr;
 
+    // [What the frame loop keeps instead of walking the tree every frame]
+    std::vector<Component*> startQueue;  // the live components whose onStart has not run, in no order
+    bool updateListStale = true;         // a liveness, a start or the tree's order changed since `updateList`
+    std::vector<Component*> updateList;  // the live, started components, in tree order
+    std::vector<Component*> updating;    // the frame's copy of it, so that updates may change the tree
+    bool destroyRequested = false;       // a node was destroyed since the last destroy step
+    std::vector<BoxCollider2D*> liveColliders;  // in no particular order
+    std::uint64_t transformCount = 1;    // changes of any node's transform (or parent), for the nodes' kept ones
+
     std::map<std::type_index, std::shared_ptr<void>> services;
 };
 
+template <class Visit>
+bool App::visitSubtree(Node& node, Visit& visit, bool includeInactive) {
+    if (node.pendingDestroy || (!includeInactive && !node.liveInTree)) return false;
+    if (visit(node)) return true;
+    for (std::size_t i = 0; i < node.kids.size(); ++i)
+        if (visitSubtree(*node.kids[i], visit, includeInactive)) return true;
+    return false;
+}
+
 template <class T>
 T* App::findFirstActive() const {
-    T* found = nullptr;
-    forEachNode(
-        [&](Node& node) {
-            if (found == nullptr) found = node.getComponent<T>();
-        },
-        false);
-    return found;
+    if constexpr (HasOwnKind<T>) {
+        return static_cast<T*>(firstReachedOfKind(&componentKindOf<T>));
+    } else {
+        T* found = nullptr;
+        visitNodes(
+            [&](Node& node) {
+                found = node.getComponent<T>();
+                return found != nullptr;
+            },
+            false);
+        return found;
+    }
 }
 
 template <class T>
 std::vector<T*> App::findAll(bool includeInactive) const {
     std::vector<T*> all;
-    forEachNode(
+    visitNodes(
         [&](Node& node) {
-            for (const auto& c : node.components())
-                if (auto* match = dynamic_cast<T*>(c.get())) all.push_back(match);
+            for (const auto& c : node.components()) {
+                if constexpr (HasOwnKind<T>) {
+                    if (c->kind() == &componentKindOf<T>) all.push_back(static_cast<T*>(c.get()));
+                } else if (auto* match = dynamic_cast<T*>(c.get())) {
+                    all.push_back(match);
+                }
+            }
+            return false;
         },
         includeInactive);
     return all;

@@ -9,8 +9,9 @@ namespace engine {
 bool BoxCollider2D::containsWorldPoint(Vec2 world) const {
     const Node& owner = node();
     const Vec2 local = (size.x == 0 && size.y == 0) ? owner.size() : size;
-    const Vec3 scale = owner.worldScale();
-    const Vec3 centre = owner.worldPosition();
+    const Node::WorldTransform placed = owner.worldTransform();
+    const Vec3 scale = placed.scale;
+    const Vec3 centre = placed.position;
     const float halfWidth = std::abs(local.x * scale.x) / 2;
     const float halfHeight = std::abs(local.y * scale.y) / 2;
     const float cx = centre.x + offset.x * scale.x;

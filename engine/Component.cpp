@@ -17,11 +17,13 @@ void Component::setEnabled(bool value) {
 
 void Component::becomeLive() {
     live = true;
+    owner->app().noteLiveness(*this, true);
     onEnable();
 }
 
 void Component::stopBeingLive() {
     live = false;
+    owner->app().noteLiveness(*this, false);
     onDisable();
 }
 

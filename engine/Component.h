@@ -18,10 +18,13 @@
 // hierarchy (disabling the component alone does not stop them).
 //
 // Components are copied with their node when a template node is instantiated; a component class makes
-// itself copyable by deriving from Behaviour<Itself>.
+// itself copyable by deriving from Behaviour<Itself>, which also gives it its kind: lookups by class
+// compare kinds, and a class derived from such a class (without a Behaviour of its own) has its base's
+// kind, so it is found as its base.
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "engine/Task.h"
 #include "engine/TaskScheduler.h"
@@ -30,6 +33,12 @@ namespace engine {
 
 class App;
 class Node;
+
+// The kind of a component class: one object per class that derives from Behaviour<Itself>, told apart by
+// its address.
+struct ComponentKind {};
+template <class T>
+inline constexpr ComponentKind componentKindOf{};
 
 class Component {
 public:
@@ -42,6 +51,8 @@ public:
     void setEnabled(bool value);
     bool isActiveAndEnabled() const { return live; }
     bool hasStarted() const { return started; }
+    // Null for a class that does not derive from Behaviour.
+    const ComponentKind* kind() const { return kindTag; }
 
     // Runs the task now up to its first wait; the frame loop resumes it.
     void startTask(Task task);
@@ -54,7 +65,8 @@ public:
 
 protected:
     Component() = default;
-    Component(const Component& other) : enabledFlag(other.enabledFlag) {}
+    explicit Component(const ComponentKind* kind) : kindTag(kind) {}
+    Component(const Component& other) : kindTag(other.kindTag), enabledFlag(other.enabledFlag) {}
     Component& operator=(const Component&) = delete;
 
     virtual void onEnable() {}
@@ -70,6 +82,8 @@ private:
     void becomeLive();
     void stopBeingLive();
 
+    const ComponentKind* kindTag = nullptr;
+    std::size_t kindSlot = 0;  // its place in the device's list of its kind
     Node* owner = nullptr;
     bool enabledFlag = true;
     bool live = false;
@@ -79,9 +93,21 @@ private:
 template <class Derived>
 class Behaviour : public Component {
 public:
+    using BehaviourClass = Derived;
+
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
+
+protected:
+    Behaviour() : Component(&componentKindOf<Derived>) {}
+    Behaviour(const Behaviour&) = default;
 };
+
+// A class whose objects are exactly the components of its kind: it derives from Behaviour<Itself>. Any
+// other class (an interface such as PointerTarget, or a class derived from one with a Behaviour) is
+// looked up by dynamic_cast.
+template <class T>
+concept HasOwnKind = requires { typename T::BehaviourClass; } && std::is_same_v<typename T::BehaviourClass, T>;
 
 }  // namespace engine

@@ -13,7 +13,9 @@ constexpr float degreesToRadians = std::numbers::pi_v<float> / 180.0f;
 
 Node::Node(App& app, std::string name) : device(&app), nodeName(std::move(name)) {}
 
-Node::~Node() = default;
+Node::~Node() {
+    for (const auto& part : parts) device->noteDetached(*part);
+}
 
 std::size_t Node::siblingIndex() const {
     if (parentNode == nullptr) return 0;
@@ -57,6 +59,8 @@ void Node::setParent(Node& newParent, bool keepWorldPosition) {
     std::unique_ptr<Node> self = detachFromParent();
     newParent.kids.push_back(std::move(self));
     parentNode = &newParent;
+    device->updateListStale = true;  // the tree's order changed
+    ++device->transformCount;
     if (keepWorldPosition) setWorldPosition(world);
     refreshLiveness();
 }
@@ -70,35 +74,65 @@ std::unique_ptr<Node> Node::detachFromParent() {
     return self;
 }
 
-Vec3 Node::worldScale() const {
-    if (parentNode == nullptr) return scale;
-    const Vec3 p = parentNode->worldScale();
-    return {p.x * scale.x, p.y * scale.y, p.z * scale.z};
+Vec3 Node::worldScale() const { return worldTransform().scale; }
+
+float Node::worldRotationZ() const { return worldTransform().rotationZ; }
+
+namespace {
+
+// A local position placed in the world by its parent's transform.
+Vec3 placedBy(const Node::WorldTransform& parent, Vec3 local) {
+    const float angle = parent.rotationZ * degreesToRadians;
+    const float cos = angle == 0 ? 1.0f : std::cos(angle);
+    const float sin = angle == 0 ? 0.0f : std::sin(angle);
+    const float x = local.x * parent.scale.x;
+    const float y = local.y * parent.scale.y;
+    return {parent.position.x + x * cos - y * sin, parent.position.y + x * sin + y * cos,
+            parent.position.z + local.z * parent.scale.z};
 }
 
-float Node::worldRotationZ() const {
-    return rotation.z + (parentNode != nullptr ? parentNode->worldRotationZ() : 0.0f);
+}  // namespace
+
+Node::WorldTransform Node::worldTransform() const {
+    if (placedAt == device->transformCount) return placed;
+    if (parentNode == nullptr) {
+        placed = {position, scale, rotation.z + 0.0f};
+    } else {
+        const WorldTransform p = parentNode->worldTransform();
+        placed = {placedBy(p, position), {p.scale.x * scale.x, p.scale.y * scale.y, p.scale.z * scale.z},
+                  rotation.z + p.rotationZ};
+    }
+    placedAt = device->transformCount;
+    return placed;
 }
 
-Vec3 Node::worldPosition() const {
-    if (parentNode == nullptr) return position;
-    const Vec3 origin = parentNode->worldPosition();
-    const Vec3 s = parentNode->worldScale();
-    const float angle = parentNode->worldRotationZ() * degreesToRadians;
-    const float x = position.x * s.x;
-    const float y = position.y * s.y;
-    return {origin.x + x * std::cos(angle) - y * std::sin(angle), origin.y + x * std::sin(angle) + y * std::cos(angle),
-            origin.z + position.z * s.z};
+Vec3 Node::worldPosition() const { return worldTransform().position; }
+
+void Node::setLocalPosition(Vec3 value) {
+    position = value;
+    ++device->transformCount;
+}
+
+void Node::setLocalRotation(Vec3 eulerDegrees) {
+    rotation = eulerDegrees;
+    ++device->transformCount;
+}
+
+void Node::setLocalScale(Vec3 value) {
+    scale = value;
+    ++device->transformCount;
 }
 
 void Node::setWorldPosition(Vec3 value) {
+    ++device->transformCount;
     if (parentNode == nullptr) {
         position = value;
         return;
     }
-    const Vec3 origin = parentNode->worldPosition();
-    const Vec3 s = parentNode->worldScale();
-    const float angle = -parentNode->worldRotationZ() * degreesToRadians;
+    const WorldTransform p = parentNode->worldTransform();
+    const Vec3 origin = p.position;
+    const Vec3 s = p.scale;
+    const float angle = -p.rotationZ * degreesToRadians;
     const float dx = value.x - origin.x;
     const float dy = value.y - origin.y;
     const auto divide = [](float v, float by) { return by == 0.0f ? 0.0f : v / by; };
@@ -135,6 +169,7 @@ void Node::attach(std::unique_ptr<Component> component) {
     component->owner = this;
     parts.push_back(std::move(component));
     Component& part = *parts.back();
+    device->noteAttached(part);
     if (liveInTree && part.enabledFlag) part.becomeLive();
 }
 
@@ -147,6 +182,7 @@ void Node::copyInto(Node& copy) const {
     for (const auto& part : parts) {
         copy.parts.push_back(part->clone());
         copy.parts.back()->owner = &copy;
+        device->noteAttached(*copy.parts.back());
     }
     for (const auto& kid : kids) {
         auto kidCopy = std::make_unique<Node>(*device, kid->nodeName);
@@ -166,7 +202,11 @@ Node& Node::instantiate(const Node& original, Node& parent) {
     return placed;
 }
 
-void Node::destroy() { pendingDestroy = true; }
+void Node::destroy() {
+    pendingDestroy = true;
+    device->destroyRequested = true;
+    device->updateListStale = true;  // a node waiting to be destroyed gets no more updates
+}
 
 void Node::endComponents() {
     for (std::size_t i = 0; i < parts.size(); ++i) {

@@ -10,6 +10,7 @@
 // (the node stays in the tree until then, but lookups skip it), and the walks tolerate reparenting and
 // activation changes made by the components they call.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,15 +52,23 @@ public:
 
     // [Transform]
     Vec3 localPosition() const { return position; }
-    void setLocalPosition(Vec3 value) { position = value; }
+    void setLocalPosition(Vec3 value);
     Vec3 localRotation() const { return rotation; }
-    void setLocalRotation(Vec3 eulerDegrees) { rotation = eulerDegrees; }
+    void setLocalRotation(Vec3 eulerDegrees);
     Vec3 localScale() const { return scale; }
-    void setLocalScale(Vec3 value) { scale = value; }
+    void setLocalScale(Vec3 value);
     Vec3 worldPosition() const;
     void setWorldPosition(Vec3 value);
     Vec3 worldScale() const;
     float worldRotationZ() const;
+    // The three at once. Kept until any transform of the device changes, so that the nodes under one
+    // parent (the cells of the board, a stack's cards) do not each work the parent's out again.
+    struct WorldTransform {
+        Vec3 position;
+        Vec3 scale;
+        float rotationZ;
+    };
+    WorldTransform worldTransform() const;
     // Layout rectangle of an element, in this node's local units (0 x 0 for nodes without one).
     Vec2 size() const { return layoutSize; }
     void setSize(Vec2 value) { layoutSize = value; }
@@ -77,10 +86,20 @@ public:
         attach(std::move(component));
         return ref;
     }
+    // The first component of the node that is a T.
     template <class T>
     T* getComponent() const {
+        if constexpr (HasOwnKind<T>) {
+            return static_cast<T*>(componentOfKind(&componentKindOf<T>));
+        } else {
+            for (const auto& c : parts)
+                if (auto* found = dynamic_cast<T*>(c.get())) return found;
+            return nullptr;
+        }
+    }
+    Component* componentOfKind(const ComponentKind* kind) const {
         for (const auto& c : parts)
-            if (auto* found = dynamic_cast<T*>(c.get())) return found;
+            if (c->kind() == kind) return c.get();
         return nullptr;
     }
     template <class T>
@@ -114,6 +133,8 @@ private:
     Vec3 rotation{};
     Vec3 scale{1, 1, 1};
     Vec2 layoutSize{};
+    mutable WorldTransform placed{};
+    mutable std::uint64_t placedAt = 0;  // the device's transform count when `placed` was worked out
     bool activeFlag = true;
     bool liveInTree = false;  // active in the hierarchy, as last delivered to the components
     bool pendingDestroy = false;

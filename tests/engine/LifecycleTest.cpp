@@ -80,6 +80,85 @@ TEST(Lifecycle, DisabledComponentKeepsItsNodeButStopsUpdating) {
     EXPECT_EQ(journal, (Journal{"r:disable", "r:enable", "r:update"}));
 }
 
+// Runs what a test gives it at its start and at its updates.
+class Trigger : public engine::Behaviour<Trigger> {
+public:
+    std::function<void()> atStart;
+    std::function<void()> atUpdate;
+
+protected:
+    void onStart() override {
+        if (atStart) atStart();
+    }
+    void onUpdate() override {
+        if (atUpdate) atUpdate();
+    }
+};
+
+// [Order] Starts and updates go in tree order, whatever order the components became live in: a few at a
+// time (a card's controls) and many (a screen being built).
+TEST(Lifecycle, StartsAndUpdatesFollowTheTree) {
+    for (const int count : {3, 12}) {
+        SCOPED_TRACE(std::to_string(count) + " components");
+        Journal journal;
+        App app(test::quietOptions());
+        std::vector<Node*> nodes;
+        app.registerScreen("Test", [&](App&, Node& root) {
+            Node& holder = root.createChild("holder");
+            for (int i = 0; i < count; ++i) nodes.push_back(&holder.createChild("n" + std::to_string(i)));
+            root.createChild("tail");
+        });
+        app.loadScreen("Test");
+        for (int i = count - 1; i >= 0; --i) nodes[static_cast<std::size_t>(i)]->addComponent<test::Recorder>(journal, std::to_string(i));
+        journal.clear();
+        app.step(0.016);
+        Journal expected;
+        for (const char* step : {"start", "update"})
+            for (int i = 0; i < count; ++i) expected.push_back(std::to_string(i) + ":" + step);
+        EXPECT_EQ(journal, expected);
+
+        // The first node moves to the end of the tree, and updates after the others from then on.
+        nodes[0]->setParent(*app.findNode("tail"));
+        journal.clear();
+        app.step(0.016);
+        ASSERT_EQ(journal.size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(journal.front(), "1:update");
+        EXPECT_EQ(journal.back(), "0:update");
+    }
+}
+
+// [Start] A component made live by another's start starts in the same frame, before any update; one made
+// live by an update starts in the next frame; one whose node is destroyed before its first frame never starts.
+TEST(Lifecycle, WhenComponentsMadeLiveDuringAFrameStart) {
+    Journal journal;
+    App app(test::quietOptions());
+    Trigger* trigger = nullptr;
+    app.registerScreen("Test", [&](App&, Node& root) {
+        trigger = &root.createChild("trigger").addComponent<Trigger>();
+        for (const char* name : {"byStart", "byUpdate", "doomed"}) {
+            Node& hidden = root.createChild(name);
+            hidden.setActive(false);
+            hidden.addComponent<test::Recorder>(journal, name);
+        }
+    });
+    app.loadScreen("Test");
+    trigger->atStart = [&] { app.findNode("byStart", true)->setActive(true); };
+    trigger->atUpdate = [&] {
+        app.findNode("byUpdate", true)->setActive(true);
+        trigger->atUpdate = nullptr;
+    };
+    app.step(0.016);
+    EXPECT_EQ(journal, (Journal{"byStart:enable", "byStart:start", "byUpdate:enable", "byStart:update"}));
+
+    journal.clear();
+    Node* doomed = app.findNode("doomed", true);
+    doomed->setActive(true);
+    doomed->destroy();
+    app.step(0.016);
+    EXPECT_EQ(journal, (Journal{"doomed:enable", "byUpdate:start", "byStart:update", "byUpdate:update",
+                                "doomed:disable", "doomed:destroy"}));
+}
+
 // [Screens] A load takes effect after the frame; every object of the old screen ends first.
 TEST(Lifecycle, ScreenLoadEndsTheOldScreenAfterTheFrame) {
     Journal journal;  // outlives the device, which reports to it as it ends

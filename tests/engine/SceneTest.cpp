@@ -16,6 +16,16 @@ struct Marker : engine::Behaviour<Marker> {
     int value = 0;
 };
 
+// A label with nothing of its own, as the table's Touchable is: it has the kind of the class it derives from.
+struct Caption final : engine::TextLabel {
+    std::unique_ptr<engine::Component> clone() const override { return std::make_unique<Caption>(*this); }
+};
+
+struct Pressable : engine::Behaviour<Pressable>, engine::PointerTarget {
+    void OnPointerDown(const engine::PointerEvent*) override {}
+    void OnPointerUp(const engine::PointerEvent*) override {}
+};
+
 struct SceneTest : ::testing::Test {
     SceneTest() {
         engine::AppOptions options;
@@ -83,6 +93,77 @@ TEST_F(SceneTest, LookupsByClassAndName) {
     EXPECT_EQ(app->findNodesWithPrefix("Space").size(), 2u);
 }
 
+TEST_F(SceneTest, WorldTransformFollowsEveryChangeAbove) {
+    Node& canvas = app->root().createChild("canvas");
+    Node& holder = canvas.createChild("holder");
+    Node& card = holder.createChild("card");
+    card.setLocalPosition({1, 0, -0.5f});
+    EXPECT_EQ(card.worldPosition(), (Vec3{1, 0, -0.5f}));
+
+    canvas.setLocalPosition({0, 2, 0});
+    EXPECT_EQ(card.worldPosition(), (Vec3{1, 2, -0.5f}));
+    holder.setLocalScale({3, 3, 2});
+    EXPECT_EQ(card.worldPosition(), (Vec3{3, 2, -1}));
+    EXPECT_EQ(card.worldScale(), (Vec3{3, 3, 2}));
+    canvas.setLocalRotation({0, 0, 90});
+    EXPECT_NEAR(card.worldPosition().x, 0, 1e-5f);
+    EXPECT_NEAR(card.worldPosition().y, 5, 1e-5f);
+    EXPECT_FLOAT_EQ(card.worldRotationZ(), 90);
+
+    card.setWorldPosition({-1, 2, -1});
+    EXPECT_NEAR(card.worldPosition().x, -1, 1e-5f);
+    EXPECT_NEAR(card.worldPosition().y, 2, 1e-5f);
+    Node& other = app->root().createChild("other");
+    other.setLocalPosition({10, 0, 0});
+    card.setParent(other);
+    EXPECT_NEAR(card.worldPosition().x, 10 + card.localPosition().x, 1e-5f);
+}
+
+// Lookups by class compare kinds, and still find a class that derives from a component class as that
+// class; interfaces are found too.
+TEST_F(SceneTest, ClassLookupsFindDerivedClassesAsTheirBase) {
+    Node& plain = app->root().createChild("plain");
+    plain.addComponent<engine::TextLabel>();
+    Node& caption = app->root().createChild("caption");
+    auto& derived = caption.addComponent<Caption>();
+    auto& pressable = caption.addComponent<Pressable>();
+
+    EXPECT_EQ(plain.getComponent<Caption>(), nullptr);
+    EXPECT_EQ(caption.getComponent<engine::TextLabel>(), &derived);
+    EXPECT_EQ(caption.getComponent<Caption>(), &derived);
+    EXPECT_EQ(app->findFirstActive<Caption>(), &derived);
+    EXPECT_EQ(app->findFirstActive<engine::PointerTarget>(), &pressable);
+    EXPECT_EQ(app->findAll<engine::TextLabel>(false).size(), 2u);
+    EXPECT_EQ(app->findAll<Caption>(false).size(), 1u);
+
+    Node& copy = Node::instantiate(caption, app->root());
+    EXPECT_NE(copy.getComponent<Caption>(), nullptr) << "a copy keeps its class";
+    EXPECT_EQ(app->findAll<engine::TextLabel>(false).size(), 3u);
+}
+
+// The first active component of a class is the first in tree order, whatever order they were added in.
+TEST_F(SceneTest, FirstActiveIsTheFirstInTreeOrder) {
+    Node& early = app->root().createChild("early");
+    Node& inner = early.createChild("inner");
+    Node& late = app->root().createChild("late");
+    late.addComponent<Marker>().value = 3;
+    inner.addComponent<Marker>().value = 2;
+    early.addComponent<Marker>().value = 1;
+    early.addComponent<Marker>().value = 4;
+    EXPECT_EQ(app->findFirstActive<Marker>()->value, 1) << "a parent before its child, and the first on a node";
+
+    early.setActive(false);
+    EXPECT_EQ(app->findFirstActive<Marker>()->value, 3) << "an inactive node hides its subtree";
+    early.setActive(true);
+    Node& front = app->root().createChild("front");
+    early.setParent(front);
+    EXPECT_EQ(app->findFirstActive<Marker>()->value, 3) << "moved behind the late node";
+    late.destroy();
+    EXPECT_EQ(app->findFirstActive<Marker>()->value, 1) << "a node waiting to be destroyed is skipped";
+    app->step(0.016);
+    EXPECT_EQ(app->findAll<Marker>(true).size(), 3u);
+}
+
 TEST_F(SceneTest, PointQueriesReturnLiveCollidersNearestFirst) {
     Node& cell = app->root().createChild("Space0");
     cell.setSize({2, 2});
@@ -101,6 +182,35 @@ TEST_F(SceneTest, PointQueriesReturnLiveCollidersNearestFirst) {
     EXPECT_EQ(hits[1]->node().name(), "Space0");
     EXPECT_EQ(app->overlapPoint({0.9f, 0.9f}).size(), 1u);
     EXPECT_TRUE(app->overlapPoint({1.5f, 0}).empty());
+}
+
+// At one depth the latest in tree order comes first (it is drawn on top), and follows the node when it moves.
+TEST_F(SceneTest, PointQueriesAtOneDepthPutTheLatestInTreeOrderFirst) {
+    const auto names = [&](engine::Vec2 at) {
+        std::vector<std::string> hit;
+        for (const auto* box : app->overlapPoint(at)) hit.push_back(box->node().name());
+        return hit;
+    };
+    Node& a = app->root().createChild("A");
+    a.setSize({2, 2});
+    a.addComponent<engine::BoxCollider2D>();
+    Node& b = app->root().createChild("B");
+    b.setSize({2, 2});
+    b.addComponent<engine::BoxCollider2D>();
+    EXPECT_EQ(names({0, 0}), (std::vector<std::string>{"B", "A"}));
+
+    a.setParent(b);
+    a.addComponent<engine::BoxCollider2D>(engine::Vec2{1, 1});
+    const auto hits = app->overlapPoint({0, 0});
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0], a.components()[0].get()) << "on one node, the first added first";
+    EXPECT_EQ(hits[1], a.components()[1].get());
+    EXPECT_EQ(hits[2]->node().name(), "B");
+
+    a.getComponent<engine::BoxCollider2D>()->setEnabled(false);
+    EXPECT_EQ(names({0, 0}), (std::vector<std::string>{"A", "B"}));
+    b.destroy();
+    EXPECT_TRUE(app->overlapPoint({0, 0}).empty()) << "a node waiting to be destroyed takes its subtree along";
 }
 
 TEST_F(SceneTest, MainViewMapsTheDesignAreaOntoTenWorldUnits) {
