@@ -114,6 +114,9 @@ Node& buildCardTemplate(engine::App& app, Node& templates) {
     return card;
 }
 
+// The line highlights lie in front of the rings around cells, which reach into the margins they stand in.
+constexpr float highlightDepth = boardRingDepth - 0.5f;
+
 Node& buildBoard(engine::App& app, Node& canvas, match::Game& game) {
     const CardArt& art = cardArt(app);
     Node& boardNode = place(canvas, "GameBoard", {0, board::centreY}, {board::elementWidth, board::elementHeight}, 1);
@@ -136,11 +139,11 @@ Node& buildBoard(engine::App& app, Node& canvas, match::Game& game) {
     }
     for (int line = 0; line < 5; ++line) {
         Node& rowMark = place(boardNode, "H" + std::to_string(line), {board::gridX - board::width / 2 - 4, cellY(line)},
-                              {10, board::cellHeight - 20}, -0.6f);
+                              {10, board::cellHeight - 20}, highlightDepth);
         rowMark.addComponent<engine::Picture>(art.rowHighlight, colours::highlight);
         rowMark.addComponent<table::GreenLineController>();
         Node& columnMark = place(boardNode, "V" + std::to_string(line), {cellX(line), board::gridY + board::height / 2 + 4},
-                                 {board::cellWidth - 20, 10}, -0.6f);
+                                 {board::cellWidth - 20, 10}, highlightDepth);
         columnMark.addComponent<engine::Picture>(art.columnHighlight, colours::highlight);
         columnMark.addComponent<table::GreenLineController>();
     }

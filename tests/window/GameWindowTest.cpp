@@ -104,7 +104,7 @@ TEST(GameWindow, AGameAgainstTheComputerFromTheMenusToTheRoundSummary) {
     const GameWindow& window = *session.window;
     const Layout menu = Layout::ofMenuScreen({"PlayButton", "SinglePlayerButton", "Player1Input", "StartGameButton"});
     const Layout table = Layout::ofGameScreen(
-        {"ConfirmBtn", "H0", "ScoringSummary", "NextRoundBtn", "MenuButton", "QuitButton", "Player1Deck"});
+        {"ConfirmBtn", "H0", "ScoringSummary", "NextRoundBtn", "MenuButton", "QuitButton", "Player1Deck"}, 1);
     Image shot;
 
     // [Menus] main menu, chooser, setup with a typed name, play.

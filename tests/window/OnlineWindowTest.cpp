@@ -143,6 +143,9 @@ TEST(OnlineWindow, TwoWindowsPlayOneGameThroughTheRelay) {
     const Layout menu = Layout::ofMenuScreen({"PlayButton", "OnlineButton", "OnlinePlayerInput", "CreateRoomButton",
                                               "JoinRoomButton", "JoinGameInput", "ReadyButton", "CopyButton"});
     const Layout table = Layout::ofGameScreen({"ConfirmBtn", "H0", "V0", "MenuButton", "QuitButton"});
+    // Confirm stands beside the player to move: the host (A) plays player 1, below the board.
+    const Layout confirmOfA = Layout::ofGameScreen({"ConfirmBtn"}, 1);
+    const Layout confirmOfB = Layout::ofGameScreen({"ConfirmBtn"}, 2);
 
     // [Lobby] A creates the room; its code is not readable from pixels, so it is read from the relay's log.
     ASSERT_NO_FATAL_FAILURE(openLobby(a, menu, "Ada"));
@@ -211,6 +214,7 @@ TEST(OnlineWindow, TwoWindowsPlayOneGameThroughTheRelay) {
         const Player& watcher = mover == &a ? b : a;
         const Image& moverShot = mover == &a ? shotA : shotB;
         const Image& watcherShot = mover == &a ? shotB : shotA;
+        const Rect& confirm = (mover == &a ? confirmOfA : confirmOfB)["ConfirmBtn"];
 
         int cell = 0;
         while (cell < 25 && (cardShare(moverShot, *mover->window, cellRect(cell)) > 0.15 ||
@@ -221,13 +225,13 @@ TEST(OnlineWindow, TwoWindowsPlayOneGameThroughTheRelay) {
         mover->window->tap({target.x + target.w / 2, target.y + target.h / 2});
         ASSERT_TRUE(mover->waitToSee(
             [&](const Image& s) {
-                return cardShare(s, *mover->window, target) > 0.45 && showsButton(s, *mover->window, table["ConfirmBtn"]);
+                return cardShare(s, *mover->window, target) > 0.45 && showsButton(s, *mover->window, confirm);
             },
             10s, "placed-" + step))
             << mover->name << ": the tapped card did not land in cell " << cell;
         mover->save(mover->settled(), "4-placed-" + step);
-        mover->window->tap(table.centreOf("ConfirmBtn"));
-        ASSERT_TRUE(mover->waitToSee([&](const Image& s) { return !showsButton(s, *mover->window, table["ConfirmBtn"]); }, 10s,
+        mover->window->tap({confirm.x + confirm.w / 2, confirm.y + confirm.h / 2});
+        ASSERT_TRUE(mover->waitToSee([&](const Image& s) { return !showsButton(s, *mover->window, confirm); }, 10s,
                                      "confirmed-" + step))
             << mover->name << ": Confirm stayed";
         ASSERT_TRUE(watcher.waitToSee([&](const Image& s) { return cardShare(s, *watcher.window, target) > 0.45; }, 15s,
