@@ -55,6 +55,12 @@ public:
     engine::Node* waitingPanel = nullptr;
     engine::Node* opponentDisconnectedPanel = nullptr;
     engine::Node* selfDisconnectedPanel = nullptr;
+    // [Connections that drop] the other player away (its place kept), this device reconnecting, and
+    // the claim of the win on the departure notice
+    engine::Node* opponentAwayPanel = nullptr;
+    engine::Node* reconnectingPanel = nullptr;
+    engine::Node* claimWinButton = nullptr;
+    engine::TextLabel* opponentLeftText = nullptr;
 
     // [Match state]
     std::vector<engine::Node*> player1CardList;  // in the order dealt; the last is the top card
@@ -120,6 +126,17 @@ public:
     void onEvent(std::uint8_t code, const net::EventPayload& content, int senderId, const net::Member* sender) override;
     void onPlayerLeftRoom(const net::Member& member) override;
     void onDisconnected(net::DisconnectCause cause) override;
+    void onPlayerAway(const net::Member& member) override;
+    void onPlayerReturned(const net::Member& member) override;
+    void onConnectionInterrupted(net::DisconnectCause cause) override;
+    void onReconnected() override;
+
+    // [The other player gone for good during an online match] This device's player may take the win: it
+    // counts as a finished online game won, once, and the match ends here.
+    bool canClaimWin() const { return winClaimable; }
+    void claimWin();
+    // The room member who plays player 1: the host when the match started, whoever hosts the room later.
+    std::int32_t player1MemberNumber() const { return player1Member; }
 
     // [The placement of the current turn]
     // A card dropped into a cell by this device (by hand, or by the computer's or the remote move).
@@ -163,7 +180,11 @@ private:
     static constexpr std::size_t maxHeldEvents = 8;  // one is all a fitting peer can send during a deal
 
     bool isOnline() const;
+    // This device plays player 1 (online: it was the host when the match started).
     bool isHost() const;
+    // The player a room member plays; the roles are fixed for the match, so a host that drops and the
+    // room's host passing to the other device change nothing.
+    std::int32_t playerOf(const net::Member& member) const;
     void hideControls();
     // Why an arriving event must be ignored, or nothing when it may be acted on.
     std::optional<std::string> rejectionOf(std::uint8_t code, const net::EventPayload& content, const net::Member* sender) const;
@@ -176,6 +197,8 @@ private:
     void handleSwitchPlayer(std::int32_t cell, const net::Member& sender);
 
     Placement placement = Placement::none;
+    std::int32_t player1Member = 1;
+    bool winClaimable = false;
     bool dealing = false;          // a deal task is waiting for readiness or laying out cards
     bool inPlay = false;           // a round has been dealt and is not yet complete
     bool earlyOpponentReady = false;  // the opponent started the next round before this one completed here

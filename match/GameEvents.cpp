@@ -10,7 +10,9 @@
 #include "match/EventHandler.h"
 #include "match/Game.h"
 #include "menus/InGameMenu.h"
+#include "menus/OnlineMatchRecord.h"
 #include "net/Multiplayer.h"
+#include "services/Analytics.h"
 #include "table/ConfirmBtn.h"
 #include "table/UndoBtn.h"
 
@@ -46,7 +48,7 @@ std::optional<std::string> Game::rejectionOf(std::uint8_t code, const net::Event
         case EventHandler::SendDeckEventCode: {
             const auto* deck = payloadAs<std::vector<std::string>>(content);
             if (deck == nullptr || !isValidDeck(*deck)) return "the payload is not 52 distinct card codes";
-            if (!local && !sender->isHost) return "only the host deals";
+            if (!local && playerOf(*sender) != 1) return "only the host deals";
             if (dealing) return "a deal is already under way";
             // The next round's deck may come before this round completes here, but never before the
             // host has seen all of this round's placements.
@@ -58,7 +60,7 @@ std::optional<std::string> Game::rejectionOf(std::uint8_t code, const net::Event
         case EventHandler::SendDealerEventCode: {
             const auto* who = payloadAs<std::int32_t>(content);
             if (who == nullptr || (*who != 1 && *who != 2)) return "the payload is not a dealer 1 or 2";
-            if (!local && !sender->isHost) return "only the host chooses the dealer";
+            if (!local && playerOf(*sender) != 1) return "only the host chooses the dealer";
             // The next round's dealer may come while this round's last card still travels here, but
             // never during a deal or while placements of the round are still to come.
             if (dealing) return "a deal is already under way";
@@ -71,7 +73,7 @@ std::optional<std::string> Game::rejectionOf(std::uint8_t code, const net::Event
             if (cell == nullptr || *cell < 0 || *cell >= boardSize) return "the payload is not a cell number 0 to 24";
             if (!inPlay || dealing) return "no round is being played";
             if (currentPlayer != 1 && currentPlayer != 2) return "no player is to move";
-            const std::int32_t sendersPlayer = sender->isHost ? 1 : 2;
+            const std::int32_t sendersPlayer = playerOf(*sender);
             if (!local && sendersPlayer != currentPlayer) return "the sender's player is not the one to move";
             engine::Node* onCell = cardOnCell(*cell);
             if (local || sender->isLocal) {
@@ -94,7 +96,7 @@ std::optional<std::string> Game::rejectionOf(std::uint8_t code, const net::Event
             return std::nullopt;
         case EventHandler::SendRestartDeniedGameEventCode:
             if (!std::holds_alternative<std::monostate>(content)) return "this event carries no payload";
-            if (!local && !sender->isHost) return "only the host refuses a restart";
+            if (!local && playerOf(*sender) != 1) return "only the host refuses a restart";
             if (!local && sender->isLocal) return "this device's own restart refusal";
             if (inGameMenu == nullptr || !inGameMenu->awaitingRestartAnswer())
                 return "no restart request of this device is waiting for an answer";
@@ -206,12 +208,53 @@ void Game::handleSwitchPlayer(std::int32_t cell, const net::Member& sender) {
 
 void Game::onPlayerLeftRoom(const net::Member&) {
     app().log().line("Other player has left room");
+    engine::setActiveIfPresent(opponentAwayPanel, false);
     engine::setActiveIfPresent(opponentDisconnectedPanel, true);
+    // Gone for good before the match was decided: the one who stayed may take the win, and owes nothing.
+    if (isOnline() && !gameOverTrigged) {
+        menus::settleOnlineMatch(app());
+        winClaimable = true;
+    }
+    engine::setActiveIfPresent(claimWinButton, winClaimable);
 }
 
 void Game::onDisconnected(net::DisconnectCause cause) {
     app().log().line(std::string("I've been disconnected: ") + net::causeName(cause));
+    engine::setActiveIfPresent(reconnectingPanel, false);
     engine::setActiveIfPresent(selfDisconnectedPanel, true);
+}
+
+void Game::onPlayerAway(const net::Member& member) {
+    app().log().line("Other player is away: " + member.textForm());
+    // Its moves cannot come until it is back, so the board waits with it.
+    if (opponentDisconnectedPanel == nullptr || !opponentDisconnectedPanel->activeSelf())
+        engine::setActiveIfPresent(opponentAwayPanel, true);
+}
+
+void Game::onPlayerReturned(const net::Member& member) {
+    app().log().line("Other player is back: " + member.textForm());
+    engine::setActiveIfPresent(opponentAwayPanel, false);
+}
+
+void Game::onConnectionInterrupted(net::DisconnectCause cause) {
+    app().log().line(std::string("Connection lost, reconnecting: ") + net::causeName(cause));
+    engine::setActiveIfPresent(reconnectingPanel, true);
+}
+
+void Game::onReconnected() {
+    app().log().line("Reconnected to the room");
+    engine::setActiveIfPresent(reconnectingPanel, false);
+}
+
+void Game::claimWin() {
+    if (!winClaimable) return;
+    winClaimable = false;
+    // The match is decided: a round that still completes here records nothing more.
+    gameOverTrigged = true;
+    menus::countClaimedWin(app());
+    services::analytics(app()).gameOver();
+    engine::setActiveIfPresent(claimWinButton, false);
+    if (opponentLeftText != nullptr) opponentLeftText->text = "You win: your opponent left the game.";
 }
 
 }  // namespace match

@@ -10,6 +10,7 @@
 #include "match/ComputerOpponent.h"
 #include "match/EventHandler.h"
 #include "match/Game.h"
+#include "menus/OnlineMatchRecord.h"
 #include "menus/PreferenceKeys.h"
 #include "net/Multiplayer.h"
 #include "services/Analytics.h"
@@ -31,6 +32,11 @@ void Game::onStart() {
         computerPlayer = node().getComponent<ComputerOpponent>();
     }
     sendGameStartAnalyticsEvent();
+    if (isOnline()) {
+        net::Multiplayer& room = net::multiplayer(app());
+        if (const net::Member* host = room.hostMember()) player1Member = host->number;
+        menus::noteOnlineMatchStarted(app(), room.roomName());
+    }
     PlayCards();
 }
 
@@ -40,7 +46,13 @@ void Game::onDisable() {
 
 bool Game::isOnline() const { return !net::multiplayer(app()).offlineMode(); }
 
-bool Game::isHost() const { return net::multiplayer(app()).isHost(); }
+bool Game::isHost() const {
+    if (!isOnline()) return true;
+    const net::Member* me = net::multiplayer(app()).localMember();
+    return me != nullptr && me->number == player1Member;
+}
+
+std::int32_t Game::playerOf(const net::Member& member) const { return member.number == player1Member ? 1 : 2; }
 
 void Game::PlayCards() {
     ++roundNumber;

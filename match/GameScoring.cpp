@@ -9,6 +9,7 @@
 #include "engine/TextLabel.h"
 #include "match/BoardSpace.h"
 #include "match/Game.h"
+#include "menus/OnlineMatchRecord.h"
 #include "menus/PreferenceKeys.h"
 #include "net/Multiplayer.h"
 #include "services/Analytics.h"
@@ -96,6 +97,7 @@ void Game::setStats(std::int32_t player1Total, std::int32_t player2Total, bool a
 
     app().log().line("Total games played: " + std::to_string(increment(menus::prefs::totalGameCount)));
     if (isOnline()) {
+        menus::settleOnlineMatch(app());
         increment(menus::prefs::onlineTotalGames);
         const bool won = isHost() ? player1Total > player2Total : player2Total > player1Total;
         if (won) increment(menus::prefs::onlineWins);

@@ -6,6 +6,7 @@
 #include "engine/App.h"
 #include "engine/Node.h"
 #include "engine/TextLabel.h"
+#include "menus/OnlineMatchRecord.h"
 #include "menus/PreferenceKeys.h"
 
 namespace menus {
@@ -57,6 +58,8 @@ std::string MainMenuController::percentText(std::int64_t wins, std::int64_t game
 
 void MainMenuController::onStart() {
     app().setScreenSleepNever();
+    // An online match this device left unfinished is a lost game, counted before the statistics are read.
+    countAbandonedOnlineMatch(app());
     engine::setActiveIfPresent(newGameMenu, false);
     engine::setActiveIfPresent(gameSetupMenu, false);
 }

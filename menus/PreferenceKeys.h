@@ -35,6 +35,11 @@ inline constexpr std::string_view onlineBestRoundScore = "onlineBestRoundScore";
 // [Lifetime] finished games of every mode; never reset (the review prompt counts on it)
 inline constexpr std::string_view totalGameCount = "totalGameCount";  // = 0
 
+// [Online matches] the room of an online match that this device started and that has not been settled
+// (finished, won by a claim, or given up by the opponent); "" when none. Found at the menu screen's start,
+// it counts as a lost game: this device left it, or dropped and never came back.
+inline constexpr std::string_view onlineMatchInProgress = "onlineMatchInProgress";  // = ""
+
 // [Settings] of the menu screen, 0 or 1; anything but 1 counts as off
 inline constexpr std::string_view fourColourDeck = "fourColourDeck";  // = 0 // 1: diamonds blue and clubs green
 inline constexpr std::string_view soundMuted = "soundMuted";          // = 0 // 1: no sound is played

@@ -66,6 +66,7 @@ void Multiplayer::setOfflineMode(bool on) {
     if (on == offline) return;
     offline = on;
     connected = false;
+    interrupted = false;
     room.reset();
     // A connection made, or still being made, ends here; what it reports as it goes is no longer this
     // device's concern (receiveDisconnected ignores it in offline mode).
@@ -121,6 +122,7 @@ void Multiplayer::createRoom(const std::string& name, const RoomSettings& settin
         deliverLater([this] { receiveCreateRoomFailed(errorNotConnected, "Not connected to the room server"); });
         return;
     }
+    createdWith = settings;
     link->createRoom(name, settings);
 }
 
@@ -144,7 +146,11 @@ void Multiplayer::leaveRoom(bool becomeInactive) {
         return;
     }
     // Without a connection there is nobody to ask: the room is left here, so that a player leaving a
-    // match whose connection has gone still reaches the menu.
+    // match whose connection has gone still reaches the menu. One being made again is given up.
+    if (interrupted && link) {
+        interrupted = false;
+        link->disconnect();
+    }
     if (!link || !connected) {
         deliverLater([this] { receiveLeftRoom(); });
         return;
@@ -161,6 +167,13 @@ const Member* Multiplayer::localMember() const {
     if (!room) return nullptr;
     for (const auto& m : room->members)
         if (m.isLocal) return &m;
+    return nullptr;
+}
+
+const Member* Multiplayer::hostMember() const {
+    if (!room) return nullptr;
+    for (const auto& m : room->members)
+        if (m.isHost) return &m;
     return nullptr;
 }
 
@@ -195,6 +208,12 @@ void Multiplayer::raiseEvent(std::uint8_t code, EventPayload content, Receivers 
         report([&](RoomListener& l) { l.onEvent(code, content, 1, me); });
         return;
     }
+    // While the relay's host is not the game's, "the host" on the relay is the wrong device: in a room of
+    // two the others are the host, and the host's checks keep out whoever else it reaches.
+    if (receivers == Receivers::host && room) {
+        const Member* host = hostMember();
+        if (host != nullptr && host->number != room->relayHost && !host->isLocal) receivers = Receivers::others;
+    }
     if (link && room) link->sendEvent(code, content, receivers);
 }
 
@@ -205,6 +224,13 @@ void Multiplayer::loadScreen(const std::string& screenName) {
 
 // [What the connection receives]
 
+void Multiplayer::note(const std::string& line) {
+    if (line.starts_with("warning: ")) app.log().warning(line.substr(9));
+    else app.log().line(line);
+}
+
+const std::string& Multiplayer::activeScreenName() const { return app.activeScreenName(); }
+
 void Multiplayer::receiveConnectedToMaster() {
     connected = true;
     report([](RoomListener& l) { l.onConnectedToMaster(); });
@@ -213,12 +239,61 @@ void Multiplayer::receiveConnectedToMaster() {
 void Multiplayer::receiveDisconnected(DisconnectCause cause) {
     if (offline) return;
     connected = false;
+    interrupted = false;
     room.reset();
     report([cause](RoomListener& l) { l.onDisconnected(cause); });
 }
 
+void Multiplayer::receiveConnectionInterrupted(DisconnectCause cause) {
+    if (offline) return;
+    if (!room) return receiveDisconnected(cause);
+    connected = false;
+    interrupted = true;
+    report([cause](RoomListener& l) { l.onConnectionInterrupted(cause); });
+}
+
+void Multiplayer::receiveRoomRejoined(std::string name, std::vector<Member> members) {
+    if (offline) return;
+    const std::vector<Member> before = room ? room->members : std::vector<Member>{};
+    const Member* hostBefore = hostMember();
+    const int gameHost = hostBefore != nullptr ? hostBefore->number : 0;
+    connected = true;
+    interrupted = false;
+    for (Member& m : members)
+        if (m.isInactive && m.placeKeptUntil == 0) m.placeKeptUntil = placeDeadline(std::nullopt);
+    room = makeRoom(std::move(name), std::move(members));
+    // The relay gave the role to whoever stayed when the host dropped; the game's host is still the host.
+    if (gameHost != 0 && findMember(gameHost) != nullptr) setHost(gameHost);
+    report([](RoomListener& l) { l.onReconnected(); });
+
+    // What changed among the others while this device was away, told as if it had been here.
+    for (const Member& was : before) {
+        if (was.isLocal) continue;
+        const Member* now = findMember(was.number);
+        if (now == nullptr) {
+            Member gone = was;
+            report([&](RoomListener& l) { l.onPlayerLeftRoom(gone); });
+        } else if (was.isInactive && !now->isInactive) {
+            const Member back = *now;
+            report([&](RoomListener& l) { l.onPlayerReturned(back); });
+        } else if (!was.isInactive && now->isInactive) {
+            const Member away = *now;
+            report([&](RoomListener& l) { l.onPlayerAway(away); });
+        }
+    }
+    if (room)
+        for (const Member& m : std::vector<Member>(room->members))
+            if (!m.isLocal && std::none_of(before.begin(), before.end(), [&](const Member& b) { return b.number == m.number; }))
+                report([&](RoomListener& l) { l.onPlayerEnteredRoom(m); });
+}
+
+double Multiplayer::placeDeadline(std::optional<std::int64_t> keptForMs) const {
+    const std::int64_t ms = keptForMs ? *keptForMs : createdWith.playerTtlMs > 0 ? createdWith.playerTtlMs : assumedPlayerTtlMs;
+    return app.clock().realTime + static_cast<double>(ms) / 1000.0;
+}
+
 void Multiplayer::receiveRoomCreated(std::string name, std::vector<Member> members) {
-    room = Room{std::move(name), std::move(members)};
+    room = makeRoom(std::move(name), std::move(members));
     report([](RoomListener& l) { l.onCreatedRoom(); });
     report([](RoomListener& l) { l.onJoinedRoom(); });
 }
@@ -228,7 +303,9 @@ void Multiplayer::receiveCreateRoomFailed(short code, std::string message) {
 }
 
 void Multiplayer::receiveRoomJoined(std::string name, std::vector<Member> members) {
-    room = Room{std::move(name), std::move(members)};
+    for (Member& m : members)
+        if (m.isInactive && m.placeKeptUntil == 0) m.placeKeptUntil = placeDeadline(std::nullopt);
+    room = makeRoom(std::move(name), std::move(members));
     report([](RoomListener& l) { l.onJoinedRoom(); });
 }
 
@@ -244,25 +321,58 @@ void Multiplayer::receiveLeftRoom() {
 void Multiplayer::receiveMemberEntered(Member member) {
     if (!room) return;
     member.isLocal = false;
-    std::erase_if(room->members, [&](const Member& m) { return m.number == member.number; });
-    room->members.push_back(member);
-    report([&](RoomListener& l) { l.onPlayerEnteredRoom(member); });
+    const auto found = std::find_if(room->members.begin(), room->members.end(),
+                                    [&](const Member& m) { return m.number == member.number; });
+    const bool returning = found != room->members.end() && found->isInactive;
+    if (found != room->members.end()) {
+        member.isHost = member.isHost || found->isHost;
+        *found = member;
+    } else {
+        room->members.push_back(member);
+    }
+    if (returning) report([&](RoomListener& l) { l.onPlayerReturned(member); });
+    else report([&](RoomListener& l) { l.onPlayerEnteredRoom(member); });
 }
 
-void Multiplayer::receiveMemberLeft(int number, bool becameInactive) {
+void Multiplayer::receiveMemberLeft(int number, bool placeKept, std::optional<std::int64_t> keptForMs, bool saidLeave) {
     if (!room) return;
     const auto found = std::find_if(room->members.begin(), room->members.end(),
                                     [&](const Member& m) { return m.number == number; });
     if (found == room->members.end()) return;
+    if (placeKept && !saidLeave) {
+        // Dropped: it may come back, so it stays a member, inactive, until its place runs out.
+        found->isInactive = true;
+        found->placeKeptUntil = placeDeadline(keptForMs);
+        const Member away = *found;
+        report([&](RoomListener& l) { l.onPlayerAway(away); });
+        return;
+    }
     Member gone = *found;
-    gone.isInactive = becameInactive;
+    gone.isInactive = placeKept;
     room->members.erase(found);
+    // A host gone for good hands the role to the one the relay chose.
+    if (gone.isHost && room->relayHost != gone.number) setHost(room->relayHost);
     report([&](RoomListener& l) { l.onPlayerLeftRoom(gone); });
 }
 
 void Multiplayer::receiveHostChanged(int number) {
     if (!room) return;
+    room->relayHost = number;
+    // The host that dropped keeps its role while its place is kept; the relay's choice counts once it is gone.
+    const Member* host = hostMember();
+    if (host != nullptr && host->isInactive) return;
+    setHost(number);
+}
+
+void Multiplayer::setHost(int number) {
     for (auto& m : room->members) m.isHost = m.number == number;
+}
+
+Multiplayer::Room Multiplayer::makeRoom(std::string name, std::vector<Member> members) {
+    Room made{std::move(name), std::move(members), 0};
+    for (const Member& m : made.members)
+        if (m.isHost) made.relayHost = m.number;
+    return made;
 }
 
 void Multiplayer::receiveNicknameChanged(int number, std::string nickname) {

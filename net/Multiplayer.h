@@ -11,6 +11,13 @@
 //     new screen has started, so nothing sent during a load is lost. Changes of the members (one
 //     entering or leaving, a new host) take effect at once; an event is handed over with its sender as
 //     the room knew it when the event arrived, so the last events of a member who has left still count.
+//   - a connection that drops while in a room does not end the room here: the connection reports the
+//     interruption, tries again and takes the place back (onConnectionInterrupted, then onReconnected, or
+//     onDisconnected when it gives up). Meanwhile events sent wait for the connection. Another member whose
+//     connection dropped stays in the room as inactive (onPlayerAway) until it comes back (onPlayerReturned)
+//     or its place runs out (onPlayerLeftRoom). A host that drops stays the host while its place is kept,
+//     so the roles of a match do not move to the device that stayed (the relay hands the role on at once;
+//     an event for the host then goes to the others, who are the host).
 // Listeners register and unregister at any time, also from inside a report.
 
 #include <cstdint>
@@ -48,6 +55,8 @@ public:
     void setOfflineMode(bool on);
     // Connected to the master server or in a room; offline mode counts as connected.
     bool isConnected() const { return offline || connected; }
+    // The connection dropped in a room and is being made again; the room is kept meanwhile.
+    bool reconnecting() const { return interrupted; }
     void connectUsingSettings();
     void disconnect();
     void setGameVersion(std::string version) { version_ = std::move(version); }
@@ -65,6 +74,7 @@ public:
     const std::string& roomName() const;
     bool isHost() const;
     const Member* localMember() const;
+    const Member* hostMember() const;
     const Member* findMember(int number) const;
     std::vector<Member> otherMembers() const;
 
@@ -76,6 +86,9 @@ public:
     bool automaticallySyncScreen() const { return syncScreens; }
 
     // [What the connection receives]
+    // A line of the device's log, for what the connection does on its own (reconnecting, redirects).
+    void note(const std::string& line);
+    const std::string& activeScreenName() const;
     void receiveConnectedToMaster();
     void receiveDisconnected(DisconnectCause cause);
     void receiveRoomCreated(std::string name, std::vector<Member> members);
@@ -84,7 +97,16 @@ public:
     void receiveJoinRoomFailed(short code, std::string message);
     void receiveLeftRoom();
     void receiveMemberEntered(Member member);
-    void receiveMemberLeft(int number, bool becameInactive);
+    // `placeKept`: the room keeps the place (for `keptForMs`, or for the room's player time-to-live when
+    // nobody said); `saidLeave`: the member left on purpose rather than dropped.
+    void receiveMemberLeft(int number, bool placeKept, std::optional<std::int64_t> keptForMs = std::nullopt,
+                           bool saidLeave = false);
+    // The real time on this device's clock at which a place kept for `keptForMs` goes: by default, the
+    // player time-to-live of the room this device created, or the lobby's.
+    double placeDeadline(std::optional<std::int64_t> keptForMs) const;
+    void receiveConnectionInterrupted(DisconnectCause cause);
+    // The place taken back after an interruption, with the room's members as they are now.
+    void receiveRoomRejoined(std::string name, std::vector<Member> members);
     void receiveHostChanged(int number);
     void receiveNicknameChanged(int number, std::string nickname);
     void receiveEvent(std::uint8_t code, EventPayload content, int sender);
@@ -93,8 +115,11 @@ public:
 private:
     struct Room {
         std::string name;
-        std::vector<Member> members;
+        std::vector<Member> members;  // isHost marks the host as the game sees it (see receiveHostChanged)
+        int relayHost = 0;            // the host as the relay sees it
     };
+    static Room makeRoom(std::string name, std::vector<Member> members);
+    void setHost(int number);
 
     void report(const std::function<void(RoomListener&)>& call);
     void deliverLater(std::function<void()> delivery);
@@ -106,6 +131,8 @@ private:
     std::vector<RoomListener*> listeners;
     bool offline = false;
     bool connected = false;
+    bool interrupted = false;
+    RoomSettings createdWith;  // the settings of the last room this device created
     bool syncScreens = false;
     std::string version_;
     std::string nick;

@@ -15,6 +15,10 @@ struct RoomSettings {
     std::int32_t emptyRoomTtlMs = 0; // how long an empty room stays
 };
 
+// The player time-to-live of a room whose settings this device did not make and whose relay did not say
+// it: the one the game's lobby gives every room.
+inline constexpr std::int32_t assumedPlayerTtlMs = 300000;
+
 class RoomConnection {
 public:
     virtual ~RoomConnection() = default;

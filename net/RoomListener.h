@@ -42,7 +42,18 @@ public:
     virtual void onJoinRoomFailed(short /*code*/, const std::string& /*message*/) {}
     virtual void onLeftRoom() {}
     virtual void onPlayerEnteredRoom(const Member&) {}
+    // The member left for good: it said leave, or its kept place ran out.
     virtual void onPlayerLeftRoom(const Member&) {}
+    // [Connections that drop and come back]
+    // Another member's connection dropped; the room keeps its place until `Member::placeKeptUntil`.
+    virtual void onPlayerAway(const Member&) {}
+    // A member that was away took its place back.
+    virtual void onPlayerReturned(const Member&) {}
+    // This device's connection dropped while it was in a room. The room is kept here and the connection
+    // tries again, taking the place back with its token; onReconnected or onDisconnected follows.
+    virtual void onConnectionInterrupted(DisconnectCause) {}
+    // Back in the room after an interruption; what was missed meanwhile arrives as events after this.
+    virtual void onReconnected() {}
     // `sender` is the sending member as the room knew it when the event arrived, so an event is handed over
     // from its sender even if that member has left since (or stopped being the host); it is none when no
     // member of the room sent the event.

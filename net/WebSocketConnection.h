@@ -1,19 +1,32 @@
 #pragma once
 // WebSocketConnection: the online side of the room service, speaking docs/protocol.md to pellandry-relay
-// over WebSocket. It owns an Asio context of its own that poll() runs once a frame without waiting, so every
-// report reaches the room service on the frame thread and no frame ever blocks on the network: name
-// lookup, connect, the handshake, reads and writes are all asynchronous.
+// over WebSocket, in the clear (ws://) or over TLS (wss://, the relay's certificate and host name checked
+// against the system's store and an optional private authority). It owns an Asio context of its own that
+// poll() runs once a frame without waiting, so every report reaches the room service on the frame thread
+// and no frame ever blocks on the network: name lookup, connect, the handshakes, reads and writes, and the
+// waits between reconnection attempts are all asynchronous.
 //
 // How the relay's answers become reports: welcome is the connection to the master server; joined after a
 // create is the room created, after a join the room joined; an error answering create or join is the
 // failure of that request, with the relay's code; a close by the relay is a disconnect by the server, an
 // error 32757 at hello the capacity cause, and nothing heard for 25 s (the relay pings every 15 s) a server
-// timeout.
+// timeout. A redirect sends the same request to the relay it names, and the room service never hears of it.
+//
+// A connection that drops while in a room (and not leaving it) is an interruption, not an end: the room
+// service is told, and the connection tries again on the ReconnectSchedule, for as long as the room keeps
+// the place. Each attempt says hello and rejoins with the token of the connection that last held the place
+// and the number of the last event received; the relay answers with joined and replays what was missed,
+// which arrives as ordinary events (an event numbered at or below the last one received is a repeat and is
+// dropped). This device's own events are kept until they are known to have reached the relay (by their
+// echo, or by the number they take among the room's); after the replay, those that never arrived are sent
+// again, then what the game sent meanwhile. A refused rejoin, or the time-to-live running out, ends the
+// connection with the cause of the drop.
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "net/Reconnect.h"
 #include "net/RoomConnection.h"
 #include "net/RoomListener.h"
 #include "net/wire/ServerAddress.h"
@@ -22,9 +35,15 @@ namespace net {
 
 class Multiplayer;
 
+struct TlsSettings {
+    // A PEM file of certificate authorities trusted besides the system's store (a private relay's); empty:
+    // the system's store only.
+    std::string trustedAuthorityFile;
+};
+
 class WebSocketConnection : public RoomConnection {
 public:
-    WebSocketConnection(Multiplayer& service, wire::ServerAddress server);
+    WebSocketConnection(Multiplayer& service, wire::ServerAddress server, TlsSettings tls = {});
     ~WebSocketConnection() override;
     WebSocketConnection(const WebSocketConnection&) = delete;
     WebSocketConnection& operator=(const WebSocketConnection&) = delete;
@@ -42,25 +61,49 @@ public:
     // Called when an attempt to connect finds no server (a refused connection, a failed lookup); when it
     // returns true (it has just started one), the attempt is made once more before failing.
     void setWhenUnreachable(std::function<bool()> hook) { whenUnreachable = std::move(hook); }
+    // The waits between attempts after a drop; its time-to-live is the room's and is set here.
+    void setReconnectWaits(ReconnectSchedule::Duration first, ReconnectSchedule::Duration longest);
 
     // The relay's secret for taking this connection's place back; empty until welcome.
     const std::string& token() const;
+    // The relay this connection talks to: the one it was made with, or where a redirect sent it.
+    const wire::ServerAddress& server() const { return url; }
+    // Attempts made since the last drop; 0 while connected.
+    int reconnectAttempts() const;
 
 private:
     struct Link;
     struct State;
     void start();
+    void openWebSocket(const std::shared_ptr<Link>& link);
     std::string hello() const;
     void read(const std::shared_ptr<Link>& link);
+    // What the game sends: it waits while the connection is being made again.
     void send(std::string text);
+    // What this connection says itself (hello, rejoin, a redirected request): on the link as it is.
+    void sendNow(std::string text);
     void write(const std::shared_ptr<Link>& link);
     void handle(const std::string& text);
     void failToConnect();
+    // The socket or a handshake failed before welcome: the next attempt when reconnecting, else the end.
+    void failAttempt();
+    // The link failed: an interruption in a room, else the end of the connection.
+    void lose(DisconnectCause cause);
+    void beginReconnecting(DisconnectCause cause);
+    void scheduleAttempt();
+    void giveUp();
+    void noteNumbersLeftOut(std::int64_t count);
+    void noteEcho();
+    // The replay after a rejoin is over: what did not reach the relay goes again, then what waited.
+    void finishReplay();
+    void follow(const std::string& request, const std::string& target);
+    void closeLink();
     // Ends this attempt at once and reports why.
     void fail(DisconnectCause cause);
 
     Multiplayer& service;
-    wire::ServerAddress server;
+    wire::ServerAddress url;
+    TlsSettings tlsSettings;
     std::function<bool()> whenUnreachable;
     bool retriedUnreachable = false;
     std::unique_ptr<State> state;

@@ -61,7 +61,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
         ->type_name("N");
     std::string server;
     cli.add_option("--server", server,
-                   "The room server of online games, as ws://HOST:PORT; also read from the environment variable "
+                   "The room server of online games, as ws://HOST:PORT, or wss://HOST:PORT for TLS (its certificate "
+                   "and host name checked against the system's store); also read from the environment variable "
                    "PELLANDRY_SERVER (default: ws://127.0.0.1:4121, and when nothing answers there the game runs "
                    "a room server of its own on that address, for other windows on this machine)")
         ->check(CLI::Validator(
@@ -70,6 +71,11 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
             },
             ""))
         ->type_name("URL");
+    cli.add_option("--tls-ca", options.tlsCa,
+                   "A PEM file of certificate authorities to trust for a wss:// room server, besides the system's "
+                   "store: for a relay whose certificate a private authority signed")
+        ->check(CLI::ExistingFile)
+        ->type_name("FILE");
     bool noAds = false;
     cli.add_flag("--no-ads", noAds,
                  "Show no banner on the game screen (for people who build the game for themselves); otherwise the "

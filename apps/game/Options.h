@@ -1,5 +1,6 @@
 #pragma once
-// The game's command line: `pellandry [--profile DIR] [--windowed WxH] [--fullscreen] [--server URL]`, and
+// The game's command line: `pellandry [--profile DIR] [--windowed WxH] [--fullscreen] [--server URL]
+// [--tls-ca FILE]`, and
 // the figures of `--bench-frames N`.
 
 #include <filesystem>
@@ -17,6 +18,7 @@ struct Options {
     int benchFrames = 0;            // = 0 // 0: play; N: measure N frames and exit
     std::string server = "ws://127.0.0.1:4121";  // the room server of online games
     bool serverGiven = false;       // by --server or PELLANDRY_SERVER: never start a relay of our own then
+    std::string tlsCa;              // --tls-ca: a PEM file of authorities trusted for wss:// besides the system's
     bool ads = true;                // = true // --no-ads: no banner on the game screen
 };
 

@@ -13,7 +13,7 @@ void connectToRoomServer(engine::App& app, const Options& options, EmbeddedRelay
     net::Multiplayer& service = net::multiplayer(app);
     // The options were checked when they were read.
     const net::wire::ServerAddress address = *net::wire::parseServerAddress(options.server);
-    auto connection = std::make_unique<net::WebSocketConnection>(service, address);
+    auto connection = std::make_unique<net::WebSocketConnection>(service, address, net::TlsSettings{options.tlsCa});
     if (!options.serverGiven) {
         const std::uint16_t port = address.port;
         connection->setWhenUnreachable([&app, &fallback, port] {

@@ -30,7 +30,7 @@ public:
     void leave(int number) {
         for (auto& m : members) {
             if (m.number == number) m.device->receiveLeftRoom();
-            else m.device->receiveMemberLeft(number, true);
+            else m.device->receiveMemberLeft(number, true, std::nullopt, true);  // said leave, place kept
         }
     }
 

@@ -17,10 +17,13 @@
 
 namespace test {
 
-// Points a device's room service at a relay.
-inline void connectTo(engine::App& device, const std::string& url) {
+// Points a device's room service at a relay; the connection stays the room service's.
+inline net::WebSocketConnection& connectTo(engine::App& device, const std::string& url, net::TlsSettings tls = {}) {
     net::Multiplayer& service = net::multiplayer(device);
-    service.setConnection(std::make_unique<net::WebSocketConnection>(service, *net::wire::parseServerAddress(url)));
+    auto connection = std::make_unique<net::WebSocketConnection>(service, *net::wire::parseServerAddress(url), std::move(tls));
+    net::WebSocketConnection& made = *connection;
+    service.setConnection(std::move(connection));
+    return made;
 }
 
 // Steps every device a frame at a time until `done` holds; false after `realSeconds` without.

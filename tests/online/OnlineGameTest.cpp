@@ -235,7 +235,9 @@ TEST_P(OnlineGameLeaving, ThePlayerWhoLeavesReachesTheMenuAndTheOtherIsTold) {
 INSTANTIATE_TEST_SUITE_P(Either, OnlineGameLeaving, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "HostLeaves" : "GuestLeaves"; });
 
-TEST(OnlineGameConnection, ALostConnectionIsShownAndTheMenuIsStillReached) {
+// The relay goes away in mid-match: the device tries to take its place back, says so, and the player can
+// still leave for the menu, where the match it left counts as lost.
+TEST(OnlineGameConnection, ALostConnectionIsTriedAgainAndTheMenuIsStillReached) {
     auto relay = std::make_unique<test::InProcessRelay>();
     Seat host{relay->url(), 41};
     Seat guest{relay->url(), 42};
@@ -256,10 +258,14 @@ TEST(OnlineGameConnection, ALostConnectionIsShownAndTheMenuIsStillReached) {
     ASSERT_TRUE(step([&] { return host.game() != nullptr && guest.game() != nullptr && guest.game()->roundInPlay(); }));
 
     relay.reset();  // the server goes away under both devices
-    ASSERT_TRUE(step([&] { return guest.screen.isShown("SelfDisconnectedPanel"); }));
-    EXPECT_TRUE(guest.app().log().contains("I've been disconnected: ServerDisconnected"));
+    ASSERT_TRUE(step([&] { return guest.screen.isShown("ReconnectingPanel"); }));
+    EXPECT_TRUE(guest.app().log().contains("Connection lost, reconnecting: ServerDisconnected"));
+    EXPECT_TRUE(net::multiplayer(guest.app()).inRoom());
     guest.screen.tap("MainMenuButton");
     ASSERT_TRUE(step([&] { return guest.app().activeScreenName() == "MainMenu"; }));
+    EXPECT_FALSE(net::multiplayer(guest.app()).reconnecting());
+    EXPECT_EQ(guest.app().prefs().getInt(keys::onlineTotalGames), 1);
+    EXPECT_EQ(guest.app().prefs().getInt(keys::onlineWins), 0);
 }
 
 }  // namespace

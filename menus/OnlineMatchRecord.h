@@ -1,0 +1,30 @@
+#pragma once
+// The record of an online match in progress, and the results of online matches that end without their
+// last round: a win claimed by the player who stayed, a loss for the player who left.
+//
+// The record is written when an online match starts on the game screen and settled when the match is
+// decided here: its game over, a claimed win, or the opponent leaving for good (then nothing is owed).
+// A record still unsettled when the menu screen starts (at the game's start, or back from a match) means
+// this device left the match, on purpose or by a connection that never came back: that counts once as a
+// lost online game, and the record is settled. A device that drops and rejoins keeps its record, and its
+// game over settles it, so a match that went on after a drop never counts as lost too.
+
+#include <string>
+
+namespace engine {
+class App;
+}
+
+namespace menus {
+
+void noteOnlineMatchStarted(engine::App& app, const std::string& room);
+void settleOnlineMatch(engine::App& app);
+bool onlineMatchUnsettled(engine::App& app);
+
+// A win claimed over an opponent who left: a finished online game, won.
+void countClaimedWin(engine::App& app);
+
+// At the menu screen's start: a match left unsettled counts as a lost online game. True when it counted one.
+bool countAbandonedOnlineMatch(engine::App& app);
+
+}  // namespace menus

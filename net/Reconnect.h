@@ -1,0 +1,31 @@
+#pragma once
+// ReconnectSchedule: when a device whose connection dropped in a room tries again. The waits double from
+// half a second (0.5 s, 1 s, 2 s, ...), none longer than `longestWait` so that a network that comes back is
+// found soon, and no attempt is made once the room's player time-to-live since the drop is over: by then
+// the room has given the place up.
+
+#include <chrono>
+#include <optional>
+
+namespace net {
+
+struct ReconnectSchedule {
+    using Duration = std::chrono::milliseconds;
+
+    Duration placeKeptFor{0};                          // the room's player time-to-live
+    Duration firstWait{500};                           // = 0.5 s
+    Duration longestWait{std::chrono::seconds(16)};    // = 16 s
+
+    // The wait before attempt `attempt` (0 is the first after the drop), `sinceDrop` after the drop; the
+    // last wait is cut short to end with the time-to-live. Nothing when no attempt is left.
+    std::optional<Duration> waitBefore(int attempt, Duration sinceDrop) const {
+        if (sinceDrop >= placeKeptFor) return std::nullopt;
+        Duration wait = firstWait;
+        for (int i = 0; i < attempt && wait < longestWait; ++i) wait *= 2;
+        if (wait > longestWait) wait = longestWait;
+        const Duration left = placeKeptFor - sinceDrop;
+        return wait < left ? wait : left;
+    }
+};
+
+}  // namespace net
