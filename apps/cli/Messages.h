@@ -6,6 +6,8 @@
 //   - \0, \t, \n, \r for those bytes; any other control byte, and a byte of no valid UTF-8 sequence, as \xHH;
 //     a control character of the C1 range (U+0080 to U+009F, which some terminals obey too) as \u00HH;
 //   - past the limit, the rest gives way to "..." and the input's full length in bytes.
+// A backslash stands as it is, so that escaping a message again (cleanedMessage over a text that holds a
+// shownInput) changes nothing.
 
 #include <cstddef>
 #include <string>
