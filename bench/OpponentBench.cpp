@@ -13,6 +13,7 @@
 
 #include "engine/Random.h"
 #include "opponent/Expert.h"
+#include "opponent/Hint.h"
 #include "opponent/MoveSelection.h"
 #include "opponent/simulation/MatchSimulation.h"
 
@@ -117,5 +118,21 @@ void expertMovePercentiles(benchmark::State& state) {
     state.counters["moves"] = static_cast<double>(milliseconds.size());
 }
 BENCHMARK(expertMovePercentiles)->DenseRange(1, 5)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The hint the player asks for: the expert's choice at full strength and its line of explanation.
+void hint(benchmark::State& state) {
+    std::vector<opponent::ExpertView> views;
+    for (const Stage stage : {early, middle, late}) {
+        const std::vector<opponent::ExpertView> staged = expertViews(stage);
+        views.insert(views.end(), staged.begin(), staged.end());
+    }
+    engine::Random random(1);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(opponent::hintFor(views[next], random).text);
+        next = (next + 1) % views.size();
+    }
+}
+BENCHMARK(hint)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "cards/ScoreTable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -176,6 +177,56 @@ ScoreTable buildScoreTable() {
     for (std::size_t i = 0; i < table.recordOfFive.size(); ++i) table.totalOfFive[i] = pointsOf(table.recordOfFive[i]);
     for (std::size_t i = 0; i < table.recordOfFewer.size(); ++i)
         table.totalOfFewer[i] = pointsOf(table.recordOfFewer[i]);
+
+    const std::array<const std::vector<Values>*, 5> bySize{nullptr, &singles, &pairs, &triples, &quadruples};
+    for (std::size_t size = 0; size < 5; ++size) {
+        const std::size_t count = size == 0 ? 1 : bySize[size]->size();
+        for (std::size_t m = 0; m < count; ++m) {
+            const Values multiset = size == 0 ? Values{} : (*bySize[size])[m];
+            for (int value = 0; value < VALUE_COUNT; ++value) {
+                const std::size_t id = ScoreTable::FEWER_START[size + 1] + numberWith(multiset, size, value);
+                table.idWithValue[(ScoreTable::FEWER_START[size] + m) * VALUE_COUNT + static_cast<std::size_t>(value)] =
+                    static_cast<std::uint16_t>(id);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < ScoreTable::FEWER_START[5]; ++i) table.pointsOfId[i] = table.totalOfFewer[i];
+    for (std::size_t m = 0; m < ScoreTable::FIVES; ++m)
+        table.pointsOfId[ScoreTable::FEWER_START[5] + m] = pointsOf(recordOfFiveNumber[m]);
+
+    // The completions of a multiset of k values are the multisets of 5 - k values, each as likely as the
+    // ways to draw it from the four cards of each value less those the multiset holds.
+    const std::array<const std::vector<Values>*, 6> completionsOf{nullptr, &singles, &pairs, &triples, &quadruples,
+                                                                  &fives};
+    for (std::size_t size = 0; size < 5; ++size) {
+        const std::size_t count = size == 0 ? 1 : bySize[size]->size();
+        for (std::size_t m = 0; m < count; ++m) {
+            const Values multiset = size == 0 ? Values{} : (*bySize[size])[m];
+            std::array<int, VALUE_COUNT> held{};
+            for (std::size_t i = 0; i < size; ++i) ++held[static_cast<std::size_t>(multiset[i])];
+            double ways = 0;
+            double points = 0;
+            unsigned best = 0;
+            for (const Values& completion : *completionsOf[5 - size]) {
+                std::array<int, VALUE_COUNT> drawn{};
+                for (std::size_t i = 0; i < 5 - size; ++i) ++drawn[static_cast<std::size_t>(completion[i])];
+                double weight = 1;
+                for (std::size_t v = 0; v < VALUE_COUNT; ++v)
+                    weight *= static_cast<double>(binomial(4 - held[v], drawn[v]));
+                if (weight == 0) continue;
+                Values five = multiset;
+                for (std::size_t i = 0; i < 5 - size; ++i) five[size + i] = completion[i];
+                sortValues(five, 5);
+                const unsigned fivePoints = table.pointsOfId[ScoreTable::FEWER_START[5] + multisetNumber(five, 5)];
+                ways += weight;
+                points += weight * fivePoints;
+                best = std::max(best, fivePoints);
+            }
+            table.bestOfId[ScoreTable::FEWER_START[size] + m] = static_cast<std::uint8_t>(best);
+            table.meanTenthsOfId[ScoreTable::FEWER_START[size] + m] =
+                static_cast<std::uint16_t>(ways > 0 ? points * 10 / ways + 0.5 : 0);
+        }
+    }
     return table;
 }
 

@@ -77,6 +77,19 @@ struct ScoreTable {
     std::array<std::uint8_t, QUADRUPLES * VALUE_COUNT> totalOfFive{};      // [quadruple * 13 + v] -> points
     std::array<std::uint8_t, FEWER_START[5]> totalOfFewer{};               // [FEWER_START[k] + multiset] -> points
 
+    // Every multiset of 0 to 5 values under one number, its id: FEWER_START[k] + its number among those of
+    // size k, the fives from FEWER_START[5] on. A line that gains cards one at a time then steps from id to
+    // id with one read, whatever its size, which is how the expert's rollouts keep their lines.
+    static constexpr std::size_t MULTISET_IDS = FEWER_START[5] + FIVES;
+    std::array<std::uint16_t, FEWER_START[5] * VALUE_COUNT> idWithValue{};  // [id * 13 + v] -> id (sizes 0..4)
+    std::array<std::uint8_t, MULTISET_IDS> pointsOfId{};                    // [id] -> points, flush aside
+    // [id] -> the mean points, flush aside and in tenths, of the five-card hands that the rest of a deck
+    // (52 cards less these) completes it to, every completion equally likely: what a line of these values
+    // is worth before it is full (sizes 0..4).
+    std::array<std::uint16_t, FEWER_START[5]> meanTenthsOfId{};
+    // [id] -> the most points, flush aside, of those completions (sizes 0..4).
+    std::array<std::uint8_t, FEWER_START[5]> bestOfId{};
+
     // The entry of `code` in cardOfCharacters; `code` must not be empty (a one-character code meets its NUL).
     std::uint8_t cardOfCode(const char* code) const {
         std::uint16_t characters = 0;

@@ -46,6 +46,10 @@ int main(int argc, char** argv) {
         writeArray(out, "quadrupleOfTriple", table->quadrupleOfTriple);
         writeArray(out, "totalOfFive", table->totalOfFive);
         writeArray(out, "totalOfFewer", table->totalOfFewer);
+        writeArray(out, "idWithValue", table->idWithValue);
+        writeArray(out, "pointsOfId", table->pointsOfId);
+        writeArray(out, "meanTenthsOfId", table->meanTenthsOfId);
+        writeArray(out, "bestOfId", table->bestOfId);
         out << "};\n\n}  // namespace cards\n";
         out.flush();
         if (!out) {

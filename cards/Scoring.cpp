@@ -7,6 +7,17 @@
 
 namespace cards {
 
+namespace {
+
+// How many of the four cards of value v are among `cards` (bit i: card index i). Shifts and masks: without
+// -mpopcnt, std::popcount is a library call.
+constexpr int heldOfValue(std::uint64_t cards, int v) {
+    const std::uint64_t of = cards >> v;
+    return static_cast<int>((of & 1) + (of >> 13 & 1) + (of >> 26 & 1) + (of >> 39 & 1));
+}
+
+}  // namespace
+
 int Scoring::bestCompletedTotal(std::span<const CardIndex> fixed, std::uint64_t completions) {
     const ScoreTable& table = scoreTable();
     if (fixed.size() < 3 || fixed.size() > 4) {
@@ -36,9 +47,8 @@ int Scoring::bestCompletedTotal(std::span<const CardIndex> fixed, std::uint64_t 
         differences |= static_cast<unsigned>(suitOf(fixed[i]) ^ suitOf(fixed[0]));
     }
     // How many completions hold each value: the four cards of a value lie 13 bits apart.
-    constexpr std::uint64_t ACES = 1 | std::uint64_t{1} << 13 | std::uint64_t{1} << 26 | std::uint64_t{1} << 39;
     std::array<int, VALUE_COUNT> held{};
-    for (int v = 0; v < VALUE_COUNT; ++v) held[static_cast<std::size_t>(v)] = std::popcount(completions & ACES << v);
+    for (int v = 0; v < VALUE_COUNT; ++v) held[static_cast<std::size_t>(v)] = heldOfValue(completions, v);
     // The values of the completions in the fixed cards' suit, when they share one.
     const unsigned flushValues =
         differences == 0 ? static_cast<unsigned>(completions >> (VALUE_COUNT * suitOf(fixed[0]))) & 0x1fffu : 0;

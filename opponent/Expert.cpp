@@ -26,25 +26,43 @@ constexpr std::array<std::uint8_t, cellCount> cribLineOf = [] {
     return lines;
 }();
 
-// One line during a rollout: its values as a multiset number of the hand table, its points so far, and
-// the suit all its cards share (-1 once two differ).
+// One line during a rollout: its values as a multiset id of the hand table, its points so far, and the
+// suit all its cards share (-1 once two differ).
 struct Line {
-    std::uint16_t multiset = 0;
+    std::uint16_t id = 0;        // the empty multiset
+    std::uint16_t worth = 0;     // in tenths: the mean of its completions while it has room, then its points
     std::uint8_t size = 0;
     std::uint8_t points = 0;
     std::int8_t suit = -1;
 };
 
-// The line's points with one more card of value v and suit s.
+// The line's points with one more card of value v and suit s; the line holds at most four cards.
 inline int pointsWith(const ScoreTable& table, const Line& line, unsigned v, int s) {
-    if (line.size == 4) return table.totalOfFive[line.multiset * cards::VALUE_COUNT + v] + (line.suit == s ? 5 : 0);
-    const unsigned multiset = table.multisetWith(line.size, line.multiset, v);
-    return table.totalOfFewer[ScoreTable::FEWER_START[line.size + 1u] + multiset];
+    const int flush = line.size == 4 && line.suit == s ? 5 : 0;
+    return table.pointsOfId[table.idWithValue[line.id * cards::VALUE_COUNT + v]] + flush;
+}
+
+// What the line is worth, in tenths, with one more card of value v and suit s.
+inline int worthWith(const ScoreTable& table, const Line& line, unsigned v, int s) {
+    const unsigned id = table.idWithValue[line.id * cards::VALUE_COUNT + v];
+    if (line.size < 4) return table.meanTenthsOfId[id];
+    return 10 * (table.pointsOfId[id] + (line.suit == s ? 5 : 0));
+}
+
+// How a player who counts the points now twenty times over what a line may still become (the best of its
+// completions, or a flat 12 while it holds a card or none) values the card on the line: the model of the
+// opponent in the rollouts, since that is how the game's own hard player and many people play.
+inline int eagerValueWith(const ScoreTable& table, const Line& line, unsigned v, int s) {
+    const int added = pointsWith(table, line, v, s) - line.points;
+    if (line.size == 4) return 21 * added;
+    if (line.size <= 1) return 20 * added + 12;
+    return 20 * added + table.bestOfId[table.idWithValue[line.id * cards::VALUE_COUNT + v]];
 }
 
 inline void addTo(const ScoreTable& table, Line& line, unsigned v, int s) {
     line.points = static_cast<std::uint8_t>(pointsWith(table, line, v, s));
-    if (line.size < 4) line.multiset = static_cast<std::uint16_t>(table.multisetWith(line.size, line.multiset, v));
+    line.worth = static_cast<std::uint16_t>(worthWith(table, line, v, s));
+    line.id = table.idWithValue[line.id * cards::VALUE_COUNT + v];
     line.suit = static_cast<std::int8_t>(line.size == 0 || line.suit == s ? s : -1);
     ++line.size;
 }
@@ -72,6 +90,7 @@ struct Round {
 class Planner {
 public:
     explicit Planner(const ExpertView& view) : view(view), table(cards::scoreTable()) {
+        for (Line& line : start.lines) line.worth = table.meanTenthsOfId[0];
         for (std::size_t cell = 0; cell < cellCount; ++cell) {
             const CardIndex card = view.cells[cell];
             if (card == noCard) {
@@ -97,9 +116,9 @@ public:
 
     // The expert's round points less the opponent's once the cards of `deal` are placed greedily in turn,
     // the opponent first, from `round` (whose own card is already placed). The greedy value of a cell is
-    // what the card adds to the placing player's line and crib less what it adds to the other's line, so
-    // each placement first works out what the card adds to each of the eleven lines, then sums three of
-    // them per cell.
+    // what the card adds to the worth of the placing player's line and crib less what it adds to the
+    // other's line (the opponent valuing lines eagerly, see eagerValueWith), so each placement first works
+    // out the card's value on each of the eleven lines, then sums three of them per cell.
     int playOut(Round round, const CardIndex* deal, std::size_t dealt, std::uint64_t seed) const {
         SplitMix draws{seed};
         std::int32_t placing = other;
@@ -110,11 +129,18 @@ public:
             const int rowSign = placing == 1 ? 1 : -1;
             const int cribSign = placing == view.dealer ? 1 : -1;
             std::array<int, 12> gains{};  // [11] stays 0: the "crib" of cells off the crib
-            for (std::size_t line = 0; line < 11; ++line) {
-                const Line& held = round.lines[line];
-                if (held.size >= 5) continue;
-                const int added = pointsWith(table, held, v, s) - held.points;
-                gains[line] = line < 5 ? rowSign * added : line < 10 ? -rowSign * added : cribSign * added;
+            const auto valueLines = [&](const auto& valueOf) {
+                for (std::size_t line = 0; line < 11; ++line) {
+                    const Line& held = round.lines[line];
+                    if (held.size >= 5) continue;
+                    const int value = valueOf(held);
+                    gains[line] = line < 5 ? rowSign * value : line < 10 ? -rowSign * value : cribSign * value;
+                }
+            };
+            if (placing == other) {
+                valueLines([&](const Line& held) { return eagerValueWith(table, held, v, s); });
+            } else {
+                valueLines([&](const Line& held) { return worthWith(table, held, v, s) - held.worth; });
             }
             const std::uint32_t count = round.emptyCount;
             const std::uint32_t first = draws.below(count);
@@ -210,7 +236,7 @@ std::optional<ExpertView> ExpertView::of(const std::array<const std::string*, 25
 
 std::int64_t expertWorkBudget(std::int32_t strength) {
     const std::int32_t step = std::clamp(strength, minExpertStrength, maxExpertStrength);
-    return std::int64_t{900000} >> (maxExpertStrength - step);
+    return std::int64_t{2000000} >> (maxExpertStrength - step);
 }
 
 ExpertChoice chooseExpertCell(const ExpertView& view, std::int32_t strength, engine::Random& random) {
@@ -232,9 +258,10 @@ ExpertChoice chooseExpertCell(const ExpertView& view, std::int32_t strength, eng
         candidates[at].round = planner.after(at);
     }
 
-    // Each rollout places the rest of the round: the cells left after the candidate, fewer at each step.
+    // Each rollout places the rest of the round: at each placement it values the eleven lines, then the
+    // cells left, fewer at each step. The work counts those steps.
     const std::size_t toDeal = std::min<std::size_t>(empties - 1, planner.poolSize());
-    const std::int64_t perRollout = static_cast<std::int64_t>(toDeal * (toDeal + 1) / 2 + 1);
+    const std::int64_t perRollout = static_cast<std::int64_t>(toDeal * (toDeal + 1) / 2 + 11 * toDeal + 1);
     const std::int64_t rollouts = std::max<std::int64_t>(expertWorkBudget(strength) / perRollout, empties);
     const int rounds = empties > 1 ? std::bit_width(empties - 1) : 0;
 

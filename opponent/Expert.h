@@ -8,8 +8,11 @@
 // the coming placements at random.
 //
 // A rollout places the card on the candidate cell and then lets both players place their coming cards by
-// a greedy rule (the most points now for the placing player's line and crib, less what it gives the other
-// player's line), to the end of the round; its result is the expert's round points less the opponent's,
+// a greedy rule, to the end of the round: the cell that raises most what the placing player's line (and
+// the crib, for the dealer) is worth, less what it raises the other player's line, a line being worth its
+// points once full and before that the mean points of its completions from a fresh deck (a table made
+// with the hand table); the opponent is modelled as a player who counts the points now twenty times over
+// the best a line may still become. Its result is the expert's round points less the opponent's,
 // the crib counted for the dealer. All candidates are played out on the same deals, so their difference
 // is not drowned by the luck of the deal. The budget is split by successive halving: every empty cell
 // gets a first share of rollouts, the better half goes on with a larger share, and so on until one is

@@ -50,6 +50,7 @@ Choice MoveSelection::chooseSpace(const std::string& card, std::int32_t playerNu
                                   std::int32_t difficulty, engine::Random& random, std::int32_t expertStrength) {
     hands = HandDict();
     potentials = PotentialDict();
+    lineCaches = {};
     Choice choice;
     if (difficulty == expertDifficulty) {
         std::array<const std::string*, boardCellCount> cells{};
@@ -90,8 +91,8 @@ std::int32_t MoveSelection::valueForSpace(const std::string& card, std::int32_t 
     const std::int32_t otherPlayer = playerNum == 1 ? 2 : 1;
     const std::vector<std::string>& own = handForSpaceAndPlayer(spaceNum, playerNum);
     const std::vector<std::string>& other = handForSpaceAndPlayer(spaceNum, otherPlayer);
-    const std::int32_t addedOwn = addedValueForHand(own, card);
-    const std::int32_t addedOther = addedValueForHand(other, card);
+    const std::int32_t addedOwn = addedValueOfLine(own, card, lineSlotOf(spaceNum, playerNum));
+    const std::int32_t addedOther = addedValueOfLine(other, card, lineSlotOf(spaceNum, otherPlayer));
 
     std::int32_t cribAdded = 0;
     std::int32_t cribEstimate = 0;
@@ -119,15 +120,55 @@ std::int32_t MoveSelection::valueForSpace(const std::string& card, std::int32_t 
     }
 }
 
-const std::vector<std::string>& MoveSelection::handForSpaceAndPlayer(std::int32_t spaceNum, std::int32_t playerNum) {
-    std::string key = lineKeyOf(spaceNum, playerNum);
-    if (const auto found = hands.find(key); found != hands.end()) return found->second;
-    std::vector<std::string> hand;
-    for (const std::int32_t cell : lineCellsOf(spaceNum, playerNum)) {
-        const auto at = static_cast<std::size_t>(cell);
-        if (at < table.cellCount && table.cells[at] != nullptr) hand.push_back(*table.cells[at]);
+int MoveSelection::lineSlotOf(std::int32_t spaceNum, std::int32_t playerNum) {
+    if (spaceNum < 0 || spaceNum >= static_cast<std::int32_t>(boardCellCount)) return -1;
+    if (playerNum == 1) return spaceNum / 5;
+    if (playerNum == 2) return 5 + spaceNum % 5;
+    return -1;
+}
+
+std::optional<cards::CardIndex> MoveSelection::indexOfCard(const std::string& card) {
+    // A choice passes the same text for every cell: its address answers before its characters are compared.
+    if (&card == parsedCardAddress && parsedCard == card) return parsedCardIndex;
+    parsedCardAddress = &card;
+    parsedCard = card;
+    parsedCardIndex = cards::parseCardCode(card);
+    return parsedCardIndex;
+}
+
+std::int32_t MoveSelection::addedValueOfLine(const std::vector<std::string>& hand, const std::string& card, int slot) {
+    const std::optional<CardIndex> index = indexOfCard(card);
+    if (slot < 0 || !index) return addedValueForHand(hand, card);
+    LineCache& line = lineCaches[static_cast<std::size_t>(slot)];
+    if (!line.scored) {
+        line.scored = true;
+        line.allCodes = hand.size() < line.cards.size() && indicesOf(hand, line.cards);
+        if (line.allCodes) line.total = totalOf({line.cards.data(), hand.size()});
     }
-    return hands.emplace(std::move(key), std::move(hand)).first->second;
+    if (!line.allCodes) return addedValueForHand(hand, card);
+    std::array<CardIndex, 5> after = line.cards;
+    after[hand.size()] = *index;
+    return totalOf({after.data(), hand.size() + 1}) - line.total;
+}
+
+const std::vector<std::string>& MoveSelection::handForSpaceAndPlayer(std::int32_t spaceNum, std::int32_t playerNum) {
+    const int slot = lineSlotOf(spaceNum, playerNum);
+    if (slot >= 0 && lineCaches[static_cast<std::size_t>(slot)].hand != nullptr)
+        return *lineCaches[static_cast<std::size_t>(slot)].hand;
+    std::string key = lineKeyOf(spaceNum, playerNum);
+    const std::vector<std::string>* found = nullptr;
+    if (const auto entry = hands.find(key); entry != hands.end()) {
+        found = &entry->second;
+    } else {
+        std::vector<std::string> hand;
+        for (const std::int32_t cell : lineCellsOf(spaceNum, playerNum)) {
+            const auto at = static_cast<std::size_t>(cell);
+            if (at < table.cellCount && table.cells[at] != nullptr) hand.push_back(*table.cells[at]);
+        }
+        found = &hands.emplace(std::move(key), std::move(hand)).first->second;
+    }
+    if (slot >= 0) lineCaches[static_cast<std::size_t>(slot)].hand = found;
+    return *found;
 }
 
 std::vector<std::string> MoveSelection::cribHand() const {
@@ -160,8 +201,14 @@ std::int32_t MoveSelection::estimateFor(const std::vector<std::string>& hand, co
 
 std::int32_t MoveSelection::potentialValueForHand(const std::vector<std::string>& hand, const std::string& cardToPlay,
                                                   std::int32_t spaceNumber, std::int32_t playerNumber) {
+    const int slot = lineSlotOf(spaceNumber, playerNumber);
+    if (slot >= 0 && lineCaches[static_cast<std::size_t>(slot)].potential != nullptr)
+        return *lineCaches[static_cast<std::size_t>(slot)].potential;
     std::string key = lineKeyOf(spaceNumber, playerNumber);
-    if (const auto found = potentials.find(key); found != potentials.end()) return found->second;
+    if (const auto found = potentials.find(key); found != potentials.end()) {
+        if (slot >= 0) lineCaches[static_cast<std::size_t>(slot)].potential = &found->second;
+        return found->second;
+    }
 
     std::int32_t best = 0;
     std::array<CardIndex, 5> cardsOfHand{};
@@ -178,7 +225,8 @@ std::int32_t MoveSelection::potentialValueForHand(const std::vector<std::string>
     } else {
         best = plainPotential(hand, cardToPlay);
     }
-    potentials.emplace(std::move(key), best);
+    const auto stored = potentials.emplace(std::move(key), best).first;
+    if (slot >= 0) lineCaches[static_cast<std::size_t>(slot)].potential = &stored->second;
     return best;
 }
 

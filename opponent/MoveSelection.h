@@ -117,10 +117,30 @@ private:
     const RemainingCards& remaining();
     std::int32_t plainPotential(const std::vector<std::string>& hand, const std::string& cardToPlay) const;
 
+    // What this selection has looked up of the rows of player 1 and the columns of player 2 (slots 0..4
+    // and 5..9), beside the caller's maps: every empty cell of a line asks for the same hand, its score
+    // and its potential, and a key text built and compared per ask costs more than the scoring. It points
+    // into the maps, which are filled exactly as without it, so an entry changed there is what it reads.
+    struct LineCache {
+        const std::vector<std::string>* hand = nullptr;  // the entry of the hand map
+        const std::int32_t* potential = nullptr;         // the entry of the potential map
+        bool scored = false;
+        bool allCodes = false;  // the hand's codes are card codes, at most four
+        std::array<cards::CardIndex, 5> cards{};
+        std::int32_t total = 0;
+    };
+    static int lineSlotOf(std::int32_t spaceNum, std::int32_t playerNum);
+    std::int32_t addedValueOfLine(const std::vector<std::string>& hand, const std::string& card, int slot);
+    std::optional<cards::CardIndex> indexOfCard(const std::string& card);
+
     const Table& table;
     HandDict& hands;
     PotentialDict& potentials;
     std::optional<RemainingCards> remainingCards;  // read at the first potential, since nothing changes in a choice
+    std::array<LineCache, 10> lineCaches;
+    const std::string* parsedCardAddress = nullptr;
+    std::string parsedCard;
+    std::optional<cards::CardIndex> parsedCardIndex;
 };
 
 }  // namespace opponent

@@ -209,6 +209,10 @@ TEST(ScoreTable, GeneratedConstantIsAFreshCount) {
     EXPECT_EQ(built.quadrupleOfTriple, fresh->quadrupleOfTriple);
     EXPECT_EQ(built.totalOfFive, fresh->totalOfFive);
     EXPECT_EQ(built.totalOfFewer, fresh->totalOfFewer);
+    EXPECT_EQ(built.idWithValue, fresh->idWithValue);
+    EXPECT_EQ(built.pointsOfId, fresh->pointsOfId);
+    EXPECT_EQ(built.meanTenthsOfId, fresh->meanTenthsOfId);
+    EXPECT_EQ(built.bestOfId, fresh->bestOfId);
 }
 
 // Against scoring every completion, on random lines of 3 and 4 fixed cards (same-suited ones included, so
