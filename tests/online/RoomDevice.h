@@ -53,7 +53,7 @@ struct Reports : net::RoomListener {
 
 // A device with its room service, its reports and a connection to the relay.
 struct Device {
-    explicit Device(const std::string& url, const std::string& nickname) : app(quietOptions()) {
+    Device(const std::string& url, const std::string& nickname, net::TlsSettings tls = {}) : app(quietOptions()) {
         app.provide<net::Multiplayer>(std::make_shared<net::Multiplayer>(app));
         app.registerScreen("Lobby", [](engine::App&, engine::Node&) {});
         app.registerScreen("Table", [](engine::App&, engine::Node&) {});
@@ -61,7 +61,7 @@ struct Device {
         service().addListener(reports);
         service().setAutomaticallySyncScreen(true);
         service().setNickname(nickname);
-        connection = &connectTo(app, url);
+        connection = &connectTo(app, url, std::move(tls));
         service().connectUsingSettings();
     }
     ~Device() { service().removeListener(reports); }
