@@ -182,6 +182,21 @@ Node& buildGameSetup(Node& canvas) {
     setup.easyToggle->onValueChanged = [&setup](engine::Toggle& t) { setup.setEasy(t); };
     setup.normalToggle->onValueChanged = [&setup](engine::Toggle& t) { setup.setNormal(t); };
     setup.hardToggle->onValueChanged = [&setup](engine::Toggle& t) { setup.setHard(t); };
+    setup.expertToggle->onValueChanged = [&setup](engine::Toggle& t) { setup.setExpert(t); };
+
+    // The expert's strength, under the levels and in their group, so it hides with them.
+    Node& strength = place(group, "ExpertStrength", {0, -150}, {760, 100});
+    auto& strengthChoice = strength.addComponent<engine::ToggleGroup>();
+    auto& strengthCaption = label(strength, "Caption", "Strength", {-290, 0}, {180, 100}, 36, colours::button);
+    strengthCaption.align = engine::TextAlign::left;
+    for (std::int32_t step = 1; step <= 5; ++step) {
+        engine::Toggle& toggle = difficultyToggle(strength, strengthChoice, "Strength" + std::to_string(step) + "Toggle",
+                                                  std::to_string(step), -130.0f + 105.0f * static_cast<float>(step - 1),
+                                                  0, 100);
+        setup.expertStrengthToggles[static_cast<std::size_t>(step - 1)] = &toggle;
+        toggle.onValueChanged = [&setup, step](engine::Toggle& t) { setup.setExpertStrength(t, step); };
+    }
+    setup.expertStrengthGroup = &strength;
 
     button(panel, "StartGameButton", "Play", {0, -220}, {600, 130}, [&setup] { setup.Play(); });
     button(panel, "SetupBackButton", "Back", {0, -420}, {400, 110}, [&setup] { setup.back(); }, colours::secondaryButton);
@@ -203,21 +218,6 @@ Node& buildOnlineLobby(Node& canvas, Node& mainMenu, Node& newGameMenu) {
     lobby.mainMenu = &mainMenu;
     lobby.newGameMenu = &newGameMenu;
     label(panel, "Title", "Online Play", {0, 540}, {800, 90}, 72).bold = true;
-    setup.expertToggle->onValueChanged = [&setup](engine::Toggle& t) { setup.setExpert(t); };
-
-    // The expert's strength, under the levels and in their group, so it hides with them.
-    Node& strength = place(group, "ExpertStrength", {0, -150}, {760, 100});
-    auto& strengthChoice = strength.addComponent<engine::ToggleGroup>();
-    auto& strengthCaption = label(strength, "Caption", "Strength", {-290, 0}, {180, 100}, 36, colours::button);
-    strengthCaption.align = engine::TextAlign::left;
-    for (std::int32_t step = 1; step <= 5; ++step) {
-        engine::Toggle& toggle = difficultyToggle(strength, strengthChoice, "Strength" + std::to_string(step) + "Toggle",
-                                                  std::to_string(step), -130.0f + 105.0f * static_cast<float>(step - 1),
-                                                  0, 100);
-        setup.expertStrengthToggles[static_cast<std::size_t>(step - 1)] = &toggle;
-        toggle.onValueChanged = [&setup, step](engine::Toggle& t) { setup.setExpertStrength(t, step); };
-    }
-    setup.expertStrengthGroup = &strength;
 
     lobby.status = &label(panel, "LobbyStatus", "", {0, 380}, {820, 120}, 40).node();
     lobby.instruction = &label(panel, "LobbyInstruction", "", {0, 270}, {820, 80}, 36, colours::softText).node();
