@@ -124,14 +124,27 @@ bool App::stepUntil(const std::function<bool()>& done, double frameSeconds, int 
 void App::run() {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
+    double rested = 0;
     while (!quitRequested()) {
         const auto now = Clock::now();
         // A frame after a long stall (a debugger, a dragged window) counts as a tenth of a second, so
-        // card moves and waits do not jump.
-        const double seconds = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
+        // card moves and waits do not jump; a rest the loop chose itself counts whole.
+        const double seconds = std::min(std::chrono::duration<double>(now - last).count(), rested + 0.1);
         last = now;
         step(seconds);
+        rested = secondsToRest(window->secondsStill());
+        if (rested > 0) window->waitForEvents(rested);
     }
+}
+
+double App::secondsToRest(double stillFor) const {
+    double rest = std::min(stillFor, restingFrameSeconds);
+    if (rest <= 0) return 0;
+    // A drag follows the pointer frame by frame, and whatever was queued or asked for is taken at once.
+    if (inputState.held || !inputState.queued.empty() || !pendingScreens.empty() || !startQueue.empty() ||
+        destroyRequested)
+        return 0;
+    return std::min(rest, scheduler.realSecondsUntilDue());
 }
 
 App::HookId App::addFrameHook(std::function<void()> hook) {

@@ -15,7 +15,7 @@
 //   5. tasks:    resume the timed tasks whose wait is over;
 //   6. timers:   fire the repeating timers that are due;
 //   7. end:      carry out deferred destroys, then a requested screen load;
-//   8. draw:     the backend presents the tree.
+//   8. draw:     the backend presents the tree (a window only when what it shows would change).
 
 #include <cstdint>
 #include <deque>
@@ -97,8 +97,16 @@ public:
     void step(double realSeconds);
     // Steps frames of `frameSeconds` until `done` holds or `maxFrames` have run; returns whether it held.
     bool stepUntil(const std::function<bool()>& done, double frameSeconds = 1.0 / 60, int maxFrames = 100000);
-    // Runs frames on the real clock until quit (the windowed game).
+    // Runs frames on the real clock until quit (the windowed game). While nothing moves on screen, the
+    // loop waits for the window's events between frames, running a frame at least every
+    // `restingFrameSeconds` (for the frame hooks, the room service among them, and the updates) and when
+    // the next task or timer is due.
     void run();
+    static constexpr double restingFrameSeconds = 1.0 / 30;
+    // How long the loop may wait after a frame when the window stays as it is for `stillFor` seconds: not
+    // at all while the pointer is held, input is queued, a screen load, a start or a destroy is pending, or
+    // a task waits for the next frame; at most until the next task or timer is due.
+    double secondsToRest(double stillFor) const;
     using HookId = std::uint64_t;
     HookId addFrameHook(std::function<void()> hook);
     void removeFrameHook(HookId id);

@@ -36,6 +36,12 @@ public:
     virtual void setSuitColours(const SuitColours& colours) = 0;
     // Blocks the frame thread for real seconds (a headless device only advances its clock).
     virtual void sleepRealSeconds(double seconds) = 0;
+    // For how many real seconds what the window shows stays as the last frame left it, unless the scene
+    // changes: 0 while it is changing, until the next blink of a caret, infinity for a still picture.
+    // Without a window nothing is shown and the loop never rests.
+    virtual double secondsStill() const { return 0; }
+    // Waits up to `seconds` for the window's next event, returning at once when one is waiting.
+    virtual void waitForEvents(double seconds) { sleepRealSeconds(seconds); }
 };
 
 }  // namespace engine

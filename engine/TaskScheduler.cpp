@@ -1,6 +1,7 @@
 #include "engine/TaskScheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/FrameClock.h"
 
@@ -80,6 +81,24 @@ void TaskScheduler::resumeDueTasks() {
         resume(handle);
     }
     dropFinished();
+}
+
+double TaskScheduler::realSecondsUntilDue() const {
+    double soonest = std::numeric_limits<double>::infinity();
+    const auto scaled = [&](double dueAt) {
+        if (clock.timeScale > 0) soonest = std::min(soonest, (dueAt - clock.time) / clock.timeScale);
+    };
+    for (const auto& entry : entries) {
+        if (!entry.handle || !entry.waiting || entry.cancelled) continue;
+        switch (entry.kind) {
+            case WaitKind::nextFrame: return 0;
+            case WaitKind::scaledSeconds: scaled(entry.dueAt); break;
+            case WaitKind::realSeconds: soonest = std::min(soonest, entry.dueAt - clock.realTime); break;
+        }
+    }
+    for (const auto& timer : timers)
+        if (timer.action) scaled(timer.nextAt);
+    return std::max(soonest, 0.0);
 }
 
 void TaskScheduler::cancelOwnedBy(const Component& owner) {

@@ -32,6 +32,9 @@ public:
     // Frame steps: resume the tasks whose wait is over, then fire the timers that are due.
     void resumeDueTasks();
     void fireDueTimers();
+    // Real seconds until the next task or timer is due at the present time scale: 0 when one waits for
+    // the next frame or is due already, infinity when nothing waits (or the game's time stands still).
+    double realSecondsUntilDue() const;
 
     void wait(Task::Handle handle, WaitRequest request);
 

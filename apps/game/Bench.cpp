@@ -101,23 +101,34 @@ int runBench(const Options& options, Clock::time_point started) {
     }
     app.stepUntil([&] { return !app.findFirstActive<match::Game>()->cardInMotion(); }, frame, 600);
 
+    // A frame of a still board draws nothing; the first figures are of the board drawn all the same.
     std::vector<double> draws;
     std::vector<double> frames;
+    std::vector<double> idle;
     for (int i = 0; i < options.benchFrames; ++i) {
+        sdl.redrawNextFrame();
         const auto before = Clock::now();
         sdl.present(app);
         draws.push_back(milliseconds(Clock::now() - before));
     }
     for (int i = 0; i < options.benchFrames; ++i) {
+        sdl.redrawNextFrame();
         const auto before = Clock::now();
         app.step(frame);
         frames.push_back(milliseconds(Clock::now() - before));
     }
+    for (int i = 0; i < options.benchFrames; ++i) {
+        const auto before = Clock::now();
+        app.step(frame);
+        idle.push_back(milliseconds(Clock::now() - before));
+    }
     const Figures draw = summarise(draws);
     const Figures whole = summarise(frames);
+    const Figures still = summarise(idle);
     std::printf("game screen mid-round (%d cards on the board), %d frames:\n", cardsPlaced + 1, options.benchFrames);
     std::printf("  draw one frame:             mean %.3f ms, median %.3f ms\n", draw.mean, draw.median);
     std::printf("  whole frame (update, draw): mean %.3f ms, median %.3f ms\n", whole.mean, whole.median);
+    std::printf("  idle frame (nothing drawn): mean %.3f ms, median %.3f ms\n", still.mean, still.median);
     return 0;
 }
 

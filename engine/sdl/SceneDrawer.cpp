@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -124,6 +125,7 @@ void SceneDrawer::paintPictures(int cardWidth, int cardHeight) {
     }
     byId.clear();
     resolved.clear();
+    repaintWanted = true;  // new textures, which may have the old ones' addresses
     paintedCard = {cardWidth, cardHeight};
     wantedCard = {};
     framesWanted = 0;
@@ -190,10 +192,24 @@ void SceneDrawer::collect(const Node& node) {
 }
 
 void SceneDrawer::draw(App& app, const Letterbox& box, std::uint32_t nowMilliseconds) {
+    prepare(app, box, nowMilliseconds);
+    render();
+}
+
+bool SceneDrawer::Operation::sameAs(const Operation& other) const {
+    const auto sameF = [](const SDL_FRect& a, const SDL_FRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; };
+    const auto sameI = [](const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; };
+    return texture == other.texture && sameF(rect, other.rect) && colour.r == other.colour.r && colour.g == other.colour.g &&
+           colour.b == other.colour.b && colour.a == other.colour.a && angle == other.angle && pivot.x == other.pivot.x &&
+           pivot.y == other.pivot.y && sameI(clip, other.clip) && cardShaped == other.cardShaped;
+}
+
+bool SceneDrawer::prepare(App& app, const Letterbox& box, std::uint32_t nowMilliseconds) {
     constexpr int settledFrames = 20;
     if (framesWanted >= settledFrames) paintPictures(wantedCard.width, wantedCard.height);
     frame = box;
     now = nowMilliseconds;
+    nextCaretBlink.reset();
     items.clear();
     collect(app.root());
     // Far to near; equal depths keep tree order, so a child drawn at its parent's depth lies on top.
@@ -228,11 +244,38 @@ void SceneDrawer::draw(App& app, const Letterbox& box, std::uint32_t nowMillisec
         at.angle = -node.worldRotationZ();
         drawNode(app, node, at);
     }
-    skipHidden();
-    run();
-    notePictureSize();
+
+    // The frame is drawn again only when it differs from the one on screen in what it draws or where.
+    const bool sameOutput = frame.outputWidth == drawnFrame.outputWidth && frame.outputHeight == drawnFrame.outputHeight &&
+                            frame.design.x == drawnFrame.design.x && frame.design.y == drawnFrame.design.y;
+    const bool same = !repaintWanted && sameOutput && operations.size() == drawnOperations.size() &&
+                      std::equal(operations.begin(), operations.end(), drawnOperations.begin(),
+                                 [](const Operation& a, const Operation& b) { return a.sameAs(b); });
+    hiddenSkipped = !same;
+    if (!same) {
+        drawnOperations = operations;
+        drawnFrame = frame;
+        repaintWanted = false;
+        skipHidden();
+        notePictureSize();
+    } else if (framesWanted > 0) {
+        ++framesWanted;  // the same cards at the same sizes want what they wanted
+    }
     text.endFrame();
+    return !same;
+}
+
+void SceneDrawer::render() {
+    if (!hiddenSkipped) skipHidden();
+    hiddenSkipped = true;
+    run();
     SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+double SceneDrawer::secondsUntilChange() const {
+    if (framesWanted > 0) return 0;  // the cards are to be painted at another size once it settles
+    if (!nextCaretBlink) return std::numeric_limits<double>::infinity();
+    return *nextCaretBlink > now ? (*nextCaretBlink - now) / 1000.0 : 0.0;
 }
 
 void SceneDrawer::drawNode(App& app, const Node& node, const Placement& at) {
@@ -344,7 +387,9 @@ void SceneDrawer::drawTextInput(const TextInput& field, const Node& node, const 
             caretIndex = caret;
             caretSince = now;
         }
-        if (((now - caretSince) / caretBlinkMilliseconds) % 2 == 0) {
+        const std::uint32_t phase = (now - caretSince) / caretBlinkMilliseconds;
+        nextCaretBlink = caretSince + (phase + 1) * caretBlinkMilliseconds;
+        if (phase % 2 == 0) {
             const float h = pixels * 1.15f;
             fill({}, {std::round(inner.x - scroll + caretX), at.centreY - h / 2, std::max(2.0f, pixels * 0.08f), h}, ink);
         }

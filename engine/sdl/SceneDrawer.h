@@ -58,6 +58,14 @@ public:
     void fillDirectly(SDL_Window* window) { directWindow = window; }
 
     void draw(App& app, const Letterbox& box, std::uint32_t nowMilliseconds);
+    // The two halves of draw: the frame collected, and whether it differs from the last one drawn (in what
+    // it draws, where, or at which window size, or the pictures were painted again) ...
+    bool prepare(App& app, const Letterbox& box, std::uint32_t nowMilliseconds);
+    // ... then drawn, which a frame that does not differ needs only when the window lost its pixels.
+    void render();
+    // Real seconds from the last prepared frame until the same scene would draw differently: the next
+    // blink of a caret, 0 while the cards wait to be painted at a new size, infinity otherwise.
+    double secondsUntilChange() const;
 
 private:
     struct Placement;
@@ -84,6 +92,8 @@ private:
         std::size_t firstPiece = 0;  // an upright fill: the pieces of it left to draw
         std::size_t pieceCount = 0;
         SDL_FRect bounds() const;
+        // As collected, before the hidden parts are cut away.
+        bool sameAs(const Operation& other) const;
         // The pixels it surely paints opaque, if any.
         std::optional<SDL_Rect> opaquePixels() const;
     };
@@ -121,6 +131,11 @@ private:
     std::unordered_set<const SDL_Texture*> cardTextures;  // every one fills the card's rounded outline, opaque
     std::vector<Item> items;
     std::vector<Operation> operations;
+    std::vector<Operation> drawnOperations;  // those of the frame last drawn, as collected
+    Letterbox drawnFrame;
+    bool repaintWanted = true;
+    bool hiddenSkipped = false;  // skipHidden has run over the operations collected last
+    std::optional<std::uint32_t> nextCaretBlink;
     std::vector<SDL_Rect> pieces;
     SDL_Rect clip{};
     Letterbox frame;

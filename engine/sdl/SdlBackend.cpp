@@ -93,6 +93,8 @@ struct SdlBackend::State {
     std::deque<SDL_Event> waiting;  // events held back for the next frame
     bool textInputOn = false;
     Uint64 lastFrameEnd = 0;
+    bool redrawWanted = true;   // the window lost what it showed (uncovered, resized, shown again)
+    double still = 0;           // what the last frame left stays for this long unless the scene changes
 
     // [Pointer] the mouse's left button or one finger, whichever pressed first
     bool mouseHeld = false;
@@ -219,6 +221,17 @@ void SdlBackend::sleepRealSeconds(double seconds) {
 
 void SdlBackend::setFramePacing(bool on) { state->pacing = on; }
 
+void SdlBackend::redrawNextFrame() { state->redrawWanted = true; }
+
+double SdlBackend::secondsStill() const { return state->still; }
+
+void SdlBackend::waitForEvents(double seconds) {
+    // An event held back for the next frame (a release after its press) is already waiting.
+    if (!state->waiting.empty() || seconds <= 0) return;
+    // Whole milliseconds, rounded up: waking a little early would only find nothing due yet.
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000)));
+}
+
 std::string SdlBackend::describe() const {
     const Letterbox box = state->letterbox(designArea);
     return state->rendererName + " " + std::to_string(box.outputWidth) + "x" + std::to_string(box.outputHeight);
@@ -263,6 +276,9 @@ void SdlBackend::pollEvents(App& app) {
             case SDL_QUIT: s.closed = true; break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) s.closed = true;
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    s.redrawWanted = true;
                 // A press that was under way when the window lost the pointer ends where it was last seen.
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && (s.mouseHeld || s.finger)) {
                     s.mouseHeld = false;
@@ -320,24 +336,32 @@ void SdlBackend::present(App& app) {
     State& s = *state;
     const Letterbox box = s.letterbox(app.screenSize());
 
-    // The bars beside the design area; the area itself is painted whole by the drawer.
-    SDL_RenderSetClipRect(s.renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    const SDL_Rect area = box.area();
-    const SDL_Rect bars[] = {{0, 0, box.outputWidth, area.y},
-                             {0, area.y + area.h, box.outputWidth, box.outputHeight - area.y - area.h},
-                             {0, area.y, area.x, area.h},
-                             {area.x + area.w, area.y, box.outputWidth - area.x - area.w, area.h}};
-    for (const SDL_Rect& bar : bars)
-        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(s.renderer, &bar);
-    s.drawer->draw(app, box, SDL_GetTicks());
-    SDL_RenderPresent(s.renderer);
+    // A frame that would draw what the window already shows is not drawn at all.
+    const bool changed = s.drawer->prepare(app, box, SDL_GetTicks());
+    const bool drawn = changed || s.redrawWanted;
+    if (drawn) {
+        // The bars beside the design area; the area itself is painted whole by the drawer.
+        SDL_RenderSetClipRect(s.renderer, nullptr);
+        SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+        const SDL_Rect area = box.area();
+        const SDL_Rect bars[] = {{0, 0, box.outputWidth, area.y},
+                                 {0, area.y + area.h, box.outputWidth, box.outputHeight - area.y - area.h},
+                                 {0, area.y, area.x, area.h},
+                                 {area.x + area.w, area.y, box.outputWidth - area.x - area.w, area.h}};
+        for (const SDL_Rect& bar : bars)
+            if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(s.renderer, &bar);
+        s.drawer->render();
+        SDL_RenderPresent(s.renderer);
+        s.redrawWanted = false;
+    }
+    s.still = changed ? 0 : s.drawer->secondsUntilChange();
 
     // With vsync the present waits for the display, but a driver may claim vsync and not wait: a frame far
     // quicker than any display is held back too, though never so long that it would miss a real vsync.
+    // A frame not drawn has no vsync to wait for.
     const Uint64 frequency = SDL_GetPerformanceFrequency();
-    const double shortest = s.vsync ? frameSeconds / 2 : frameSeconds;
+    const double shortest = s.vsync && drawn ? frameSeconds / 2 : frameSeconds;
     if (s.pacing && s.lastFrameEnd != 0) {
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - s.lastFrameEnd) / static_cast<double>(frequency);
         if (spent < shortest) SDL_Delay(static_cast<Uint32>((shortest - spent) * 1000));

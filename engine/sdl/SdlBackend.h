@@ -26,6 +26,10 @@
 // Sounds are made in code when the window opens and play on the system's default audio device; with no
 // audio device the game is silent, and the device's log says why in one line.
 //
+// A frame that would draw exactly what the window shows (the same pictures, texts, places and colours at
+// the same window size) is not drawn at all; the window is drawn again when it was uncovered, resized or
+// shown again. How long the window stays still tells the frame loop how long it may wait for events.
+//
 // SDL's types stay inside engine/sdl/: this header names none of them.
 
 #include <memory>
@@ -70,10 +74,14 @@ public:
     void playSound(Sound sound) override;
     void setSuitColours(const SuitColours& colours) override;
     void sleepRealSeconds(double seconds) override;
+    double secondsStill() const override;
+    void waitForEvents(double seconds) override;
 
     // "software 540x960" and the like: the renderer's name and the drawable size in pixels.
     std::string describe() const;
     void setFramePacing(bool on);
+    // The next frame is drawn even if it is the same as the one on screen (to time the drawing).
+    void redrawNextFrame();
 
     struct State;
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/App.h"
 
 using engine::App;
@@ -27,6 +29,8 @@ public:
     Task forever() {
         for (;;) co_await engine::nextFrame();
     }
+    Task waitScaled(double seconds) { co_await engine::waitSeconds(seconds); }
+    Task waitReal(double seconds) { co_await engine::waitRealSeconds(seconds); }
     Task failing() {
         co_await engine::nextFrame();
         throw std::runtime_error("task failed");
@@ -95,6 +99,43 @@ TEST_F(TaskTest, RepeatingTimerFiresAtItsFirstDelayThenEachInterval) {
     stepper->invokeRepeating([&] { fired.push_back(app->clock().frameCount); }, 0, 3);
     for (int i = 0; i < 10; ++i) app->step(1.0);
     EXPECT_EQ(fired, (std::vector<std::uint64_t>{1, 3, 6, 9}));
+}
+
+// [Resting] How long the windowed loop may wait for events after a frame: never past what is due, and not at
+// all while something cannot wait.
+TEST_F(TaskTest, ARestingLoopWakesForWhatIsDue) {
+    const double still = std::numeric_limits<double>::infinity();
+    app->step(0.016);
+    EXPECT_EQ(app->secondsToRest(0), 0) << "the window is changing";
+    EXPECT_DOUBLE_EQ(app->secondsToRest(still), App::restingFrameSeconds) << "a still window, nothing due";
+    EXPECT_DOUBLE_EQ(app->secondsToRest(0.01), 0.01) << "a caret about to blink";
+
+    stepper->startTask(stepper->waitScaled(0.02));
+    EXPECT_NEAR(app->secondsToRest(still), 0.02, 1e-9);
+    app->setTimeScale(0.5);
+    EXPECT_DOUBLE_EQ(app->secondsToRest(still), App::restingFrameSeconds) << "0.04 real seconds away";
+    stepper->startTask(stepper->waitReal(0.01));
+    EXPECT_NEAR(app->secondsToRest(still), 0.01, 1e-9);
+    stepper->invokeRepeating([] {}, 0.002, 1);
+    EXPECT_NEAR(app->secondsToRest(still), 0.004, 1e-9);
+    app->step(0.03);
+    app->step(0.03);
+    EXPECT_DOUBLE_EQ(app->secondsToRest(still), App::restingFrameSeconds)
+        << "both tasks done, and the timer fires next a game second later, two real seconds away";
+
+    stepper->startTask(stepper->forever());
+    EXPECT_EQ(app->secondsToRest(still), 0) << "a task waits for the next frame";
+    stepper->stopAllTasks();
+    EXPECT_GT(app->secondsToRest(still), 0);
+    app->input().pressPointer({10, 10});
+    EXPECT_EQ(app->secondsToRest(still), 0) << "input waiting to be taken";
+    app->step(0.016);
+    EXPECT_EQ(app->secondsToRest(still), 0) << "the pointer held";
+    app->input().releasePointer({10, 10});
+    app->step(0.016);
+    EXPECT_GT(app->secondsToRest(still), 0);
+    app->loadScreen("S");
+    EXPECT_EQ(app->secondsToRest(still), 0) << "a screen load waits for the next frame";
 }
 
 }  // namespace
