@@ -1,5 +1,7 @@
 #include "apps/game/Bench.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
@@ -23,6 +25,14 @@ constexpr double frame = 1.0 / 60;
 constexpr int cardsPlaced = 12;
 
 double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Processor time of the whole process (every thread, SDL's audio one included), in seconds.
+double processSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 struct Figures {
     double mean;
@@ -129,6 +139,20 @@ int runBench(const Options& options, Clock::time_point started) {
     std::printf("  draw one frame:             mean %.3f ms, median %.3f ms\n", draw.mean, draw.median);
     std::printf("  whole frame (update, draw): mean %.3f ms, median %.3f ms\n", whole.mean, whole.median);
     std::printf("  idle frame (nothing drawn): mean %.3f ms, median %.3f ms\n", still.mean, still.median);
+
+    // The real loop over the still board, as while a player thinks: what the whole process spends.
+    constexpr auto idleSpan = std::chrono::seconds(3);
+    sdl.setFramePacing(true);
+    const auto idleStart = Clock::now();
+    const double cpuBefore = processSeconds();
+    const std::uint64_t framesBefore = app.clock().frameCount;
+    app.addFrameHook([&] {
+        if (Clock::now() - idleStart >= idleSpan) app.quit();
+    });
+    app.run();
+    const double span = std::chrono::duration<double>(Clock::now() - idleStart).count();
+    std::printf("  idle window, %.0f s of the frame loop: %.1f%% of a core, %.0f frames a second\n", span,
+                100 * (processSeconds() - cpuBefore) / span, static_cast<double>(app.clock().frameCount - framesBefore) / span);
     return 0;
 }
 
