@@ -302,33 +302,6 @@ Outcome Server::limitedJoin(Session& session, TimePoint now, Attempt attempt) {
     return outcome;
 }
 
-Outcome Server::handle(Session& session, const wire::ClientMessage& message, TimePoint now) {
-    const ConnectionId id = session.id();
-    if (awaiting.contains(id)) return Refusal{wire::errorInvalidRequest, "a request is pending; wait for its answer"};
-    return std::visit(
-        [&](const auto& request) -> Outcome {
-            using Request = std::decay_t<decltype(request)>;
-            if constexpr (std::is_same_v<Request, wire::Hello>) {
-                return Refusal{wire::errorInvalidRequest, "hello was said already"};
-            } else if constexpr (std::is_same_v<Request, wire::SetNickname>) {
-                rooms.setNickname(id, request);
-                return std::nullopt;
-            } else if constexpr (std::is_same_v<Request, wire::CreateRoom>) {
-                return create(session, request, now);
-            } else if constexpr (std::is_same_v<Request, wire::JoinRoom> || std::is_same_v<Request, wire::RejoinRoom>) {
-                return joinAnywhere(session, request, now);
-            } else if constexpr (std::is_same_v<Request, wire::LeaveRoom>) {
-                return rooms.leaveRoom(id, request, now);
-            } else if constexpr (std::is_same_v<Request, wire::SendEvent>) {
-                return rooms.sendEvent(id, request);
-            } else {
-                static_assert(std::is_same_v<Request, wire::LoadScreen>);
-                return rooms.loadScreen(id, request);
-            }
-        },
-        message);
-}
-
 // [Several relays]
 
 Session* Server::sessionOf(ConnectionId id) {
@@ -439,6 +412,33 @@ void Server::redirect(Session& session, const std::string& request, const std::s
     }
     ++metrics.redirects;
     sendTo(session, wire::Redirect{request, room, url});
+}
+
+Outcome Server::handle(Session& session, const wire::ClientMessage& message, TimePoint now) {
+    const ConnectionId id = session.id();
+    if (awaiting.contains(id)) return Refusal{wire::errorInvalidRequest, "a request is pending; wait for its answer"};
+    return std::visit(
+        [&](const auto& request) -> Outcome {
+            using Request = std::decay_t<decltype(request)>;
+            if constexpr (std::is_same_v<Request, wire::Hello>) {
+                return Refusal{wire::errorInvalidRequest, "hello was said already"};
+            } else if constexpr (std::is_same_v<Request, wire::SetNickname>) {
+                rooms.setNickname(id, request);
+                return std::nullopt;
+            } else if constexpr (std::is_same_v<Request, wire::CreateRoom>) {
+                return create(session, request, now);
+            } else if constexpr (std::is_same_v<Request, wire::JoinRoom> || std::is_same_v<Request, wire::RejoinRoom>) {
+                return joinAnywhere(session, request, now);
+            } else if constexpr (std::is_same_v<Request, wire::LeaveRoom>) {
+                return rooms.leaveRoom(id, request, now);
+            } else if constexpr (std::is_same_v<Request, wire::SendEvent>) {
+                return rooms.sendEvent(id, request);
+            } else {
+                static_assert(std::is_same_v<Request, wire::LoadScreen>);
+                return rooms.loadScreen(id, request);
+            }
+        },
+        message);
 }
 
 void Server::refuse(Session& session, std::string request, Refusal refusal) {
