@@ -4,10 +4,13 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/App.h"
@@ -70,6 +73,38 @@ void defaultWindowSize(int& width, int& height) {
     }
 }
 
+// Whether the machine has a graphics device at all: a DRM node (any card with a kernel driver) or NVIDIA's
+// own. Without one every OpenGL is drawn on the processor, and merely making one loads it (tens of MB).
+bool hasGraphicsDevice() {
+    std::error_code failed;
+    if (std::filesystem::exists("/dev/nvidia0", failed)) return true;
+    for (std::filesystem::directory_iterator it("/dev/dri", failed), end; !failed && it != end; it.increment(failed)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with("card") || name.starts_with("renderD")) return true;
+    }
+    return false;
+}
+
+// The name of the OpenGL implementation behind the renderer just made, when it draws on the processor:
+// Mesa's llvmpipe, softpipe or swrast, or another software rasteriser. Such an OpenGL is several times
+// slower than SDL's own software renderer and holds far more memory. Empty for a graphics card's.
+std::string softwareOpenGlName(const std::string& rendererName) {
+    if (!rendererName.starts_with("opengl")) return {};
+    // The renderer left its context current; glGetString is in every OpenGL.
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto* getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (getString == nullptr) return {};
+    constexpr unsigned int glRenderer = 0x1F01;
+    const unsigned char* text = getString(glRenderer);
+    if (text == nullptr) return {};
+    const std::string name(reinterpret_cast<const char*>(text));
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader"})
+        if (lower.find(soft) != std::string::npos) return name;
+    return {};
+}
+
 bool isSet(const char* variable) {
     const char* value = std::getenv(variable);
     return value != nullptr && *value != '\0';
@@ -88,6 +123,7 @@ struct SdlBackend::State {
     LinkOpener links;
     std::unique_ptr<SoundOutput> sound;  // none: the game is silent
     std::string whySilent;               // said once in the device's log, then cleared
+    std::string rendererNote;            // why the renderer is not the one asked for; said once, then cleared
 
     bool closed = false;
     std::deque<SDL_Event> waiting;  // events held back for the next frame
@@ -170,9 +206,26 @@ std::unique_ptr<SdlBackend> SdlBackend::open(const WindowOptions& options) {
 
     // SDL's software renderer would otherwise hand its finished frames to an OpenGL texture when the
     // system has one, which on a machine without a graphics card is a second software renderer.
-    if (options.softwareRenderer) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!options.softwareRenderer)
+    bool software = options.softwareRenderer;
+    if (!software && !hasGraphicsDevice()) {
+        software = true;
+        state->rendererNote = "No graphics device (/dev/dri); drawing with the software renderer";
+    }
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!software)
         state->renderer = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (state->renderer != nullptr) {
+        // Without a graphics card the accelerated renderer is an OpenGL drawn on the processor: SDL's own
+        // software renderer draws the same frames in a fraction of the time.
+        SDL_RendererInfo made{};
+        SDL_GetRendererInfo(state->renderer, &made);
+        if (const std::string soft = softwareOpenGlName(made.name != nullptr ? made.name : ""); !soft.empty()) {
+            state->rendererNote = "OpenGL is drawn by the processor (" + soft + "); drawing with the software renderer";
+            SDL_DestroyRenderer(state->renderer);
+            state->renderer = nullptr;
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
+    }
     if (state->renderer == nullptr) state->renderer = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_SOFTWARE);
     if (state->renderer == nullptr) throw DisplayUnavailable(std::string("no renderer for the window: ") + SDL_GetError());
     SDL_RendererInfo info{};
@@ -239,6 +292,10 @@ std::string SdlBackend::describe() const {
 
 void SdlBackend::pollEvents(App& app) {
     State& s = *state;
+    if (!s.rendererNote.empty()) {
+        app.log().line(s.rendererNote);
+        s.rendererNote.clear();
+    }
     if (!s.whySilent.empty()) {
         app.log().line("Sound is off: " + s.whySilent);
         s.whySilent.clear();

@@ -45,7 +45,10 @@ struct WindowOptions {
     int width = 0;               // = 0 // with height 0: a portrait window fitted to the display
     int height = 0;
     bool fullscreen = false;     // the whole display (the design area letterboxed inside it)
-    bool softwareRenderer = false;  // = false // false: accelerated when the system offers it
+    // = false // false: accelerated when the machine has a graphics card whose OpenGL is not drawn on the
+    // processor (no /dev/dri device, or Mesa's llvmpipe, softpipe or swrast: then the software renderer,
+    // several times quicker than such an OpenGL, and the log says why)
+    bool softwareRenderer = false;
     bool framePacing = true;     // = true // no more than 60 frames a second (120 with vsync), so the loop does not spin
 };
 
