@@ -26,6 +26,8 @@ struct Gauges {
     std::size_t connections = 0;      // past hello
     std::size_t connectionsOpen = 0;  // every accepted socket, HTTP ones too
     std::size_t rooms = 0;
+    bool draining = false;           // takes no new rooms, exits after the last
+    bool directoryReachable = false;  // the shared room directory, when there is one
 };
 
 // The resident set size from /proc/self/statm, when it can be read.

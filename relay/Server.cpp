@@ -233,7 +233,8 @@ void Server::abandon() {
 HttpAnswer Server::answerHttp(HttpRoute route) {
     switch (route) {
         case HttpRoute::metrics: {
-            const Gauges gauges{rooms.clientCount(), sessions.size(), rooms.roomCount()};
+            const Gauges gauges{rooms.clientCount(), sessions.size(), rooms.roomCount(), draining,
+                                shared && shared->reachable()};
             return HttpAnswer{200, metricsContentType, metricsText(metrics, gauges, residentMemoryBytes())};
         }
         case HttpRoute::health: return HttpAnswer{200, "text/plain; charset=utf-8", "ok\n"};

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/relay/HttpProbe.h"
 #include "tests/relay/RedisProcess.h"
 #include "tests/relay/RelayProcess.h"
 #include "tests/relay/TestClient.h"
@@ -182,8 +183,10 @@ TEST_F(SharedRooms, ADrainingRelaySendsNewRoomsElsewhereAndExitsAfterItsLast) {
     bo.join("ABCD");
     ada.expect<wire::Entered>();
 
+    EXPECT_EQ(test::metricValue(test::httpGet(portA, "/metrics").body, "pellandry_relay_directory_reachable"), 1);
     a->signal(SIGUSR1);
     ASSERT_TRUE(a->waitForLogLine("draining", 2s));
+    EXPECT_EQ(test::metricValue(test::httpGet(portA, "/metrics").body, "pellandry_relay_draining"), 1);
     TestClient newcomer("newcomer", portA);
     newcomer.hello("New", "1", 2);
     newcomer.send(wire::CreateRoom{"WXYZ", 2, 0, 0});
