@@ -74,7 +74,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     cli.add_option("--tls-ca", options.tlsCa,
                    "A PEM file of certificate authorities to trust for a wss:// room server, besides the system's "
                    "store: for a relay whose certificate a private authority signed")
-        ->check(CLI::ExistingFile)
+        ->check(CLI::Validator(CLI::ExistingFile).description(""))
         ->type_name("FILE");
     bool noAds = false;
     cli.add_flag("--no-ads", noAds,
