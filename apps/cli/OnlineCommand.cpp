@@ -33,6 +33,7 @@ namespace {
 
 struct OnlineOptions {
     std::string server;
+    std::string tlsCa;  // authorities trusted for wss:// besides the system's
     bool create = false;
     std::string join;
     std::string difficulty = "normal";
@@ -67,7 +68,8 @@ public:
         device->prefs().setString(menus::prefs::player1Name, options.name);
         net::Multiplayer& service = net::multiplayer(*device);
         service.setConnection(
-            std::make_unique<net::WebSocketConnection>(service, *net::wire::parseServerAddress(options.server)));
+            std::make_unique<net::WebSocketConnection>(service, *net::wire::parseServerAddress(options.server),
+                                                       net::TlsSettings{options.tlsCa}));
         device->loadScreen(screens::menuScreen);
     }
 
@@ -232,7 +234,7 @@ Command addOnlineCommand(CLI::App& parent) {
     CLI::App* command = parent.add_subcommand(
         "online", "Play one side of an online match through a room server, the computer playing this side, "
                   "and print each round and the winner");
-    command->add_option("--server", options->server, "The room server, as ws://HOST:PORT")
+    command->add_option("--server", options->server, "The room server, as ws://HOST:PORT or wss://HOST:PORT")
         ->required()
         ->check(CLI::Validator(
             [](const std::string& text) {
@@ -240,6 +242,10 @@ Command addOnlineCommand(CLI::App& parent) {
             },
             ""))
         ->type_name("URL");
+    command->add_option("--tls-ca", options->tlsCa,
+                        "A PEM file of certificate authorities to trust for a wss:// server, besides the system's store")
+        ->check(CLI::Validator(CLI::ExistingFile).description(""))
+        ->type_name("FILE");
     auto* create = command->add_flag("--create", options->create, "Create a room and print its game code first");
     auto* join = command->add_option("--join", options->join, "Join the room of this game code")->type_name("CODE");
     create->excludes(join);
