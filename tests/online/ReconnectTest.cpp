@@ -156,4 +156,34 @@ TEST_F(Reconnect, LeavingWhileReconnectingEndsTheAttempts) {
     EXPECT_FALSE(guest.service().reconnecting());
 }
 
+// The relay hands the host's role on as soon as the host drops; the game's host stays the host while its
+// place is kept and after it is back, and what the guest sends to the host still reaches it.
+TEST_F(Reconnect, AHostThatDropsAndReturnsIsStillTheHost) {
+    test::LossyProxy hostLink{relay.boundPort()};
+    Device ada{hostLink.url(), "Ada"};
+    Device bo{relay.url(), "Bo"};
+    const auto both = [&](const std::function<bool()>& done) { return test::stepUntil({&ada.app, &bo.app}, done); };
+    ASSERT_TRUE(both([&] { return ada.reports.connected && bo.reports.connected; }));
+    ada.service().createRoom("HOST", {2, 300000, 60000});
+    ASSERT_TRUE(both([&] { return ada.reports.created == 1; }));
+    bo.service().joinRoom("HOST");
+    ASSERT_TRUE(both([&] { return bo.reports.joined == 1 && !ada.reports.entered.empty(); }));
+
+    hostLink.cutAll();
+    ASSERT_TRUE(both([&] { return !bo.reports.away.empty(); }));
+    test::stepFor({&bo.app}, 0.1);  // the relay's word that the role moved comes after the departure
+    EXPECT_FALSE(bo.service().isHost());
+    EXPECT_TRUE(bo.service().findMember(1)->isHost);
+    ASSERT_TRUE(both([&] { return ada.reports.reconnected == 1 && !bo.reports.returned.empty(); }));
+    EXPECT_TRUE(ada.service().isHost());
+    EXPECT_FALSE(bo.service().isHost());
+
+    bo.service().raiseEvent(4, std::monostate{}, net::Receivers::host);
+    ASSERT_TRUE(both([&] { return !ada.reports.events.empty(); }));
+    EXPECT_EQ(ada.reports.events.back().code, 4);
+    EXPECT_EQ(ada.reports.events.back().sender, 2);
+    test::stepFor({&ada.app, &bo.app}, 0.2);
+    EXPECT_TRUE(bo.reports.events.empty()) << "the guest is not the host, whatever the relay thinks";
+}
+
 }  // namespace
