@@ -217,7 +217,6 @@ private:
     std::vector<Component*> updating;    // the frame's copy of it, so that updates may change the tree
     bool destroyRequested = false;       // a node was destroyed since the last destroy step
     std::vector<BoxCollider2D*> liveColliders;  // in no particular order
-    std::uint64_t transformCount = 1;    // changes of any node's transform (or parent), for the nodes' kept ones
 
     std::map<std::type_index, std::shared_ptr<void>> services;
 };

@@ -60,7 +60,7 @@ void Node::setParent(Node& newParent, bool keepWorldPosition) {
     newParent.kids.push_back(std::move(self));
     parentNode = &newParent;
     device->updateListStale = true;  // the tree's order changed
-    ++device->transformCount;
+    markPlacedStale();
     if (keepWorldPosition) setWorldPosition(world);
     refreshLiveness();
 }
@@ -94,7 +94,7 @@ Vec3 placedBy(const Node::WorldTransform& parent, Vec3 local) {
 }  // namespace
 
 Node::WorldTransform Node::worldTransform() const {
-    if (placedAt == device->transformCount) return placed;
+    if (!placedStale) return placed;
     if (parentNode == nullptr) {
         placed = {position, scale, rotation.z + 0.0f};
     } else {
@@ -102,29 +102,36 @@ Node::WorldTransform Node::worldTransform() const {
         placed = {placedBy(p, position), {p.scale.x * scale.x, p.scale.y * scale.y, p.scale.z * scale.z},
                   rotation.z + p.rotationZ};
     }
-    placedAt = device->transformCount;
+    placedStale = false;
     return placed;
+}
+
+void Node::markPlacedStale() {
+    // A stale node's subtree is stale already.
+    if (placedStale) return;
+    placedStale = true;
+    for (const auto& kid : kids) kid->markPlacedStale();
 }
 
 Vec3 Node::worldPosition() const { return worldTransform().position; }
 
 void Node::setLocalPosition(Vec3 value) {
     position = value;
-    ++device->transformCount;
+    markPlacedStale();
 }
 
 void Node::setLocalRotation(Vec3 eulerDegrees) {
     rotation = eulerDegrees;
-    ++device->transformCount;
+    markPlacedStale();
 }
 
 void Node::setLocalScale(Vec3 value) {
     scale = value;
-    ++device->transformCount;
+    markPlacedStale();
 }
 
 void Node::setWorldPosition(Vec3 value) {
-    ++device->transformCount;
+    markPlacedStale();
     if (parentNode == nullptr) {
         position = value;
         return;

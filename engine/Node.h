@@ -61,8 +61,9 @@ public:
     void setWorldPosition(Vec3 value);
     Vec3 worldScale() const;
     float worldRotationZ() const;
-    // The three at once. Kept until any transform of the device changes, so that the nodes under one
-    // parent (the cells of the board, a stack's cards) do not each work the parent's out again.
+    // The three at once. Kept until the node's transform, or one above it, or its parent changes, so that
+    // neither the nodes under one parent (the cells of the board, a stack's cards) nor the frames in which
+    // only a card moves work the rest out again.
     struct WorldTransform {
         Vec3 position;
         Vec3 scale;
@@ -117,6 +118,7 @@ private:
     friend class App;
 
     void attach(std::unique_ptr<Component> component);
+    void markPlacedStale();
     void refreshLiveness();
     void copyInto(Node& copy) const;
     // Ends every component of the subtree (disable, destroy) and detaches it from its parent's list.
@@ -134,7 +136,7 @@ private:
     Vec3 scale{1, 1, 1};
     Vec2 layoutSize{};
     mutable WorldTransform placed{};
-    mutable std::uint64_t placedAt = 0;  // the device's transform count when `placed` was worked out
+    mutable bool placedStale = true;  // `placed` is to be worked out again; true for the whole subtree below
     bool activeFlag = true;
     bool liveInTree = false;  // active in the hierarchy, as last delivered to the components
     bool pendingDestroy = false;
