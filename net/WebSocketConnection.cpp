@@ -532,6 +532,7 @@ void WebSocketConnection::scheduleAttempt() {
     state->wait.async_wait([this](beast::error_code error) {
         if (error || !state->reconnecting) return;
         service.note("Reconnecting to " + url.url() + ", attempt " + std::to_string(state->attempts));
+        state->redirects = 0;  // each attempt may be sent on afresh
         start();
     });
 }
