@@ -47,7 +47,7 @@ public:
 
     // [State]
     std::int32_t difficulty = 1;  // = 1 // 0 easy, 1 normal, 2 hard, 3 expert
-    std::int32_t expertStrength = 5;  // = 5 // 1 to 5: each step down halves the expert's work
+    std::int32_t expertStrength = 5;  // = 5 // 1 to 5: each step down quarters the expert's work
     bool togglesEnabled = false;  // set once the panel has been prepared; the toggles write only then
     std::int32_t numberOfPlayers = 1;
 

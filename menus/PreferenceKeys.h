@@ -20,7 +20,7 @@ inline constexpr std::string_view computerDifficulty = "computerDifficulty";  //
 
 inline constexpr std::int32_t difficultyDefaultForSetup = 1;
 inline constexpr std::int32_t difficultyDefaultForStatistics = 0;
-// The expert's strength, 1 to 5, used when computerDifficulty is 3 (expert); each step down halves its work.
+// The expert's strength, 1 to 5, used when computerDifficulty is 3 (expert); each step down quarters its work.
 inline constexpr std::string_view expertStrength = "expertStrength";  // = 5
 inline constexpr std::int32_t expertStrengthDefault = 5;
 

@@ -236,7 +236,7 @@ std::optional<ExpertView> ExpertView::of(const std::array<const std::string*, 25
 
 std::int64_t expertWorkBudget(std::int32_t strength) {
     const std::int32_t step = std::clamp(strength, minExpertStrength, maxExpertStrength);
-    return std::int64_t{2000000} >> (maxExpertStrength - step);
+    return std::int64_t{2000000} >> (2 * (maxExpertStrength - step));
 }
 
 ExpertChoice chooseExpertCell(const ExpertView& view, std::int32_t strength, engine::Random& random) {

@@ -20,7 +20,7 @@
 //
 // Work is bounded by a count of placements simulated, never by the clock: the same generator gives the
 // same choice on any machine. The strength (1..maxExpertStrength) scales that count; each step down
-// halves it.
+// quarters it, since halving it changes little: even a sixteenth of the full work beats hard almost always.
 
 #include <array>
 #include <cstdint>
@@ -71,7 +71,7 @@ struct ExpertChoice {
     std::vector<ExpertCellValue> values;  // every empty cell, in cell order
 };
 
-// The placements simulated for one choice at each strength: halved per step down.
+// The steps simulated for one choice at each strength: a quarter per step down.
 std::int64_t expertWorkBudget(std::int32_t strength);
 
 // Plays the rollouts with draws from `random`; the same view and generator state give the same choice.

@@ -1,7 +1,10 @@
 #include "opponent/Hint.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
+
+#include "engine/App.h"
 
 #include "cards/Scoring.h"
 #include "opponent/Lines.h"
@@ -99,6 +102,18 @@ std::string explainPlacement(const ExpertView& view, std::int32_t cell) {
     text += "; " + otherTitle + " gives the opponent " +
             (given.added == 0 ? std::string("nothing") : signedPoints(given.added));
     return text;
+}
+
+void HintAdvisor::onStart() { random = app().newRandom(); }
+
+table::HintAnswer HintAdvisor::hintFor(const std::array<const std::string*, 25>& cells, const std::string& card,
+                                       const std::vector<std::string>& notYetSeen, std::int32_t playerNum,
+                                       std::int32_t dealer) {
+    if (!random) random = app().newRandom();
+    const std::optional<ExpertView> view = ExpertView::of(cells, card, &notYetSeen, playerNum, dealer);
+    if (!view || std::find(view->cells.begin(), view->cells.end(), noCard) == view->cells.end()) return {};
+    const Hint hint = opponent::hintFor(*view, *random);
+    return {hint.cell, hint.text};
 }
 
 Hint hintFor(const ExpertView& view, engine::Random& random) {

@@ -9,9 +9,13 @@
 // expert does and never with their hidden order. It places nothing.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "engine/Component.h"
+#include "engine/Random.h"
 #include "opponent/Expert.h"
+#include "table/HintBtn.h"
 
 namespace engine {
 class Random;
@@ -29,5 +33,19 @@ Hint hintFor(const ExpertView& view, engine::Random& random);
 
 // The line of the hint for the view's card on an empty cell.
 std::string explainPlacement(const ExpertView& view, std::int32_t cell);
+
+// The game screen's source of hints, beside the match controller; its generator comes from the device.
+class HintAdvisor final : public engine::Behaviour<HintAdvisor>, public table::HintSource {
+public:
+    table::HintAnswer hintFor(const std::array<const std::string*, 25>& cells, const std::string& card,
+                              const std::vector<std::string>& notYetSeen, std::int32_t playerNum,
+                              std::int32_t dealer) override;
+
+protected:
+    void onStart() override;
+
+private:
+    std::optional<engine::Random> random;
+};
 
 }  // namespace opponent

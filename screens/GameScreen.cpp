@@ -13,6 +13,7 @@
 #include "match/Game.h"
 #include "menus/InGameMenu.h"
 #include "menus/LoadPrefs.h"
+#include "opponent/Hint.h"
 #include "screens/CardArt.h"
 #include "screens/GameScreenExtras.h"
 #include "screens/ScreenNames.h"
@@ -26,6 +27,7 @@
 #include "table/FitToParent.h"
 #include "table/FocusFrame.h"
 #include "table/HandSummary.h"
+#include "table/HintBtn.h"
 #include "table/KeyboardPlay.h"
 #include "table/NextRoundBtn.h"
 #include "table/ScaleGameBoard.h"
@@ -220,6 +222,25 @@ void buildGameScreen(engine::App& app, Node& root) {
     cue.undoAt = {player1Side.undo, player2Side.undo};
     auto& lastCard = gameNode.addComponent<table::LastCardMark>();
     lastCard.frame = &frameRing(boardNode, "LastCardMark", colours::lastCard, boardRingDepth, 7, 1);
+
+    // [Hint] in Confirm's place while a person is to move and has not dropped the card (local games only);
+    // the ring on the cell it names, and its line in the board's bottom margin, which the hand labels use
+    // only between rounds.
+    auto& hintButton = button(canvas, "HintBtn", "Hint", player1Side.confirm, confirmSize, nullptr, colours::secondaryButton);
+    hintButton.node().setActive(false);
+    auto& hint = gameNode.addComponent<table::HintBtn>();
+    hint.game = &game;
+    hint.source = &gameNode.addComponent<opponent::HintAdvisor>();
+    hint.button = &hintButton.node();
+    hint.buttonAt = {player1Side.confirm, player2Side.confirm};
+    hintButton.onClick = [&hint] { hint.OnButtonPress(); };
+    constexpr engine::Color hintColour{0.55f, 0.85f, 1.0f, 1};
+    hint.mark = &frameRing(boardNode, "HintMark", hintColour, boardRingDepth - 0.05f, 9, 1);
+    hint.hintText = &label(boardNode, "HintText", "",
+                           {board::gridX, board::gridY - board::height / 2 - board::marginBottom / 2},
+                           {board::elementWidth - 20, board::marginBottom - 6}, 28, hintColour);
+    hint.hintText->node().setActive(false);
+    hint.summaryText = panels.hintsUsedText;
 
     // [In-game menu and notices]
     Node& menuNode = root.createChild("InGameMenu");

@@ -201,6 +201,8 @@ RoundPanels buildRoundPanels(engine::App& app, Node& canvas, match::Game& game) 
     panels.winnerText = &label(summary, "WinnerText", "", {0, -90}, {720, 80}, 64, colours::button);
     panels.winnerText->bold = true;
     panels.winnerText->node().setActive(false);
+    // Between the winner's line and the controls; table::HintBtn writes it and hides it online.
+    panels.hintsUsedText = &label(summary, "HintsUsedText", "", {0, -152}, {720, 36}, 30, colours::softText);
     auto& newGame = button(summary, "NewGameBtn", "New Game", {0, -230}, {360, 110}, nullptr);
     newGame.onClick = [&game] {
         if (game.inGameMenu != nullptr) game.inGameMenu->RestartGame();

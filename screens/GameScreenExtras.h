@@ -27,6 +27,7 @@ namespace screens {
 struct RoundPanels {
     engine::Node* scoringSummary = nullptr;
     engine::TextLabel* winnerText = nullptr;
+    engine::TextLabel* hintsUsedText = nullptr;  // "Hints used this match: N", local games only
     engine::TextLabel* summaryPlayer1Name = nullptr;
     engine::TextLabel* summaryPlayer2Name = nullptr;
     engine::Node* nextRoundButton = nullptr;

@@ -4,7 +4,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "apps/cli/Command.h"
+#include "apps/cli/Numbers.h"
 #include "engine/Random.h"
 #include "opponent/simulation/MatchSimulation.h"
 
@@ -26,19 +26,13 @@ struct SimulateOptions {
     std::string player1;
     std::string player2;
     std::string seed;  // empty: drawn from the entropy source
+    std::int32_t expertStrength = 5;
     bool json = false;
 };
 
 const std::map<std::string, std::int32_t>& levels() {
-    static const std::map<std::string, std::int32_t> byName{{"easy", 0}, {"normal", 1}, {"hard", 2}};
+    static const std::map<std::string, std::int32_t> byName{{"easy", 0}, {"normal", 1}, {"hard", 2}, {"expert", 3}};
     return byName;
-}
-
-std::optional<std::uint64_t> parseSeed(const std::string& text) {
-    std::uint64_t seed = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return seed;
 }
 
 std::string decimal(double value) {
@@ -49,7 +43,7 @@ std::string decimal(double value) {
 
 int simulate(const SimulateOptions& options) {
     const bool seeded = !options.seed.empty();
-    const std::uint64_t seed = seeded ? *parseSeed(options.seed) : engine::Random::fromEntropy().nextSeed();
+    const std::uint64_t seed = seeded ? *parseDecimal(options.seed) : engine::Random::fromEntropy().nextSeed();
     using Clock = std::chrono::steady_clock;
     auto lastReport = Clock::now();
     const auto progress = [&](int done) {
@@ -58,7 +52,8 @@ int simulate(const SimulateOptions& options) {
         std::cerr << "pellandry-cli simulate: " << done << "/" << options.games << " matches\n";
     };
     const opponent::SimulationSummary summary = opponent::simulateMatches(
-        options.games, levels().at(options.player1), levels().at(options.player2), seed, progress);
+        options.games, levels().at(options.player1), levels().at(options.player2), seed, progress,
+        options.expertStrength);
 
     if (options.json) {
         std::cout << "{\"games\":" << summary.games << ",\"p1Wins\":" << summary.player1Wins
@@ -86,16 +81,16 @@ Command addSimulateCommand(CLI::App& parent) {
     app->footer("Each match runs through the real match controller and game screen with a manual clock. Without --seed "
                 "the seed is drawn from the entropy source and printed (text output only).");
     const auto options = std::make_shared<SimulateOptions>();
-    app->add_option("--games", options->games, "How many matches to play")->required()->check(CLI::Range(1, 1000000000));
-    const CLI::IsMember isLevel({"easy", "normal", "hard"});
-    app->add_option("--p1", options->player1, "Player 1's level: easy, normal or hard")->required()->check(isLevel);
-    app->add_option("--p2", options->player2, "Player 2's level: easy, normal or hard")->required()->check(isLevel);
-    const CLI::Validator isSeed(
-        [](const std::string& text) { return parseSeed(text) ? std::string() : "not a number of 0 to 2^64-1: " + text; },
-        "");
+    app->add_option("--games", options->games, "How many matches to play")->required()->transform(decimalIn(1, 1000000000));
+    const CLI::IsMember isLevel({"easy", "normal", "hard", "expert"});
+    app->add_option("--p1", options->player1, "Player 1's level: easy, normal, hard or expert")->required()->check(isLevel);
+    app->add_option("--p2", options->player2, "Player 2's level: easy, normal, hard or expert")->required()->check(isLevel);
     app->add_option("--seed", options->seed, "Seed of the run, 0 to 2^64-1: the same seed gives the same figures")
-        ->check(isSeed)
+        ->transform(decimalIn(0, UINT64_MAX))
         ->type_name("UINT64");
+    app->add_option("--expert-strength", options->expertStrength,
+                    "The strength of an expert player, 1 to 5 (each step down quarters its work)")
+        ->transform(decimalIn(1, 5));
     app->add_flag("--json", options->json,
                   "Print one object with games, p1Wins, p2Wins, ties, p1MeanRoundScore, p2MeanRoundScore, meanRounds");
     return {app, [options]() -> int { return simulate(*options); }};

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,6 +38,20 @@ TEST(CliChoose, PrintsTheCellTheCandidatesAndEveryEmptyCellsValue) {
     EXPECT_EQ(text.out, expected);
 }
 
+// A level is named by its number or its name; the expert's seeded choice repeats, and names one cell.
+TEST(CliChoose, TakesTheLevelsByNumberOrName) {
+    const std::string arguments = std::string("choose --board ") + BOARD + " --card S5 --player 2 --dealer 1 --json --seed 4";
+    for (const auto& [number, name] : {std::pair{"0", "easy"}, {"1", "normal"}, {"2", "hard"}, {"3", "expert"}}) {
+        const CliRun byNumber = runCli(arguments + " --difficulty " + number);
+        EXPECT_EQ(byNumber.status, 0) << byNumber.err;
+        EXPECT_EQ(runCli(arguments + " --difficulty " + name).out, byNumber.out) << name;
+    }
+    const CliRun expert = runCli(arguments + " --difficulty expert --expert-strength 2");
+    EXPECT_EQ(expert.status, 0) << expert.err;
+    EXPECT_NE(expert.out.find("\"candidates\":["), std::string::npos) << expert.out;
+    EXPECT_EQ(expert.out.find("\"candidates\":[]"), std::string::npos) << expert.out;
+}
+
 TEST(CliChoose, TheSameSeedDrawsTheSameCell) {
     const std::string arguments = std::string("choose --board ") + BOARD + " --card S5 --player 2 --dealer 2 --difficulty 1 --json --seed ";
     EXPECT_EQ(runCli(arguments + "9").out, runCli(arguments + "9").out);
@@ -58,7 +73,10 @@ TEST(CliChoose, RefusesAMalformedBoardOrAnArgumentOutOfRange) {
         {std::string("--board ") + BOARD + " --card S1 --player 2 --dealer 1 --difficulty 2", "--card"},
         {std::string("--board ") + BOARD + " --card S5 --player 3 --dealer 1 --difficulty 2", "--player"},
         {std::string("--board ") + BOARD + " --card S5 --player 2 --dealer 0 --difficulty 2", "--dealer"},
-        {std::string("--board ") + BOARD + " --card S5 --player 2 --dealer 1 --difficulty 3", "--difficulty"},
+        {std::string("--board ") + BOARD + " --card S5 --player 2 --dealer 1 --difficulty 4", "--difficulty"},
+        {std::string("--board ") + BOARD + " --card S5 --player 2 --dealer 1 --difficulty master", "--difficulty"},
+        {std::string("--board ") + BOARD + " --card S5 --player 2 --dealer 1 --difficulty 3 --expert-strength 6",
+         "--expert-strength"},
         {std::string("--board ") + BOARD + " --card S5 --player 2 --dealer 1 --difficulty -1", "--difficulty"},
     };
     for (const Case& c : cases) {
@@ -82,7 +100,8 @@ TEST(CliSimulate, TheSameSeedGivesTheSameFiguresAsOneJsonObject) {
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(text.out.substr(0, text.out.find('\n')), "games: 3");
 
-    EXPECT_EQ(runCli("simulate --games 3 --p1 expert --p2 easy").status, 2);
+    EXPECT_EQ(runCli("simulate --games 3 --p1 master --p2 easy").status, 2);
+    EXPECT_EQ(runCli("simulate --games 1 --p1 expert --p2 easy --expert-strength 0").status, 2);
     EXPECT_EQ(runCli("simulate --games 0 --p1 hard --p2 easy").status, 2);
 }
 

@@ -19,6 +19,7 @@
 #include "opponent/Hint.h"
 #include "opponent/MoveSelection.h"
 #include "screens/ScreenNames.h"
+#include "table/HintBtn.h"
 
 namespace {
 
@@ -90,13 +91,14 @@ TEST(Expert, NeverReadsTheOrderOfTheUnseenCards) {
     for (std::size_t i = 0; i < first.values.size(); ++i) EXPECT_EQ(second.values[i].meanMargin, first.values[i].meanMargin);
 }
 
-TEST(Expert, ItsWorkIsACountThatEachStrengthStepHalves) {
+TEST(Expert, ItsWorkIsACountThatEachStrengthStepQuarters) {
     const Board board(split("-,-,-,-,-,-,SK,-,-,-,-,-,C2,-,-,-,D9,-,-,-,-,-,-,-,-"));
     const ExpertView view = board.view("H5", 1, 2);
     long previous = 0;
     for (std::int32_t strength = opponent::minExpertStrength; strength <= opponent::maxExpertStrength; ++strength) {
         if (strength < opponent::maxExpertStrength) {
-            EXPECT_EQ(opponent::expertWorkBudget(strength) * 2, opponent::expertWorkBudget(strength + 1));
+            EXPECT_NEAR(static_cast<double>(opponent::expertWorkBudget(strength) * 4),
+                        static_cast<double>(opponent::expertWorkBudget(strength + 1)), 4);
         }
         engine::Random random(11);
         engine::Random replay = random;
@@ -207,6 +209,74 @@ TEST(Expert, PlaysAWholeMatchOnTheScreenBlindToTheStacksOrder) {
     ASSERT_TRUE(game.gameOverTrigged);
     EXPECT_GT(match::scoreOf(game.player2Score), match::scoreOf(game.player1Score)) << "the expert beats the first empty cell";
     EXPECT_EQ(table.app().prefs().getInt(menus::prefs::withDifficulty(menus::prefs::singlePlayerTotalGames, 3)), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// On the game screen: the hint is offered to the person to move before a card is dropped, rings the
+// expert's cell without placing anything, goes when the board changes, and is counted in the summary.
+TEST(HintOnTheScreen, AgainstTheComputerRingsACellAndCountsInTheSummary) {
+    test::TableOptions options;
+    options.numPlayers = 1;
+    options.difficulty = 2;
+    options.seed = 8;
+    test::TableDriver table(options);
+    table.startLocalMatch();
+    match::Game& game = table.game();
+    auto& hint = *game.node().getComponent<table::HintBtn>();
+    table.settle();
+    ASSERT_EQ(game.currentPlayer, 1);
+    EXPECT_TRUE(table.isShown("HintBtn"));
+    EXPECT_FALSE(table.isShown("HintText"));
+
+    int cards = 0;
+    for (int cell = 0; cell < 25; ++cell) cards += table.cardOn(cell) != nullptr ? 1 : 0;
+    table.tapControl("HintBtn");
+    ASSERT_GE(hint.hintedCell(), 0);
+    EXPECT_EQ(table.cardOn(hint.hintedCell()), nullptr) << "a hint places nothing";
+    int after = 0;
+    for (int cell = 0; cell < 25; ++cell) after += table.cardOn(cell) != nullptr ? 1 : 0;
+    EXPECT_EQ(after, cards);
+    EXPECT_TRUE(table.isShown("HintMark"));
+    EXPECT_TRUE(table.isShown("HintText"));
+    EXPECT_TRUE(table.text("HintText").starts_with("Row ")) << table.text("HintText");
+    EXPECT_EQ(hint.hintsUsed, 1);
+
+    // Dropping the card hides the control (Confirm takes its place); the placement clears the hint.
+    table.tapCell(hint.hintedCell());
+    EXPECT_FALSE(table.isShown("HintBtn"));
+    EXPECT_TRUE(table.isShown("ConfirmBtn"));
+    table.confirm();
+    table.settle();
+    EXPECT_FALSE(table.isShown("HintMark"));
+    EXPECT_FALSE(table.isShown("HintText"));
+
+    table.playRoundToTheEnd();
+    EXPECT_TRUE(table.isShown("HintsUsedText"));
+    EXPECT_EQ(table.text("HintsUsedText"), "Hints used this match: 1");
+}
+
+TEST(HintOnTheScreen, InPassAndPlayForWhoeverIsToMove) {
+    test::TableOptions options;
+    options.numPlayers = 2;
+    options.seed = 9;
+    test::TableDriver table(options);
+    table.startLocalMatch();
+    match::Game& game = table.game();
+    auto& hint = *game.node().getComponent<table::HintBtn>();
+    for (int turn = 0; turn < 2; ++turn) {
+        table.settle();
+        const std::int32_t mover = game.currentPlayer;
+        ASSERT_TRUE(table.isShown("HintBtn")) << "player " << mover;
+        table.tapControl("HintBtn");
+        const std::string text = table.text("HintText");
+        EXPECT_TRUE(text.starts_with(mover == 1 ? "Row " : "Column ")) << text;
+        table.tapCell(hint.hintedCell());
+        table.confirm();
+    }
+    EXPECT_EQ(hint.hintsUsed, 2);
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+#pragma once
+// HintBtn: the hint of a local game (against the computer, or two people on one device; never online).
+// While a person is to move and has not dropped the card, the control "Hint" stands where Confirm will
+// (in the band of the player to move). Pressing it asks the hint source for the best cell for the top
+// card, rings that cell and shows one line on why under the board; it places nothing. The ring and the
+// line go as soon as the board or the turn changes.
+//
+// Hints used are counted per match (a match is one load of the game screen) and shown in the round
+// summary, under the scores: "Hints used this match: N".
+//
+// The component sits on a node of its own that stays active, since it shows and hides the control.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+class Node;
+class TextLabel;
+}  // namespace engine
+namespace match {
+class Game;
+}
+
+namespace table {
+
+class FocusFrame;
+
+struct HintAnswer {
+    std::int32_t cell = -1;  // -1: no hint
+    std::string text;
+};
+
+// Where hints come from (the computer opponent's expert): the board as the codes on its 25 cells (null
+// for an empty cell), the card to place, the codes not yet seen (in any order), the player to move and
+// the dealer.
+class HintSource {
+public:
+    virtual ~HintSource() = default;
+    virtual HintAnswer hintFor(const std::array<const std::string*, 25>& cells, const std::string& card,
+                               const std::vector<std::string>& notYetSeen, std::int32_t playerNum,
+                               std::int32_t dealer) = 0;
+};
+
+class HintBtn final : public engine::Behaviour<HintBtn> {
+public:
+    match::Game* game = nullptr;             // found at start when not set
+    HintSource* source = nullptr;
+    engine::Node* button = nullptr;          // the "Hint" control
+    FocusFrame* mark = nullptr;              // the ring around the hinted cell
+    engine::TextLabel* hintText = nullptr;   // the line on why
+    engine::TextLabel* summaryText = nullptr;  // in the round summary
+    std::array<engine::Vec2, 2> buttonAt{};  // where the control stands while each player is to move
+
+    std::int32_t hintsUsed = 0;  // this match
+
+    // The hint is offered now: a local game, a round in play, a person to move with no card dropped.
+    bool offered() const;
+    // Asks for the hint and shows it; nothing when it is not offered.
+    void OnButtonPress();
+    // The cell of the hint shown, or -1.
+    std::int32_t hintedCell() const { return shownCell; }
+
+protected:
+    void onStart() override;
+    void onUpdate() override;
+
+private:
+    void clearHint();
+    std::int32_t cardsOnBoard() const;
+
+    std::int32_t shownCell = -1;
+    std::int32_t shownForCards = -1;   // the board and turn the hint was given for
+    std::int32_t shownForPlayer = 0;
+};
+
+}  // namespace table
