@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     relayfault::FaultSettings settings;
     std::int64_t handshakeMs = settings.handshakeTimeout.count();
     std::int64_t idleMs = settings.idleTimeout.count();
+    std::int64_t slackMs = settings.slack.count();
     app.add_option("--server", server, "The relay, as ws://HOST:PORT")->required();
     app.add_option("--rooms", settings.rooms, "Healthy rooms of two clients")->capture_default_str()->check(CLI::Range(1, 10000));
     app.add_option("--junk", settings.junk, "Junk clients, launched at once")->capture_default_str()->check(CLI::Range(0, 100000));
@@ -31,11 +32,17 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--handshake-timeout-ms", handshakeMs, "The relay's --handshake-timeout-ms")->capture_default_str();
     app.add_option("--idle-timeout-ms", idleMs, "The relay's --idle-timeout-ms")->capture_default_str();
+    app.add_option("--slack-ms", slackMs,
+                   "Time allowed past each of the relay's limits before junk still open counts as a failure (more for "
+                   "a sanitized relay, which is several times slower)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 600000));
     app.add_option("--max-memory-mib", settings.maxResidentMiB, "The relay's resident memory may not pass this")
         ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
     settings.handshakeTimeout = std::chrono::milliseconds(handshakeMs);
     settings.idleTimeout = std::chrono::milliseconds(idleMs);
+    settings.slack = std::chrono::milliseconds(slackMs);
 
     const auto address = net::wire::parseServerAddress(server);
     if (!address || address->secure) {

@@ -3,11 +3,17 @@
 # rooms, 100 junk clients. Passes when the fault tool exits 0. The relay is stopped by its pid however the
 # script ends.
 #
-#   smoke.sh PELLANDRY_RELAY PELLANDRY_RELAY_FAULT
+#   smoke.sh PELLANDRY_RELAY PELLANDRY_RELAY_FAULT [SLACK_MS]
+#
+# SLACK_MS (default 3000) is the time allowed past each of the relay's limits; a sanitized build, several
+# times slower, is given more, and the play lasts that much longer so that it still outlasts the limits.
 set -euo pipefail
 
 relay_binary=$1
 fault_binary=$2
+slack_ms=${3:-3000}
+play_seconds=$(( 5 + (slack_ms - 3000 + 999) / 1000 ))
+(( play_seconds >= 5 )) || play_seconds=5
 work=$(mktemp -d)
 relay_pid=
 
@@ -54,8 +60,8 @@ done
 [[ -n $port ]] || fail "the relay did not say where it listens within 10 s"
 
 status=0
-"$fault_binary" --server "ws://127.0.0.1:$port" --rooms 10 --junk 100 --warm-seconds 1 --play-seconds 5 \
-    --handshake-timeout-ms 1000 --idle-timeout-ms 2000 >"$work/fault.out" 2>"$work/fault.err" || status=$?
+"$fault_binary" --server "ws://127.0.0.1:$port" --rooms 10 --junk 100 --warm-seconds 1 \
+    --play-seconds "$play_seconds" --slack-ms "$slack_ms" --handshake-timeout-ms 1000 --idle-timeout-ms 2000 >"$work/fault.out" 2>"$work/fault.err" || status=$?
 cat "$work/fault.out"
 [[ $status -eq 0 ]] || fail "the fault tool exited with $status"
 grep -qx 'passed' "$work/fault.out" || fail "the fault tool did not pass"

@@ -199,9 +199,21 @@ TEST_F(LossyMatch, TheOneWhoStaysSeesTheSecondsLeftUntilTheOtherIsBack) {
     guestLink.setRefusing(true);
     guestLink.cutAll();
     step([&] { return host.screen.isShown("OpponentAwayPanel") && guest.screen.isShown("ReconnectingPanel"); }, "the notices");
-    EXPECT_EQ(host.screen.text("SecondsLeft"), "300 seconds left");
+    // The devices' clocks run ahead of the wall's here (a frame of 1/60 s every millisecond or so), so the
+    // notice may show a little less than the whole 300 s by the time it is seen; from then on it counts down
+    // by the device's clock.
+    const auto secondsShown = [&] {
+        const std::string text = host.screen.text("SecondsLeft");
+        EXPECT_TRUE(text.ends_with(" seconds left")) << text;
+        return std::stoi(text);
+    };
+    const int first = secondsShown();
+    EXPECT_LE(first, 300);
+    EXPECT_GE(first, 280);
     host.screen.frames(120);  // two seconds on the host's clock
-    EXPECT_EQ(host.screen.text("SecondsLeft"), "298 seconds left");
+    const int later = secondsShown();
+    EXPECT_GE(later, first - 3);
+    EXPECT_LE(later, first - 2);
     EXPECT_FALSE(host.screen.isShown("OpponentDisconnectedPanel"));
     EXPECT_FALSE(host.game()->canClaimWin()) << "an absent player may still come back";
 
