@@ -48,8 +48,9 @@ RoomDirectory::~RoomDirectory() = default;
 
 // [Connections]
 
-void RoomDirectory::addClient(ConnectionId connection, std::string version, std::string nickname, std::string token) {
-    clients[connection] = Client{std::move(version), std::move(nickname), std::move(token), nullptr, 0};
+void RoomDirectory::addClient(ConnectionId connection, std::string version, std::string nickname, std::string token,
+                              int protocol) {
+    clients[connection] = Client{std::move(version), protocol, std::move(nickname), std::move(token), nullptr, 0};
 }
 
 void RoomDirectory::removeClient(ConnectionId connection, TimePoint now) {
@@ -103,7 +104,7 @@ Outcome RoomDirectory::createRoom(ConnectionId connection, const wire::CreateRoo
     rooms.emplace(key, std::move(made));
     events.roomCreated(room.key);
 
-    room.members.push_back(Member{room.nextActor++, connection, client->nickname, client->token, {}, 0});
+    room.members.push_back(Member{room.nextActor++, connection, client->nickname, client->token, {}, 0, client->protocol});
     room.host = room.members.back().actor;
     client->room = &room;
     client->actor = room.host;
@@ -120,7 +121,7 @@ Outcome RoomDirectory::joinRoom(ConnectionId connection, const wire::JoinRoom& r
     if (room->members.size() >= static_cast<std::size_t>(room->maxPlayers))
         return Refusal{wire::errorRoomFull, "the room is full"};
 
-    const bool hostAbsent = !isActive(*room, room->host);
+    const bool hostAbsent = hostRoleFree(*room);
     room->members.push_back(
         Member{room->nextActor++, std::nullopt, client->nickname, client->token, {}, room->lastSeq});
     const int actor = room->members.back().actor;
@@ -147,7 +148,7 @@ Outcome RoomDirectory::rejoinRoom(ConnectionId connection, const wire::RejoinRoo
 
     const int actor = member->actor;
     const std::optional<ConnectionId> previous = member->connection;
-    const bool hostAbsent = !isActive(*room, room->host);
+    const bool hostAbsent = hostRoleFree(*room) && actor != room->host;
     if (previous) {
         // The place moves without a departure: the others see nothing, the old connection is closed.
         if (Client* old = clientOf(*previous)) old->room = nullptr;
@@ -268,6 +269,12 @@ std::vector<ConnectionId> RoomDirectory::activeConnections(const Room& room, std
     return connections;
 }
 
+bool RoomDirectory::hostRoleFree(const Room& room) const {
+    for (const Member& member : room.members)
+        if (member.actor == room.host) return !member.connection && !member.hostWhileAway;
+    return true;
+}
+
 bool RoomDirectory::isActive(const Room& room, int actor) const {
     return std::any_of(room.members.begin(), room.members.end(),
                        [actor](const Member& member) { return member.actor == actor && member.connection; });
@@ -276,6 +283,8 @@ bool RoomDirectory::isActive(const Room& room, int actor) const {
 void RoomDirectory::seat(ConnectionId connection, Client& client, Room& room, Member& member) {
     member.connection = connection;
     member.inactiveUntil = {};
+    member.protocol = client.protocol;
+    member.hostWhileAway = false;
     room.emptyUntil.reset();
     client.room = &room;
     client.actor = member.actor;
@@ -333,12 +342,17 @@ void RoomDirectory::vacate(Room& room, int actor, bool keepPlace, wire::Departur
     } else {
         room.members.erase(room.members.begin() + (member - room.members.data()));
     }
+    // A host of protocol 2 whose connection dropped keeps the role while its place is kept: it is coming back
+    // (its client reconnects by itself), its screen loads must still count, and events for the host wait for it
+    // in the room's kept events. It passes on only when the host leaves or its place runs out.
+    const bool keepsHostRole = inactive && reason == wire::Departure::dropped && member->protocol >= 2;
+    if (inactive) member->hostWhileAway = keepsHostRole && actor == room.host;
     const auto active = activeConnections(room);
     wire::MemberLeft left{actor, inactive, std::nullopt, reason};
     if (inactive) left.ttlMs = room.playerTtl.count();
     if (!active.empty()) events.deliver(active, left);
 
-    if (actor == room.host) {
+    if (actor == room.host && !keepsHostRole) {
         for (const Member& candidate : room.members) {
             if (!candidate.connection) continue;
             room.host = candidate.actor;
@@ -362,9 +376,19 @@ void RoomDirectory::expireRoom(Room& room, TimePoint now) {
         return expired;
     });
     if (!gone.empty()) {
-        if (const auto active = activeConnections(room); !active.empty())
+        const auto active = activeConnections(room);
+        if (!active.empty())
             for (const int actor : gone)
                 events.deliver(active, wire::MemberLeft{actor, false, std::nullopt, wire::Departure::expired});
+        // A host that kept its role while away and never came back hands it to someone who is here.
+        if (std::find(gone.begin(), gone.end(), room.host) != gone.end()) {
+            for (const Member& candidate : room.members) {
+                if (!candidate.connection) continue;
+                room.host = candidate.actor;
+                events.deliver(active, wire::HostChanged{room.host});
+                break;
+            }
+        }
     }
     if (room.emptyUntil && *room.emptyUntil <= now) removeRoom(room.key, RoomRemoval::expired);
 }

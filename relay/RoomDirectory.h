@@ -95,7 +95,10 @@ public:
 
     // [Connections]
     // After hello: the connection may now use rooms of this game version.
-    void addClient(ConnectionId connection, std::string version, std::string nickname, std::string token);
+    // `protocol` is the protocol version agreed in the welcome: from 2, a host whose connection drops keeps the
+    // host's role while the room keeps its place (version 1 hands it on at once, as it always did).
+    void addClient(ConnectionId connection, std::string version, std::string nickname, std::string token,
+                   int protocol = 1);
     // The key of the room this connection would make or enter by that name, nothing before hello.
     std::optional<RoomKey> keyFor(ConnectionId connection, const std::string& room) const;
     bool hasRoom(const RoomKey& key, TimePoint now);
@@ -128,6 +131,8 @@ private:
         std::string token;
         TimePoint inactiveUntil{};
         std::int64_t joinedAfter = 0;  // the room's last seq when this member first joined: no replay of older
+        int protocol = 1;              // of its latest connection
+        bool hostWhileAway = false;    // a dropped host whose role waits for its return (protocol 2)
     };
 
     struct KeptEvent {
@@ -158,6 +163,7 @@ private:
 
     struct Client {
         std::string version;
+        int protocol = 1;
         std::string nickname;
         std::string token;
         Room* room = nullptr;
@@ -169,6 +175,8 @@ private:
     Member* memberOf(Room& room, int actor);
     std::vector<ConnectionId> activeConnections(const Room& room, std::optional<ConnectionId> except = {}) const;
     bool isActive(const Room& room, int actor) const;
+    // Nobody holds the host's role: its holder has no place, or is away without keeping the role.
+    bool hostRoleFree(const Room& room) const;
 
     void seat(ConnectionId connection, Client& client, Room& room, Member& member);
     void answerJoined(ConnectionId connection, const Room& room, int actor, TimePoint now,

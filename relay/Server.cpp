@@ -285,8 +285,8 @@ void Server::hello(Session& session, const wire::Hello& hello) {
         return;
     }
     std::string token = newToken();
-    rooms.addClient(session.id(), hello.version, hello.nickname, token);
     const int protocol = std::min(hello.protocol, wire::protocolVersion);
+    rooms.addClient(session.id(), hello.version, hello.nickname, token, protocol);
     session.markPastHello(protocol);
     sendTo(session, wire::Welcome{std::move(token), protocol});
 }

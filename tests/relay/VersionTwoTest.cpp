@@ -93,3 +93,62 @@ TEST(RelayVersionTwo, AVersionOneClientInTheSameRoomIsServedAsBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+// A version 2 host whose connection drops is coming back: it keeps the host's role while its place is kept,
+// the guest's events for the host wait for it, and its screen loads still reach the guest once it is back.
+// Only when its place runs out does the role pass on.
+TEST(RelayVersionTwo, AHostThatDropsKeepsTheRoleUntilItsPlaceRunsOut) {
+    RelayProcess relay;
+    ASSERT_TRUE(relay.started());
+    TestClient bo("bo", relay.port());
+    bo.hello("Bo", "1", 2);
+    std::string adaToken;
+    {
+        TestClient ada("ada", relay.port());
+        ada.hello("Ada", "1", 2);
+        adaToken = ada.token();
+        ada.create("ABCD", 2, 60000, 60000);
+        bo.join("ABCD");
+        ada.expect<wire::Entered>();
+    }  // the host's connection drops
+    const auto away = bo.expect<wire::MemberLeft>();
+    EXPECT_TRUE(away.inactive);
+    bo.send(event(6, net::Receivers::host, 41));
+    bo.send(wire::LoadScreen{.name = "AdPermScene"});
+    bo.expectError("screen", wire::errorInvalidRequest);  // still not the guest's to load
+
+    TestClient back("ada again", relay.port());
+    back.hello("Ada", "1", 2);
+    back.send(wire::RejoinRoom{"ABCD", adaToken, 0});
+    const auto joined = back.expect<wire::Joined>();
+    EXPECT_EQ(joined.host, 1);
+    EXPECT_EQ(joined.events->replayed, 1);
+    EXPECT_EQ(back.expect<wire::EventArrived>().data, net::EventPayload(std::int32_t{41}));
+    bo.expect<wire::Entered>();
+    back.send(wire::LoadScreen{.name = "AdPermScene"});
+    bo.expectMessage(wire::ScreenChanged{.name = "AdPermScene"});
+}
+
+TEST(RelayVersionTwo, AHostWhosePlaceRunsOutHandsTheRoleToWhoeverIsThere) {
+    RelayProcess relay;
+    ASSERT_TRUE(relay.started());
+    TestClient bo("bo", relay.port());
+    bo.hello("Bo", "1", 2);
+    {
+        TestClient ada("ada", relay.port());
+        ada.hello("Ada", "1", 2);
+        ada.create("ABCD", 2, 500, 60000);
+        bo.join("ABCD");
+        ada.expect<wire::Entered>();
+    }
+    EXPECT_TRUE(bo.expect<wire::MemberLeft>().inactive);
+    const auto gone = bo.expect<wire::MemberLeft>();
+    EXPECT_EQ(gone.reason, wire::Departure::expired);
+    EXPECT_EQ(bo.expect<wire::HostChanged>().host, 2);
+    bo.send(wire::LoadScreen{.name = "AdPermScene"});
+    bo.expectNothing(std::chrono::milliseconds(200));
+}
+
+}  // namespace
