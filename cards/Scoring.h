@@ -17,8 +17,10 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -115,6 +117,19 @@ public:
     // of completing values is looked up once, and the flush is tried only when the fixed cards share a
     // suit, over the completions of that suit.
     static int bestCompletedTotal(std::span<const CardIndex> fixed, std::uint64_t completions);
+
+    // What cards::parseCardCode gives, by one read of the table's map of code characters: the table knows
+    // the first two characters of each code, so a ten must have exactly the third character "0", and no
+    // other card a third character.
+    static std::optional<CardIndex> cardIndexOfCode(std::string_view code) {
+        if (code.size() < 2 || code.size() > 3) return std::nullopt;
+        const unsigned entry = scoreTable().cardOfCode(code.data());
+        if (entry == ScoreTable::NO_CARD) return std::nullopt;
+        const int value = static_cast<int>(entry & 0xf);
+        const bool ten = value == 9;
+        if (ten != (code.size() == 3) || (ten && code[2] != '0')) return std::nullopt;
+        return cardIndexOf(static_cast<int>(entry >> 4), value);
+    }
 
     // A: 1, 2..9: face, '1' (the ten), J, Q, K: 10; anything else: 0.
     static constexpr int charToFifteenValue(char card) {

@@ -13,6 +13,9 @@ namespace {
 
 using cards::CardIndex;
 
+// A choice reads the codes of every line and of every card still to come.
+std::optional<CardIndex> indexOfCode(const std::string& code) { return cards::Scoring::cardIndexOfCode(code); }
+
 std::int32_t totalOf(std::span<const CardIndex> hand) {
     return cards::Scoring::calculateHandFromIndices(hand).getTotalScore();
 }
@@ -22,7 +25,7 @@ template <std::size_t N>
 bool indicesOf(const std::vector<std::string>& codes, std::array<CardIndex, N>& out) {
     if (codes.size() > N) return false;
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        const std::optional<CardIndex> index = cards::parseCardCode(codes[i]);
+        const std::optional<CardIndex> index = indexOfCode(codes[i]);
         if (!index) return false;
         out[i] = *index;
     }
@@ -51,6 +54,7 @@ Choice MoveSelection::chooseSpace(const std::string& card, std::int32_t playerNu
     hands = HandDict();
     potentials = PotentialDict();
     lineCaches = {};
+    cribCards.reset();
     Choice choice;
     if (difficulty == expertDifficulty) {
         std::array<const std::string*, boardCellCount> cells{};
@@ -97,8 +101,10 @@ std::int32_t MoveSelection::valueForSpace(const std::string& card, std::int32_t 
     std::int32_t cribAdded = 0;
     std::int32_t cribEstimate = 0;
     if (isCribSpace(spaceNum)) {
-        const std::vector<std::string> crib = cribHand();
-        cribAdded = addedValueForHand(crib, card);
+        // Read once per selection: the board does not change while its cells are valued.
+        if (!cribCards) cribCards = cribHand();
+        const std::vector<std::string>& crib = *cribCards;
+        cribAdded = addedValueOfLine(crib, card, lineSlotOf(cribSpaceNumber, cribPlayerNumber));
         cribEstimate = estimateFor(crib, card, cribSpaceNumber, cribPlayerNumber);
         if (playerNum != dealer) {
             cribAdded = -cribAdded;
@@ -121,6 +127,7 @@ std::int32_t MoveSelection::valueForSpace(const std::string& card, std::int32_t 
 }
 
 int MoveSelection::lineSlotOf(std::int32_t spaceNum, std::int32_t playerNum) {
+    if (spaceNum == cribSpaceNumber && playerNum == cribPlayerNumber) return 10;
     if (spaceNum < 0 || spaceNum >= static_cast<std::int32_t>(boardCellCount)) return -1;
     if (playerNum == 1) return spaceNum / 5;
     if (playerNum == 2) return 5 + spaceNum % 5;
@@ -128,11 +135,13 @@ int MoveSelection::lineSlotOf(std::int32_t spaceNum, std::int32_t playerNum) {
 }
 
 std::optional<cards::CardIndex> MoveSelection::indexOfCard(const std::string& card) {
-    // A choice passes the same text for every cell: its address answers before its characters are compared.
-    if (&card == parsedCardAddress && parsedCard == card) return parsedCardIndex;
+    // A choice passes the same text for every cell: its address and its few characters answer.
+    if (&card == parsedCardAddress && card.size() == parsedCard.size() &&
+        std::equal(card.begin(), card.end(), parsedCard.begin()))
+        return parsedCardIndex;
     parsedCardAddress = &card;
     parsedCard = card;
-    parsedCardIndex = cards::parseCardCode(card);
+    parsedCardIndex = indexOfCode(card);
     return parsedCardIndex;
 }
 
@@ -161,6 +170,7 @@ const std::vector<std::string>& MoveSelection::handForSpaceAndPlayer(std::int32_
         found = &entry->second;
     } else {
         std::vector<std::string> hand;
+        hand.reserve(5);
         for (const std::int32_t cell : lineCellsOf(spaceNum, playerNum)) {
             const auto at = static_cast<std::size_t>(cell);
             if (at < table.cellCount && table.cells[at] != nullptr) hand.push_back(*table.cells[at]);
@@ -180,7 +190,7 @@ std::vector<std::string> MoveSelection::cribHand() const {
 
 std::int32_t MoveSelection::addedValueForHand(const std::vector<std::string>& hand, const std::string& cardToPlay) {
     std::array<CardIndex, 5> indices{};
-    const std::optional<CardIndex> card = cards::parseCardCode(cardToPlay);
+    const std::optional<CardIndex> card = indexOfCode(cardToPlay);
     if (card && indicesOf(hand, indices) && hand.size() < indices.size()) {
         const std::span<const CardIndex> before(indices.data(), hand.size());
         indices[hand.size()] = *card;
@@ -212,7 +222,7 @@ std::int32_t MoveSelection::potentialValueForHand(const std::vector<std::string>
 
     std::int32_t best = 0;
     std::array<CardIndex, 5> cardsOfHand{};
-    const std::optional<CardIndex> card = cards::parseCardCode(cardToPlay);
+    const std::optional<CardIndex> card = indexOfCode(cardToPlay);
     const RemainingCards& toCome = remaining();
     const bool fast = card && toCome.allCodes && (hand.size() == 2 || hand.size() == 3) && indicesOf(hand, cardsOfHand);
     if (fast) {
@@ -258,7 +268,7 @@ const RemainingCards& MoveSelection::remaining() {
     RemainingCards& read = remainingCards.emplace();
     if (table.potentialRemainingCards == nullptr) return read;
     for (const std::string& code : *table.potentialRemainingCards) {
-        const std::optional<CardIndex> index = cards::parseCardCode(code);
+        const std::optional<CardIndex> index = indexOfCode(code);
         if (!index) {
             read.allCodes = false;
             continue;

@@ -117,8 +117,8 @@ private:
     const RemainingCards& remaining();
     std::int32_t plainPotential(const std::vector<std::string>& hand, const std::string& cardToPlay) const;
 
-    // What this selection has looked up of the rows of player 1 and the columns of player 2 (slots 0..4
-    // and 5..9), beside the caller's maps: every empty cell of a line asks for the same hand, its score
+    // What this selection has looked up of the rows of player 1, the columns of player 2 and the crib
+    // (slots 0..4, 5..9 and 10), beside the caller's maps: every empty cell of a line asks for the same hand, its score
     // and its potential, and a key text built and compared per ask costs more than the scoring. It points
     // into the maps, which are filled exactly as without it, so an entry changed there is what it reads.
     struct LineCache {
@@ -137,7 +137,8 @@ private:
     HandDict& hands;
     PotentialDict& potentials;
     std::optional<RemainingCards> remainingCards;  // read at the first potential, since nothing changes in a choice
-    std::array<LineCache, 10> lineCaches;
+    std::array<LineCache, 11> lineCaches;
+    std::optional<std::vector<std::string>> cribCards;
     const std::string* parsedCardAddress = nullptr;
     std::string parsedCard;
     std::optional<cards::CardIndex> parsedCardIndex;

@@ -253,5 +253,22 @@ TEST(ScoreTable, BestCompletedTotalIsTheBestOfEveryCompletion) {
     }
 }
 
+// The table's quick reading of codes against the parser, over every text of two or three characters
+// drawn from the characters of codes and their near misses.
+TEST(ScoreTable, CardIndexOfCodeIsTheParser) {
+    const std::string characters = "SCDHAJQK0123456789sa xX";
+    for (const std::size_t size : {0u, 1u, 2u, 3u, 4u}) {
+        std::vector<std::size_t> at(size, 0);
+        for (;;) {
+            std::string text;
+            for (const std::size_t i : at) text += characters[i];
+            EXPECT_EQ(Scoring::cardIndexOfCode(text), parseCardCode(text)) << "'" << text << "'";
+            std::size_t digit = 0;
+            while (digit < size && ++at[digit] == characters.size()) at[digit++] = 0;
+            if (digit == size) break;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace cards
