@@ -127,7 +127,7 @@ public:
                                      std::to_string(next.sender)));
         if (next.memberLeft) {
             trace(std::string("  deliver to ") + seatName(seat) + ": the guest left");
-            devices[seat]->receiveMemberLeft(2, true);
+            devices[seat]->receiveMemberLeft(2, true, std::nullopt, true);  // it said leave, as the Main Menu does
             return true;
         }
         if (!next.screenLoad) {
