@@ -36,7 +36,7 @@ protected:
 
 enum class EditKey { backspace, deleteForward, left, right, home, end, enter };
 
-enum class Key { left, right, up, down, enter, space, backspace, escape, tab };
+enum class Key { left, right, up, down, enter, space, backspace, escape, tab, hint };
 
 struct KeyPress {
     Key key;

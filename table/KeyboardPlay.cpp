@@ -14,6 +14,7 @@
 #include "table/DragAndDrop.h"
 #include "table/FocusFrame.h"
 #include "table/HandSummary.h"
+#include "table/HintBtn.h"
 #include "table/UserInput.h"
 
 namespace table {
@@ -136,6 +137,13 @@ void KeyboardPlay::handleTable(engine::Key key) {
         case Key::backspace:
             if (game->placementOpen())
                 if (engine::Button* undo = pressable(game->undoBtn)) undo->click();
+            break;
+        case Key::hint:
+            // The hint rings a cell; the cursor goes there too, so Enter takes the advice.
+            if (HintBtn* hint = app().findFirstActive<HintBtn>(); hint != nullptr && hint->offered()) {
+                hint->OnButtonPress();
+                if (hint->hintedCell() >= 0) cursorAt = hint->hintedCell();
+            }
             break;
         case Key::escape:
         case Key::tab: break;

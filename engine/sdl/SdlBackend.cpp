@@ -57,6 +57,7 @@ std::optional<Key> playKeyOf(SDL_Keycode key, bool repeat) {
         case SDLK_SPACE: return Key::space;
         case SDLK_BACKSPACE: return Key::backspace;
         case SDLK_ESCAPE: return Key::escape;
+        case SDLK_h: return Key::hint;
         default: return std::nullopt;
     }
 }

@@ -5,6 +5,7 @@
 
 #include "TableDriver.h"
 #include "engine/Button.h"
+#include "table/HintBtn.h"
 #include "table/KeyboardPlay.h"
 
 namespace {
@@ -146,6 +147,26 @@ TEST_F(KeyboardTest, EnterOnTheLastSummaryStartsANewGame) {
     table.waitForDeal();
     EXPECT_EQ(table.game().roundNumber, 1);
     EXPECT_EQ(table.text("Player1Score"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+// [Hint] H asks for the hint where the Hint button is offered, and the cursor goes to the ringed cell, so
+// Enter takes the advice.
+TEST_F(KeyboardTest, HAsksForTheHintAndEnterPlacesTheCardWhereItPoints) {
+    auto* hint = table.app().findFirstActive<table::HintBtn>();
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(hint->offered());
+    table.press(Key::hint);
+    const std::int32_t hinted = hint->hintedCell();
+    ASSERT_GE(hinted, 0);
+    EXPECT_EQ(hint->hintsUsed, 1);
+    EXPECT_EQ(cursor(), hinted);
+    table.press(Key::enter);
+    EXPECT_TRUE(table.game().placementOpen());
+    EXPECT_EQ(table.game().cardOnCell(hinted), table.game().lastPlayedCard);
 }
 
 }  // namespace
