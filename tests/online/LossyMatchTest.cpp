@@ -211,8 +211,8 @@ TEST_F(LossyMatch, TheOneWhoStaysSeesTheSecondsLeftUntilTheOtherIsBack) {
     EXPECT_LE(first, 300);
     EXPECT_GE(first, 280);
     host.screen.frames(120);  // two seconds on the host's clock
-    // It counts down; the deadline may still be set once more while the first frames of the notice pass (the
-    // relay's word on the drop against the room's own time-to-live), so by one or two seconds.
+    // It counts down. The seconds are rounded up, and 120 frames of 1/60 s may add up to a hair under two
+    // seconds, so a notice that first showed a whole 300 may then show 299 or 298.
     const int later = secondsShown();
     EXPECT_LT(later, first);
     EXPECT_GE(later, first - 3);
