@@ -20,6 +20,7 @@ struct TextFacts {
     bool wellFormed = true;  // UTF-8 as RFC 3629 has it: shortest forms, no surrogates, nothing past U+10FFFF
     std::size_t characters = 0;
     bool control = false;  // a character of Unicode's category Cc: U+0000-U+001F, U+007F-U+009F
+    bool bidi = false;     // an embedding, override or isolate: U+202A-U+202E, U+2066-U+2069
 };
 
 // The length of the UTF-8 sequence a byte starts and the bits it carries; length 0: no first byte.
@@ -42,16 +43,17 @@ TextFacts factsOf(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size()) {
         const Lead lead = leadOf(static_cast<unsigned char>(text[at]));
-        if (lead.length == 0 || text.size() - at < lead.length) return {false, facts.characters, facts.control};
+        if (lead.length == 0 || text.size() - at < lead.length) return {false, facts.characters, facts.control, facts.bidi};
         char32_t point = lead.bits;
         for (std::size_t i = 1; i < lead.length; ++i) {
             const auto next = static_cast<unsigned char>(text[at + i]);
-            if ((next & 0xC0) != 0x80) return {false, facts.characters, facts.control};
+            if ((next & 0xC0) != 0x80) return {false, facts.characters, facts.control, facts.bidi};
             point = (point << 6) | (next & 0x3F);
         }
         if (point < lead.least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-            return {false, facts.characters, facts.control};
+            return {false, facts.characters, facts.control, facts.bidi};
         if (point < 0x20 || (point >= 0x7F && point <= 0x9F)) facts.control = true;
+        if ((point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069)) facts.bidi = true;
         ++facts.characters;
         at += lead.length;
     }
@@ -66,10 +68,13 @@ bool allOf(std::string_view text, auto allowed) {
 
 bool isUpperOrDigit(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
+// What the relay lets in; the client takes text direction characters in what a relay sends.
 bool isNicknameOk(std::string_view nickname) {
     const TextFacts facts = factsOf(nickname);
     return facts.wellFormed && !facts.control && facts.characters <= maxNicknameCharacters;
 }
+
+bool isClientNicknameOk(std::string_view nickname) { return isNicknameOk(nickname) && !factsOf(nickname).bidi; }
 
 bool isRoomOk(std::string_view room) {
     return !room.empty() && room.size() <= maxRoomNameCharacters && allOf(room, isUpperOrDigit);
@@ -117,13 +122,15 @@ std::string payloadBroken(const EventPayload& data) {
 
 std::string brokenIn(const Hello& m) {
     if (!isVersionOk(m.version)) return "version is not 1 to 32 printable characters without blanks";
-    if (!isNicknameOk(m.nickname)) return "nickname is not 0 to 32 characters without control characters";
+    if (!isClientNicknameOk(m.nickname))
+        return "nickname is not 0 to 32 characters without control or text direction characters";
     if (m.protocol < 1) return "protocol is below 1";
     return "";
 }
 
 std::string brokenIn(const SetNickname& m) {
-    return isNicknameOk(m.nickname) ? "" : "nickname is not 0 to 32 characters without control characters";
+    return isClientNicknameOk(m.nickname) ? ""
+                                          : "nickname is not 0 to 32 characters without control or text direction characters";
 }
 
 std::string brokenIn(const CreateRoom& m) {

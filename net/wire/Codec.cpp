@@ -1,10 +1,14 @@
 #include "net/wire/Codec.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "net/wire/Overloaded.h"
 #include "net/wire/ServerAddress.h"
@@ -22,9 +26,20 @@ constexpr std::size_t maxRequestCharacters = 32;
 
 // [Text checks]
 
-// The number of characters (code points) of well-formed UTF-8, or nothing when the bytes are not: overlong
-// forms, surrogates and values past U+10FFFF are refused, as a strict decoder must.
-std::optional<std::size_t> countCharacters(std::string_view text, bool allowControl) {
+enum class Refused {
+    nothing,
+    controls,         // Unicode's category Cc
+    controlsAndBidi,  // and the embeddings, overrides and isolates that turn the text around them
+};
+
+bool isBidiControl(std::uint32_t point) {
+    return (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+}
+
+// The number of characters (code points) of well-formed UTF-8, or nothing when the bytes are not, or hold
+// a refused character: overlong forms, surrogates and values past U+10FFFF are refused, as a strict decoder
+// must.
+std::optional<std::size_t> countCharacters(std::string_view text, Refused refused) {
     std::size_t characters = 0;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -55,7 +70,8 @@ std::optional<std::size_t> countCharacters(std::string_view text, bool allowCont
         const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
         if (overlong || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return std::nullopt;
         const bool control = point < 0x20 || (point >= 0x7F && point <= 0x9F);
-        if (control && !allowControl) return std::nullopt;
+        if (control && refused != Refused::nothing) return std::nullopt;
+        if (refused == Refused::controlsAndBidi && isBidiControl(point)) return std::nullopt;
         at += length;
         ++characters;
     }
@@ -78,32 +94,43 @@ struct Refusal {
 
 std::string quoted(const char* key) { return std::string("\"") + key + "\""; }
 
+// A key from the message goes back in the answer only when it is short and printable.
+std::string fieldName(const std::string& key) {
+    if (key.size() > maxRequestCharacters || !isPrintableAscii(key)) return "field";
+    return "field \"" + key + "\"";
+}
+
 // Reads the fields of one message object and remembers which ones were read, so that a strict reader can
-// refuse the ones it did not expect.
+// refuse the ones it did not expect. A strict reader also holds nicknames to what the relay lets in; a
+// lenient one (the client's) takes what a relay of another version may have let in, rather than lose its
+// room over a name.
 class FieldReader {
 public:
-    explicit FieldReader(const Json& message) : object(message) {}
+    FieldReader(const Json& message, bool strict) : object(message), strict(strict) {}
 
     const Json& require(const char* key) {
         const auto found = object.find(key);
         if (found == object.end()) refuse("missing field " + quoted(key));
-        ++known;
+        known.push_back(key);
         return *found;
     }
 
     const Json* find(const char* key) {
         const auto found = object.find(key);
         if (found == object.end()) return nullptr;
-        ++known;
+        known.push_back(key);
         return &*found;
     }
 
+    bool isStrict() const { return strict; }
+
     // "op" was read before the reader was made.
     void refuseUnknownFields() const {
-        if (object.size() == known + 1) return;
+        if (object.size() == known.size() + 1) return;
         for (const auto& [key, value] : object.items()) {
             (void)value;
-            if (key != "op") refuse("unknown field \"" + key.substr(0, maxRequestCharacters) + "\"");
+            if (key == "op" || std::find(known.begin(), known.end(), key) != known.end()) continue;
+            refuse("unknown " + fieldName(key));
         }
     }
 
@@ -140,7 +167,8 @@ public:
 
 private:
     const Json& object;
-    std::size_t known = 0;
+    const bool strict;
+    std::vector<std::string_view> known;  // the keys asked for, which are the code's own literals
 };
 
 std::string roomName(FieldReader& fields) {
@@ -151,7 +179,10 @@ std::string roomName(FieldReader& fields) {
 
 std::string nickname(FieldReader& fields) {
     std::string name = fields.text("nickname");
-    if (!isValidNickname(name)) refuse("\"nickname\" must be at most 32 characters, none of them control characters");
+    const auto characters =
+        countCharacters(name, fields.isStrict() ? Refused::controlsAndBidi : Refused::controls);
+    if (!characters || *characters > maxNicknameCharacters)
+        refuse("\"nickname\" must be at most 32 characters, none of them control or text direction characters");
     return name;
 }
 
@@ -176,7 +207,7 @@ EventPayload payload(FieldReader& fields) {
     for (const Json& item : data) {
         if (!item.is_string()) refuse("\"data\" must be null, an integer or a list of texts");
         const auto& text = item.get_ref<const std::string&>();
-        const auto characters = countCharacters(text, true);
+        const auto characters = countCharacters(text, Refused::nothing);
         if (!characters || *characters > maxEventTextCharacters) refuse("a text of \"data\" is longer than 64 characters");
         texts.push_back(text);
     }
@@ -248,7 +279,7 @@ std::vector<RoomMember> members(FieldReader& fields) {
     std::vector<RoomMember> result;
     for (const Json& item : list) {
         if (!item.is_object()) refuse("a member must be an object");
-        FieldReader member(item);
+        FieldReader member(item, fields.isStrict());
         RoomMember read{actor(member, "actor"), nickname(member), member.boolean("active"), std::nullopt};
         if (const Json* ttl = member.find("ttlMs")) read.ttlMs = FieldReader::integerOf(*ttl, "ttlMs", 0, maxTtlMs);
         result.push_back(std::move(read));
@@ -334,7 +365,7 @@ ServerMessage readServerMessage(const std::string& op, FieldReader& fields) {
             refuse("\"request\" is not an op");
         error.code = static_cast<int>(fields.integer("code", int32Min, int32Max));
         error.message = fields.text("message");
-        const auto characters = countCharacters(error.message, false);
+        const auto characters = countCharacters(error.message, Refused::controls);
         if (!characters || *characters > maxMessageTextCharacters) refuse("\"message\" is longer than 200 characters");
         return error;
     }
@@ -343,19 +374,46 @@ ServerMessage readServerMessage(const std::string& op, FieldReader& fields) {
 
 // [Decoding]
 
+// The parser keeps the last of two equal keys in one object; what the sender meant by the first is lost, and
+// two readers of the same text may disagree. The keys of every open object are watched as they are parsed,
+// and the first key seen twice is remembered.
+class DuplicateWatch {
+public:
+    bool operator()(int, Json::parse_event_t event, const Json& parsed) {
+        switch (event) {
+            case Json::parse_event_t::object_start: open.emplace_back(); break;
+            case Json::parse_event_t::object_end: open.pop_back(); break;
+            case Json::parse_event_t::key:
+                if (!open.back().insert(parsed.get_ref<const std::string&>()).second && !duplicate)
+                    duplicate = parsed.get<std::string>();
+                break;
+            default: break;
+        }
+        return true;
+    }
+
+    std::optional<std::string> duplicate;
+
+private:
+    std::vector<std::set<std::string>> open;
+};
+
 template <typename Message, typename Read>
 Decoded<Message> decode(std::string_view text, bool strict, Read read) {
     if (text.size() > maxMessageBytes) return DecodeFailure{"", "message longer than 4096 bytes"};
-    const Json message = Json::parse(text.begin(), text.end(), nullptr, false);
+    DuplicateWatch watch;
+    const Json message = Json::parse(text.begin(), text.end(), std::ref(watch), false);
     if (message.is_discarded()) return DecodeFailure{"", "not JSON"};
     if (!message.is_object()) return DecodeFailure{"", "not a JSON object"};
+    if (watch.duplicate && *watch.duplicate == "op") return DecodeFailure{"", "duplicate field \"op\""};
     const auto op = message.find("op");
     if (op == message.end() || !op->is_string()) return DecodeFailure{"", "missing \"op\""};
     const auto& name = op->get_ref<const std::string&>();
     // The op goes back in error answers, so only a short printable one is repeated.
     const std::string request = name.size() <= maxRequestCharacters && isPrintableAscii(name) ? name : "";
+    if (watch.duplicate) return DecodeFailure{request, "duplicate " + fieldName(*watch.duplicate)};
     try {
-        FieldReader fields(message);
+        FieldReader fields(message, strict);
         Message decoded = read(name, fields);
         if (strict) fields.refuseUnknownFields();
         return decoded;
@@ -395,7 +453,7 @@ bool isValidRoomName(std::string_view room) {
 }
 
 bool isValidNickname(std::string_view nickname) {
-    const auto characters = countCharacters(nickname, false);
+    const auto characters = countCharacters(nickname, Refused::controlsAndBidi);
     return characters && *characters <= maxNicknameCharacters;
 }
 

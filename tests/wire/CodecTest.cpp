@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "net/wire/Codec.h"
@@ -125,6 +126,71 @@ TEST(Codec, RefusesWhatIsNotAValidClientMessage) {
         EXPECT_EQ(failure.request, c.request) << c.text;
         EXPECT_FALSE(failure.message.empty()) << c.text;
     }
+}
+
+TEST(Codec, NamesTheFieldItRefusesAndTakesNoKeyTwice) {
+    struct Case {
+        std::string text;
+        std::string request;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {R"({"op":"nickname","nickname":"x","zzz":1})", "nickname", "unknown field \"zzz\""},
+        {R"({"op":"hello","version":"1","nickname":"A","aaa":1})", "hello", "unknown field \"aaa\""},
+        {R"({"zzz":1,"op":"join","room":"AB"})", "join", "unknown field \"zzz\""},
+        {R"({"op":"join","room":"AB","room":"CD"})", "join", "duplicate field \"room\""},
+        {R"({"op":"leave","inactive":true,"inactive":true})", "leave", "duplicate field \"inactive\""},
+        // Which op a message with two is asked for cannot be told, so none is named.
+        {R"({"op":"nickname","op":"join","room":"AB"})", "", "duplicate field \"op\""},
+    };
+    for (const Case& c : cases) {
+        const auto decoded = decodeClientMessage(c.text);
+        ASSERT_EQ(decoded.index(), 1u) << "accepted: " << c.text;
+        const DecodeFailure& failure = std::get<DecodeFailure>(decoded);
+        EXPECT_EQ(failure.request, c.request) << c.text;
+        EXPECT_EQ(failure.message, c.message) << c.text;
+    }
+    // The relay's messages are no more allowed a key twice, nested ones included.
+    EXPECT_EQ(decodeServerMessage(R"({"op":"hostChanged","host":2,"host":3})").index(), 1u);
+    EXPECT_EQ(decodeServerMessage(
+                  R"({"op":"joined","room":"A","actor":1,"host":1,"members":[{"actor":1,"nickname":"","nickname":"X","active":true}],"screen":""})")
+                  .index(),
+              1u);
+    // The same key in two objects is no duplicate.
+    EXPECT_EQ(decodeServerMessage(
+                  R"({"op":"joined","room":"A","actor":1,"host":1,"members":[{"actor":1,"nickname":"","active":true},{"actor":2,"nickname":"","active":true}],"screen":""})")
+                  .index(),
+              0u);
+}
+
+std::string utf8(char32_t point) {
+    std::string text;
+    if (point < 0x800) {
+        text += static_cast<char>(0xC0 | (point >> 6));
+    } else {
+        text += static_cast<char>(0xE0 | (point >> 12));
+        text += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    }
+    text += static_cast<char>(0x80 | (point & 0x3F));
+    return text;
+}
+
+TEST(Codec, NicknamesRefuseTheCharactersThatTurnTextAround) {
+    const auto bidiControl = [](char32_t point) {
+        return (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+    };
+    for (const char32_t first : {char32_t{0x2028}, char32_t{0x2064}}) {
+        for (char32_t point = first; point < first + 8; ++point) {
+            const std::string name = "Bo" + utf8(point) + "x";
+            EXPECT_EQ(isValidNickname(name), !bidiControl(point)) << std::hex << static_cast<std::uint32_t>(point);
+            const auto decoded = decodeClientMessage(encode(ClientMessage{SetNickname{name}}));
+            EXPECT_EQ(decoded.index(), bidiControl(point) ? 1u : 0u) << std::hex << static_cast<std::uint32_t>(point);
+        }
+    }
+    EXPECT_EQ(decodeClientMessage(R"({"op":"hello","version":"1","nickname":"\u202eoB"})").index(), 1u);
+    // A relay of an older version may still pass such a name on: the client takes it rather than lose its room.
+    EXPECT_EQ(decodedAs<Entered>(decodeServerMessage(R"({"op":"entered","actor":2,"nickname":"\u202eoB"})")).nickname,
+              utf8(0x202E) + "oB");
 }
 
 TEST(Codec, RefusesVersionTwoFieldsOutOfRange) {
