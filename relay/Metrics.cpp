@@ -50,8 +50,11 @@ std::string metricsText(const Metrics& metrics, const Gauges& gauges, std::optio
     single("pellandry_relay_rooms", "gauge", "Rooms, over all game versions.", gauges.rooms);
     single("pellandry_relay_draining", "gauge", "1 while the relay takes no new rooms and waits for its last.",
            gauges.draining ? 1 : 0);
-    single("pellandry_relay_directory_reachable", "gauge", "1 while the shared room directory answers.",
-           gauges.directoryReachable ? 1 : 0);
+    if (gauges.directoryReachable)
+        single("pellandry_relay_directory_reachable", "gauge",
+               "1 while the shared room directory answers, 0 while it cannot be reached and creates are refused; "
+               "absent on a relay without one (no --redis).",
+               *gauges.directoryReachable ? 1 : 0);
     single("pellandry_relay_connections_accepted_total", "counter", "Sockets accepted.", metrics.connectionsAccepted);
     single("pellandry_relay_messages_in_total", "counter", "WebSocket messages received.", metrics.messagesIn);
     single("pellandry_relay_messages_out_total", "counter", "WebSocket messages sent, one per receiver.",

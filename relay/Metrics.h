@@ -27,7 +27,9 @@ struct Gauges {
     std::size_t connectionsOpen = 0;  // every accepted socket, HTTP ones too
     std::size_t rooms = 0;
     bool draining = false;           // takes no new rooms, exits after the last
-    bool directoryReachable = false;  // the shared room directory, when there is one
+    // The shared room directory answers; nothing on a relay without one, so that an alert on 0 means only
+    // a directory that is there and cannot be reached.
+    std::optional<bool> directoryReachable;
 };
 
 // The resident set size from /proc/self/statm, when it can be read.

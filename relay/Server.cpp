@@ -234,7 +234,7 @@ HttpAnswer Server::answerHttp(HttpRoute route) {
     switch (route) {
         case HttpRoute::metrics: {
             const Gauges gauges{rooms.clientCount(), sessions.size(), rooms.roomCount(), draining,
-                                shared && shared->reachable()};
+                                shared ? std::optional<bool>(shared->reachable()) : std::nullopt};
             return HttpAnswer{200, metricsContentType, metricsText(metrics, gauges, residentMemoryBytes())};
         }
         case HttpRoute::health: return HttpAnswer{200, "text/plain; charset=utf-8", "ok\n"};

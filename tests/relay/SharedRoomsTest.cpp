@@ -222,7 +222,16 @@ TEST(SharedRoomsUnreachable, RoomsAreRefusedRatherThanRiskedAndTheRelayStillStop
     ada.send(wire::JoinRoom{"ABCD"});
     ada.expectError("join", wire::errorNoSuchRoom);
     EXPECT_TRUE(relay.waitForLogLine("redis: cannot connect", 3s)) << relay.log();
+    EXPECT_EQ(test::metricValue(test::httpGet(relay.port(), "/metrics").body, "pellandry_relay_directory_reachable"), 0);
     // The destructor checks that SIGTERM still ends it within its limit, with 0.
+}
+
+TEST(SharedRoomsUnreachable, ARelayWithoutADirectoryDoesNotSayItsDirectoryIsDown) {
+    RelayProcess relay;
+    ASSERT_TRUE(relay.started());
+    const std::string page = test::httpGet(relay.port(), "/metrics").body;
+    EXPECT_EQ(page.find("pellandry_relay_directory_reachable"), std::string::npos) << page;
+    EXPECT_TRUE(test::metricValue(page, "pellandry_relay_rooms")) << page;
 }
 
 TEST(RelayDraining, ARelayOnItsOwnRefusesNewRoomsAndExitsWhenItHasNone) {
