@@ -98,7 +98,10 @@ tcp::endpoint Server::start() {
     started = true;
     if (settings_.redis) {
         shared = std::make_unique<SharedRooms>(io, *settings_.redis, settings_.publicUrl, settings_.directoryExpiry, log);
-        shared->start();
+        shared->start([weak = weak_from_this()] {
+            const auto self = weak.lock();
+            return self ? self->rooms.roomKeys() : std::vector<RoomKey>{};
+        });
         scheduleRefresh();
     }
     acceptNext();
@@ -344,6 +347,9 @@ void Server::onClaimed(ConnectionId id, const wire::CreateRoom& request, const R
     if (!session) return;
     if (claim == SharedRooms::Claim::taken)
         refuse(*session, "create", Refusal{wire::errorRoomExists, "a room of that name exists"});
+    else if (claim == SharedRooms::Claim::settling)
+        refuse(*session, "create",
+               Refusal{wire::errorAtCapacity, "the room directory is gathering its rooms again; try again in a few seconds"});
     else
         refuse(*session, "create", Refusal{wire::errorAtCapacity, "the room directory cannot be reached; try again later"});
 }

@@ -18,21 +18,71 @@ namespace {
 constexpr std::chrono::milliseconds connectDeadline = 2s;
 constexpr std::chrono::milliseconds retryInterval = 1s;
 constexpr std::chrono::milliseconds stopDeadline = 1s;
+constexpr std::chrono::milliseconds livenessExpiry = 2s;
+constexpr std::chrono::milliseconds heartbeatInterval = 500ms;
+// Long enough for every relay to notice that Redis went, try again (every second, after a connect that may
+// take its whole deadline) and register its rooms.
+constexpr std::chrono::milliseconds settleWindow = 5s;
 constexpr const char* nodesKey = "pellandry:nodes";
 
-// Extends the key while it names this relay, takes it back when it expired meanwhile; 0 when another
-// relay holds it now.
-constexpr const char* refreshScript =
+// [Scripts] Each runs whole in Redis, so no other relay's command comes between its reads and writes.
+
+// A relay lives while its liveness key is there. One that never kept such a key (a relay of an older
+// version) is taken at its word: its rooms leave the directory when their keys run out.
+constexpr const char* livesFunction =
+    "local function lives(relay) "
+    "if not relay then return false end "
+    "if redis.call('SISMEMBER', 'pellandry:heartbeats', relay) == 0 then return true end "
+    "return redis.call('EXISTS', 'pellandry:alive:' .. relay) == 1 end ";
+
+// A directory without its mark has lost its data (or is new, which it cannot tell apart): the rooms that
+// relays hold may be missing from it until each of them has registered them again, and no name is claimed
+// until then.
+constexpr const char* settleFunction =
+    "local function settle(window) "
+    "redis.call('SET', 'pellandry:directory', '1') "
+    "redis.call('SET', 'pellandry:settling', '1', 'PX', window) end "
+    "local unmarked = redis.call('EXISTS', 'pellandry:directory') == 0 ";
+
+// Extends the key while it names this relay, takes it back when it expired meanwhile or its holder is
+// gone; 0 when another relay holds it now.
+constexpr const char* refreshBody =
     "local holder = redis.call('GET', KEYS[1]) "
     "if holder == ARGV[1] then redis.call('PEXPIRE', KEYS[1], ARGV[2]) return 1 end "
-    "if not holder then redis.call('SET', KEYS[1], ARGV[1], 'PX', ARGV[2]) return 1 end "
-    "return 0";
-// Claims a free name, or one that names this relay though it holds no such room (left from before a
-// restart within the expiry); 0 when another relay holds it.
-constexpr const char* claimScript =
-    "local holder = redis.call('GET', KEYS[1]) "
-    "if holder and holder ~= ARGV[1] then return 0 end "
+    "if lives(holder) then return 0 end "
     "redis.call('SET', KEYS[1], ARGV[1], 'PX', ARGV[2]) return 1";
+
+// Claims a free name, one whose holder is gone, or one that names this relay though it holds no such room
+// (left from before a restart within the expiry); 0 when another live relay holds it, 2 while the
+// directory settles.
+constexpr const char* claimBody =
+    "if unmarked then settle(ARGV[3]) return 2 end "
+    "if redis.call('EXISTS', 'pellandry:settling') == 1 then return 2 end "
+    "local holder = redis.call('GET', KEYS[1]) "
+    "if holder ~= ARGV[1] and lives(holder) then return 0 end "
+    "redis.call('SET', KEYS[1], ARGV[1], 'PX', ARGV[2]) return 1";
+
+// The holder of a room; nothing when no live relay holds it.
+constexpr const char* findHolderBody =
+    "local holder = redis.call('GET', KEYS[1]) "
+    "if lives(holder) then return holder end return false";
+
+// The relays that take new rooms (KEYS[1], scored by when their entries run out) and live.
+constexpr const char* findNodesBody =
+    "local found = {} "
+    "for _, node in ipairs(redis.call('ZRANGEBYSCORE', KEYS[1], ARGV[1], '+inf')) do "
+    "if lives(node) then table.insert(found, node) end end "
+    "return found";
+
+// Keeps this relay's liveness key (KEYS[1]); whether it was still there. A relay that comes back to Redis
+// (ARGV[4] = 1) and finds its own key gone may be looking at an older copy of the directory, without the
+// rooms made since: the directory settles then too.
+constexpr const char* heartbeatBody =
+    "local had = redis.call('EXISTS', KEYS[1]) "
+    "redis.call('SET', KEYS[1], '1', 'PX', ARGV[2]) "
+    "redis.call('SADD', 'pellandry:heartbeats', ARGV[1]) "
+    "if unmarked or (had == 0 and ARGV[4] == '1') then settle(ARGV[3]) end "
+    "return had";
 // Deletes the key only while it names this relay.
 constexpr const char* releaseScript =
     "if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) end return 0";
@@ -66,22 +116,33 @@ struct SharedRooms::Connection : std::enable_shared_from_this<Connection> {
           resolver(io),
           retryTimer(io),
           deadlineTimer(io),
+          heartbeatTimer(io),
           random(std::random_device{}()) {}
 
     asio::io_context& io;
     const RedisAddress address;
     const std::string url;
+    const std::string aliveKey = "pellandry:alive:" + url;
     const std::chrono::milliseconds expiry;
     const Log log;
+    const std::string refreshScript = std::string(livesFunction) + refreshBody;
+    const std::string claimScript = std::string(livesFunction) + settleFunction + claimBody;
+    const std::string findHolderScript = std::string(livesFunction) + findHolderBody;
+    const std::string findNodesScript = std::string(livesFunction) + findNodesBody;
+    const std::string heartbeatScript = std::string(settleFunction) + heartbeatBody;
     asio::ip::tcp::resolver resolver;
     asio::steady_timer retryTimer;
     asio::steady_timer deadlineTimer;
+    asio::steady_timer heartbeatTimer;
     std::mt19937 random;
+    std::function<std::vector<RoomKey>()> heldRooms;  // empty once stopped
 
     redisAsyncContext* context = nullptr;
     std::optional<asio::posix::stream_descriptor> socket;
     std::uint64_t generation = 0;  // one per context: waits of an older one are ignored
     bool connected = false;
+    bool registered = false;       // since this connection began, the rooms held are in the directory again
+    bool connectedBefore = false;  // a connection before this one: Redis may have lost or gone back on data
     bool stopped = false;
     bool offered = true;  // in the nodes set, taking new rooms
     bool wantRead = false;
@@ -153,13 +214,24 @@ struct SharedRooms::Connection : std::enable_shared_from_this<Connection> {
         }
         connected = true;
         deadlineTimer.cancel();
-        log.write("redis: connected to " + address.host + ":" + std::to_string(address.port));
+        // Nothing is claimed through this connection before the rooms held are registered: Redis answers one
+        // connection's commands in order, and `registered` waits for the last of them.
+        const bool again = std::exchange(connectedBefore, true);
+        heartbeat(again);
+        const std::size_t rooms = registerHeldRooms();
         offerNode();
+        command({"PING"}, [self = shared_from_this(), generation = generation, again, rooms](const redisReply* reply) {
+            if (!reply || generation != self->generation || !self->connected) return;
+            self->registered = true;
+            self->log.write(std::string("redis: connected ") + (again ? "again " : "") + "to " + self->address.host +
+                            ":" + std::to_string(self->address.port) + "; rooms registered: " + std::to_string(rooms));
+        });
     }
 
     void onDisconnected(bool clean, const char* why) {
         const bool was = connected;
         connected = false;
+        registered = false;
         context = nullptr;  // hiredis frees it after this call
         if (stopped) {
             deadlineTimer.cancel();  // the goodbye is done: nothing to wait for
@@ -233,6 +305,46 @@ struct SharedRooms::Connection : std::enable_shared_from_this<Connection> {
         }
     }
 
+    // [The directory's own upkeep]
+    void scheduleHeartbeat() {
+        heartbeatTimer.expires_after(heartbeatInterval);
+        heartbeatTimer.async_wait([self = shared_from_this()](boost::system::error_code error) {
+            if (error || self->stopped) return;
+            if (self->connected) self->heartbeat(false);
+            self->scheduleHeartbeat();
+        });
+    }
+
+    void heartbeat(bool reconnected) {
+        command({"EVAL", heartbeatScript, "1", aliveKey, url, std::to_string(livenessExpiry.count()),
+                 std::to_string(settleWindow.count()), reconnected ? "1" : "0"},
+                [self = shared_from_this(), generation = generation](const redisReply* reply) {
+                    if (!reply || reply->type != REDIS_REPLY_INTEGER || reply->integer != 0) return;
+                    if (generation != self->generation || !self->registered) return;
+                    // Redis lost its data, or this relay was silent past its liveness: its rooms may be missing.
+                    const std::size_t rooms = self->registerHeldRooms();
+                    self->log.write("redis: this relay's liveness key was gone; rooms registered again: " +
+                                    std::to_string(rooms));
+                });
+    }
+
+    std::size_t registerHeldRooms() {
+        if (!heldRooms) return 0;
+        const std::vector<RoomKey> rooms = heldRooms();
+        refreshRooms(rooms);
+        return rooms.size();
+    }
+
+    void refreshRooms(const std::vector<RoomKey>& rooms) {
+        const std::string ms = std::to_string(expiry.count());
+        for (const RoomKey& room : rooms) {
+            command({"EVAL", refreshScript, "1", keyOf(room), url, ms}, [log = log, name = room.name](const redisReply* reply) {
+                if (reply && reply->type == REDIS_REPLY_INTEGER && reply->integer == 0)
+                    log.write("redis: room " + name + " is held by another relay as well");
+            });
+        }
+    }
+
     void offerNode() {
         if (!offered) return;
         const std::int64_t now = wallClockMs();
@@ -248,14 +360,23 @@ SharedRooms::SharedRooms(asio::io_context& io, RedisAddress redis, std::string p
 
 SharedRooms::~SharedRooms() { abandon(); }
 
-void SharedRooms::start() { connection->connect(); }
+void SharedRooms::start(std::function<std::vector<RoomKey>()> heldRooms) {
+    connection->heldRooms = std::move(heldRooms);
+    connection->connect();
+    connection->scheduleHeartbeat();
+}
 
 void SharedRooms::stop(const std::vector<RoomKey>& rooms) {
     Connection& c = *connection;
     if (c.stopped) return;
     for (const RoomKey& room : rooms) release(room);
     leaveNodes();
+    // Its names are free at once for the others, rather than when the liveness key runs out.
+    c.command({"DEL", c.aliveKey}, [](const redisReply*) {});
+    c.command({"SREM", "pellandry:heartbeats", url}, [](const redisReply*) {});
     c.stopped = true;
+    c.heldRooms = nullptr;
+    c.heartbeatTimer.cancel();
     c.retryTimer.cancel();
     c.resolver.cancel();
     if (!c.context) {
@@ -273,25 +394,28 @@ void SharedRooms::stop(const std::vector<RoomKey>& rooms) {
 void SharedRooms::abandon() {
     Connection& c = *connection;
     c.stopped = true;
+    c.heldRooms = nullptr;
+    c.heartbeatTimer.cancel();
     c.retryTimer.cancel();
     c.deadlineTimer.cancel();
     c.resolver.cancel();
     if (c.context) redisAsyncFree(std::exchange(c.context, nullptr));
 }
 
-bool SharedRooms::reachable() const { return connection->connected; }
+bool SharedRooms::reachable() const { return connection->connected && connection->registered; }
 
 void SharedRooms::claim(const RoomKey& room, std::function<void(Claim)> done) {
-    connection->command({"EVAL", claimScript, "1", keyOf(room), url, std::to_string(connection->expiry.count())},
+    connection->command({"EVAL", connection->claimScript, "1", keyOf(room), url,
+                         std::to_string(connection->expiry.count()), std::to_string(settleWindow.count())},
                         [done = std::move(done)](const redisReply* reply) {
-                            if (!reply) return done(Claim::unreachable);
-                            done(reply->type == REDIS_REPLY_INTEGER && reply->integer == 1 ? Claim::claimed
-                                                                                           : Claim::taken);
+                            if (!reply || reply->type != REDIS_REPLY_INTEGER) return done(Claim::unreachable);
+                            if (reply->integer == 1) return done(Claim::claimed);
+                            done(reply->integer == 2 ? Claim::settling : Claim::taken);
                         });
 }
 
 void SharedRooms::findHolder(const RoomKey& room, std::function<void(Holder)> done) {
-    connection->command({"GET", keyOf(room)}, [done = std::move(done)](const redisReply* reply) {
+    connection->command({"EVAL", connection->findHolderScript, "1", keyOf(room)}, [done = std::move(done)](const redisReply* reply) {
         if (!reply) return done(std::nullopt);
         done(reply->type == REDIS_REPLY_STRING ? std::string(reply->str, reply->len) : std::string());
     });
@@ -302,14 +426,7 @@ void SharedRooms::release(const RoomKey& room) {
 }
 
 void SharedRooms::refresh(const std::vector<RoomKey>& rooms) {
-    const std::string expiry = std::to_string(connection->expiry.count());
-    for (const RoomKey& room : rooms) {
-        connection->command({"EVAL", refreshScript, "1", keyOf(room), url, expiry},
-                            [log = connection->log, name = room.name](const redisReply* reply) {
-                                if (reply && reply->type == REDIS_REPLY_INTEGER && reply->integer == 0)
-                                    log.write("redis: room " + name + " is held by another relay as well");
-                            });
-    }
+    connection->refreshRooms(rooms);
     connection->offerNode();
 }
 
@@ -319,7 +436,7 @@ void SharedRooms::leaveNodes() {
 }
 
 void SharedRooms::findOtherNode(std::function<void(Holder)> done) {
-    connection->command({"ZRANGEBYSCORE", nodesKey, std::to_string(wallClockMs()), "+inf"},
+    connection->command({"EVAL", connection->findNodesScript, "1", nodesKey, std::to_string(wallClockMs())},
                         [self = connection, done = std::move(done)](const redisReply* reply) {
                             if (!reply) return done(std::nullopt);
                             std::vector<std::string> others;

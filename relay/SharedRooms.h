@@ -4,11 +4,26 @@
 //
 //   pellandry:room:<game version>:<name>  = the public URL of the relay that holds the room, with an expiry
 //   pellandry:nodes                       = sorted set of relays' public URLs, scored by when they expire
+//   pellandry:alive:<public URL>          = a relay's liveness key, kept for 2 s and set again every 500 ms
+//   pellandry:heartbeats                  = set of the relays that keep a liveness key
+//   pellandry:directory                   = the directory's mark: gone when Redis lost its data
+//   pellandry:settling                    = while it lasts (5 s), no name is claimed
 //
 // A create claims its key with the expiry, atomically, in a short script: like SET NX, but a key that names
-// this very relay (left from before a restart within the expiry) counts as free; the holder refreshes its keys (and its node entry)
-// every third of the expiry and deletes them when the rooms end, only while they still name it (a short
-// script too). A relay that dies stops refreshing, so its rooms leave the directory within the expiry.
+// this very relay (left from before a restart within the expiry) counts as free, and so does one whose
+// holder's liveness key is gone; the holder refreshes its keys (and its node entry) every third of the
+// expiry and deletes them when the rooms end, only while they still name it (a short script too). A relay
+// that dies stops its heartbeat, so within 2 s its rooms are held by nobody (joins get 32758, a create may
+// take the name), and their keys leave the directory within the expiry. (A relay of an older version keeps
+// no liveness key; its rooms are held until their keys run out.)
+//
+// A name is never held by two relays, also when Redis lost its data: a relay registers the rooms it holds
+// again whenever it connects, before it counts Redis as reachable, and again when its heartbeat finds its
+// liveness key gone. Whoever finds the directory's mark gone first sets it again and starts the settling
+// window, long enough for every other relay to come back and register its rooms; a relay that comes back
+// and finds its own liveness key gone starts it too (Redis may have come back from an older copy). A relay
+// cut off from Redis for longer than its liveness is taken for dead: the others may then take its names,
+// and it logs each room that another relay holds as well.
 //
 // Threading: none of its own. hiredis runs asynchronously on the relay's io_context, through a small
 // adapter that waits for the Redis socket with Asio; every callback runs on the io_context's thread, and no
@@ -33,7 +48,7 @@ namespace relay {
 
 class SharedRooms {
 public:
-    enum class Claim { claimed, taken, unreachable };
+    enum class Claim { claimed, taken, settling, unreachable };
     // The holder's public URL; "" when no relay holds the room; nothing when Redis could not be asked.
     using Holder = std::optional<std::string>;
 
@@ -43,12 +58,14 @@ public:
     SharedRooms(const SharedRooms&) = delete;
     SharedRooms& operator=(const SharedRooms&) = delete;
 
-    void start();
+    // `heldRooms` names the rooms this relay holds, to register them again after a reconnect.
+    void start(std::function<std::vector<RoomKey>()> heldRooms);
     // Releases `rooms` and the node entry, then disconnects; at most a second is spent waiting for Redis.
     void stop(const std::vector<RoomKey>& rooms);
     // At once, without waiting for anything (the relay is being destroyed); callbacks get `unreachable`.
     void abandon();
 
+    // Connected, and the rooms held registered since the connection began.
     bool reachable() const;
     const std::string& publicUrl() const { return url; }
 
@@ -59,8 +76,8 @@ public:
     void refresh(const std::vector<RoomKey>& rooms);
     // No longer offered to other relays as a place for new rooms.
     void leaveNodes();
-    // A relay that takes new rooms, other than this one, picked at random; "" when none; nothing when Redis
-    // could not be asked.
+    // A live relay that takes new rooms, other than this one, picked at random; "" when none; nothing when
+    // Redis could not be asked.
     void findOtherNode(std::function<void(Holder)> done);
 
     static std::string keyOf(const RoomKey& room);

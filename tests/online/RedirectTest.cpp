@@ -19,6 +19,8 @@ protected:
         if (!test::RedisProcess::available()) GTEST_SKIP() << "no redis-server on this machine";
         redis = std::make_unique<test::RedisProcess>();
         ASSERT_TRUE(redis->started());
+        // A directory in use: a new one refuses creates for its first seconds (it might have lost its data).
+        redis->set("pellandry:directory", "1");
         // The first relay is known by a proxy in front of it, so the test can cut whoever was sent there.
         const std::uint16_t firstPort = test::freeLoopbackPort();
         firstLink = std::make_unique<test::LossyProxy>(firstPort);

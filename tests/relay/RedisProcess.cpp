@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 namespace test {
 
@@ -40,6 +41,23 @@ bool RedisProcess::available() { return access(serverPath, X_OK) == 0; }
 
 RedisProcess::RedisProcess() {
     port_ = freeLoopbackPort();
+    launch();
+}
+
+RedisProcess::~RedisProcess() { end(); }
+
+void RedisProcess::restartEmpty() {
+    if (client_) redisFree(std::exchange(client_, nullptr));
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+    launch();
+}
+
+void RedisProcess::launch() {
     const std::string port = std::to_string(port_);
     std::vector<std::string> arguments{serverPath, "--port", port, "--bind", "127.0.0.1", "--save", "",
                                        "--appendonly", "no", "--daemonize", "no", "--loglevel", "warning"};
@@ -83,7 +101,7 @@ RedisProcess::RedisProcess() {
     ADD_FAILURE() << "redis-server did not answer on port " << port_;
 }
 
-RedisProcess::~RedisProcess() {
+void RedisProcess::end() {
     if (client_) redisFree(client_);
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
@@ -103,6 +121,21 @@ std::optional<std::string> RedisProcess::get(const std::string& key) {
     if (reply && reply->type == REDIS_REPLY_STRING) value = std::string(reply->str, reply->len);
     if (reply) freeReplyObject(reply);
     return value;
+}
+
+void RedisProcess::flushAll() {
+    if (!client_) return;
+    auto* reply = static_cast<redisReply*>(redisCommand(client_, "FLUSHALL"));
+    EXPECT_TRUE(reply && reply->type == REDIS_REPLY_STATUS) << "FLUSHALL failed";
+    if (reply) freeReplyObject(reply);
+}
+
+void RedisProcess::set(const std::string& key, const std::string& value) {
+    if (!client_) return;
+    auto* reply = static_cast<redisReply*>(
+        redisCommand(client_, "SET %b %b", key.data(), key.size(), value.data(), value.size()));
+    EXPECT_TRUE(reply && reply->type == REDIS_REPLY_STATUS) << "SET " << key << " failed";
+    if (reply) freeReplyObject(reply);
 }
 
 std::vector<std::string> RedisProcess::keys(const std::string& pattern) {

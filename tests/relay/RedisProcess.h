@@ -30,11 +30,21 @@ public:
     std::uint16_t port() const { return port_; }
     std::string url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
 
+    // Stops it (SIGKILL: nothing is saved, nor would be) and starts it again, empty, on the same port: as a
+    // Redis that lost its data comes back.
+    void restartEmpty();
+    // Forgets every key while it runs, as a Redis short of memory or wiped by hand would.
+    void flushAll();
+
     // The value of a key, nothing when there is none.
     std::optional<std::string> get(const std::string& key);
+    void set(const std::string& key, const std::string& value);
     std::vector<std::string> keys(const std::string& pattern);
 
 private:
+    void launch();
+    void end();
+
     pid_t pid_ = -1;
     std::uint16_t port_ = 0;
     redisContext* client_ = nullptr;

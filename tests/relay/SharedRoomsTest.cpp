@@ -1,10 +1,12 @@
 // Several relays and one room directory in a redis-server of the test's own: a room made on one relay is
 // found through the other (redirect), names are unique across them, a relay that dies leaves the directory
-// within the expiry, and a draining relay sends new rooms elsewhere and exits after its last room.
+// within the expiry and holds nothing within seconds, a Redis that lost its data never lets two relays hold
+// one name, and a draining relay sends new rooms elsewhere and exits after its last room.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -31,6 +33,9 @@ protected:
         if (!RedisProcess::available()) GTEST_SKIP() << "no redis-server (scripts/install-deps installs it)";
         redis = std::make_unique<RedisProcess>();
         ASSERT_TRUE(redis->started());
+        // A directory in use: a new one holds creates back for a few seconds, as it cannot tell itself from one
+        // that lost its data while relays still held rooms.
+        redis->set("pellandry:directory", "1");
         a = startRelay(portA);
         b = startRelay(portB);
         ASSERT_TRUE(a->started() && b->started());
@@ -40,7 +45,7 @@ protected:
         port = test::freeLoopbackPort();
         auto relay = std::make_unique<RelayProcess>(std::vector<std::string>{
             "--listen", "127.0.0.1:" + std::to_string(port), "--redis", redis->url(), "--public-url", urlOf(port),
-            "--directory-expiry-ms", std::to_string(expiry.count())});
+            "--directory-expiry-ms", std::to_string(relayExpiry.count())});
         EXPECT_TRUE(relay->waitForLogLine("redis: connected", 5s)) << relay->log();
         return relay;
     }
@@ -57,6 +62,29 @@ protected:
         return std::nullopt;
     }
 
+    // The next message of a client, which must be one the relay sends.
+    static wire::ServerMessage next(TestClient& client) {
+        const auto decoded = wire::decodeServerMessage(client.expectText());
+        if (const auto* message = std::get_if<wire::ServerMessage>(&decoded)) return *message;
+        ADD_FAILURE() << client.name() << ": " << std::get<wire::DecodeFailure>(decoded).message;
+        return wire::Left{};
+    }
+
+    // Whether the relay has said it is connected to Redis a second time, within the time.
+    static bool connectedTwice(const RelayProcess& relay, std::chrono::milliseconds limit) {
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < limit) {
+            const auto lines = relay.logLines();
+            if (std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                    return line.find("redis: connected") != std::string::npos;
+                }) >= 2)
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+
+    std::chrono::milliseconds relayExpiry = expiry;
     std::unique_ptr<RedisProcess> redis;
     std::unique_ptr<RelayProcess> a;
     std::unique_ptr<RelayProcess> b;
@@ -149,6 +177,99 @@ TEST_F(SharedRooms, ADeadRelaysRoomsLeaveTheDirectoryWithinTheExpiryAndTheOtherT
     bo.send(wire::SendEvent{2, net::Receivers::all, std::int32_t{2}});
     EXPECT_EQ(ada.expect<wire::EventArrived>().from, 2);
     EXPECT_EQ(bo.expect<wire::EventArrived>().seq, 1);
+}
+
+// With the expiry relays run with, a dead relay's keys stay long after it: what it holds must not.
+class SharedRoomsAsDeployed : public SharedRooms {
+protected:
+    SharedRoomsAsDeployed() { relayExpiry = 15s; }
+};
+
+TEST_F(SharedRoomsAsDeployed, ADeadRelayHoldsNothingWithinSecondsThoughItsKeysRemain) {
+    TestClient ada("ada", portA);
+    ada.hello("Ada", "1", 2);
+    ada.create("ABCD", 2, 60000, 60000);
+    TestClient bo("bo", portB);
+    bo.hello("Bo", "1", 2);
+    bo.send(wire::JoinRoom{"ABCD"});
+    bo.expectMessage(wire::Redirect{"join", "ABCD", urlOf(portA)});
+
+    a->signal(SIGKILL);
+    ASSERT_TRUE(a->waitForExit(2s));
+    const auto killed = std::chrono::steady_clock::now();
+    std::optional<wire::Error> refused;
+    while (!refused && std::chrono::steady_clock::now() - killed < 8s) {
+        bo.send(wire::JoinRoom{"ABCD"});
+        const wire::ServerMessage answer = next(bo);
+        if (const auto* error = std::get_if<wire::Error>(&answer)) refused = *error;
+        else if (!std::holds_alternative<wire::Redirect>(answer)) ADD_FAILURE() << "a join got " << wire::encode(answer);
+        else std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(refused) << "joins were still sent to the dead relay 8 s after it died";
+    EXPECT_EQ(refused->code, wire::errorNoSuchRoom);
+    EXPECT_EQ(redis->get(roomKey), urlOf(portA)) << "the key ran out: this did not show the liveness at work";
+    // The name is free for a new room on the relay that lives.
+    bo.create("ABCD", 2, 60000, 0);
+    EXPECT_EQ(redis->get(roomKey), urlOf(portB));
+}
+
+TEST_F(SharedRoomsAsDeployed, ANameIsNeverHeldTwiceAfterRedisCameBackEmpty) {
+    TestClient ada("ada", portA);
+    ada.hello("Ada", "1", 2);
+    ada.create("ABCD", 2, 60000, 60000);
+    // A comes back to Redis late: B is back first and must not take the name meanwhile.
+    ASSERT_EQ(kill(a->pid(), SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume{a->pid()};
+    redis->restartEmpty();
+    ASSERT_TRUE(connectedTwice(*b, 10s)) << b->log();
+    TestClient cy("cy", portB);
+    cy.hello("Cy", "1", 2);
+    cy.send(wire::CreateRoom{"ABCD", 2, 0, 0});
+    cy.expectError("create", wire::errorAtCapacity);
+    kill(a->pid(), SIGCONT);
+
+    // Until A has told the directory again, B refuses the name as one it cannot vouch for; then as taken.
+    const auto resumed = std::chrono::steady_clock::now();
+    std::optional<int> answered;
+    while (std::chrono::steady_clock::now() - resumed < 15s) {
+        cy.send(wire::CreateRoom{"ABCD", 2, 0, 0});
+        const wire::ServerMessage answer = next(cy);
+        const auto* error = std::get_if<wire::Error>(&answer);
+        if (!error) {
+            ADD_FAILURE() << "B took the name that A serves: " << wire::encode(answer);
+            break;
+        }
+        if (error->code != wire::errorAtCapacity) {
+            answered = error->code;
+            break;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(answered, wire::errorRoomExists);
+    EXPECT_EQ(redis->get(roomKey), urlOf(portA));
+    TestClient bo("bo", portB);
+    bo.hello("Bo", "1", 2);
+    bo.send(wire::JoinRoom{"ABCD"});
+    bo.expectMessage(wire::Redirect{"join", "ABCD", urlOf(portA)});
+}
+
+TEST_F(SharedRoomsAsDeployed, ARoomIsRegisteredAgainWhenRedisForgetsItWhileConnected) {
+    TestClient ada("ada", portA);
+    ada.hello("Ada", "1", 2);
+    ada.create("ABCD", 2, 60000, 60000);
+    redis->flushAll();
+    TestClient cy("cy", portB);
+    cy.hello("Cy", "1", 2);
+    cy.send(wire::CreateRoom{"ABCD", 2, 0, 0});
+    cy.expectError("create", wire::errorAtCapacity);
+    // A's heartbeat finds its liveness gone and tells the directory its room again, before its next refresh.
+    ASSERT_TRUE(a->waitForLogLine("rooms registered again: 1", 3s)) << a->log();
+    const auto start = std::chrono::steady_clock::now();
+    while (!redis->get(roomKey) && std::chrono::steady_clock::now() - start < 2s) std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(redis->get(roomKey), urlOf(portA));
 }
 
 TEST_F(SharedRooms, ARelayRestartedWithinTheExpiryTakesItsOwnStaleNamesBack) {
