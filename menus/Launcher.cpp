@@ -124,8 +124,14 @@ void Launcher::updatePlayer1Name() {
 
 // [Creating]
 
+void Launcher::rememberName() {
+    // The name used online is this device's name from then on; an empty field keeps the one there was.
+    if (player1Input == nullptr || player1Input->text().empty()) return;
+    app().prefs().setString(prefs::player1Name, player1Input->text());
+}
+
 void Launcher::createRoom() {
-    if (player1Input != nullptr) app().prefs().setString(prefs::player1Name, player1Input->text());
+    rememberName();
     showChoice(false);
     showStatus("Creating Room...");
     if (!randomReady) {
@@ -173,7 +179,10 @@ void Launcher::onPlayerEnteredRoom(const net::Member& member) {
 // [Joining]
 
 void Launcher::joinRoom() {
-    if (player1Input != nullptr) app().prefs().setString(prefs::player2Name, player1Input->text());
+    rememberName();
+    // As player 2 of a local game too, the way a joiner's name always was kept.
+    if (player1Input != nullptr && !player1Input->text().empty())
+        app().prefs().setString(prefs::player2Name, player1Input->text());
     isInJoinRoomMenu = true;
     if (joinGameInput != nullptr) {
         joinGameInput->setText("");

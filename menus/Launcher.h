@@ -88,6 +88,8 @@ protected:
 private:
     void showStatus(const std::string& text);
     void showChoice(bool shown);
+    // Stores the name field's text as this device's name, unless it is empty.
+    void rememberName();
 
     // One generator for the lobby of this device, drawn from the device's random source.
     engine::Random random{0};

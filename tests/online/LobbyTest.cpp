@@ -105,6 +105,28 @@ TEST_F(Lobby, TheCreatorPassesTheCodeAndBothDevicesReachTheGame) {
     EXPECT_TRUE(net::multiplayer(host.app()).isHost());
     EXPECT_EQ(net::multiplayer(guest.app()).findMember(1)->nickname, "Ada");
     EXPECT_EQ(host.app().prefs().getString(menus::prefs::player1Name), "Ada");
+    EXPECT_EQ(guest.app().prefs().getString(menus::prefs::player1Name), "Bo") << "the joiner's online name";
+    EXPECT_EQ(guest.app().prefs().getString(menus::prefs::player2Name), "Bo");
+}
+
+// The lobby's field shows the name this device last used online, whether it created or joined; a field left
+// empty keeps the name there was.
+TEST_F(Lobby, TheNameUsedOnlineIsRememberedAndAnEmptyFieldKeepsIt) {
+    Player guest(relay.url(), 2);
+    openLobby(guest, "Bo");
+    typeCode(guest, "AB");
+    guest.screen.tap("LobbyBackButton");
+    guest.screen.tap("LobbyBackButton");
+    guest.screen.tap("OnlineButton");
+    waitFor({&guest}, [&] { return guest.screen.isShown("CreateRoomButton"); }, "the choice view");
+    auto& field = *guest.screen.shown("OnlinePlayerInput").getComponent<engine::TextInput>();
+    EXPECT_EQ(field.text(), "Bo");
+
+    field.setText("");
+    guest.screen.tap("JoinRoomButton");
+    guest.screen.tap("LobbyBackButton");
+    createRoom(guest);
+    EXPECT_EQ(guest.app().prefs().getString(menus::prefs::player1Name), "Bo");
     EXPECT_EQ(guest.app().prefs().getString(menus::prefs::player2Name), "Bo");
 }
 
@@ -144,6 +166,14 @@ TEST_F(Lobby, BackStepsOutOneViewAtATime) {
     waitFor({&host}, [&] { return !net::multiplayer(host.app()).inRoom() && !host.screen.isShown("LobbyStatus"); },
             "the choice view");
     EXPECT_TRUE(host.screen.isShown("CreateRoomButton"));
+
+    // A second room offers the desktop's way to pass the code on, as the first did, and only that.
+    createRoom(host);
+    EXPECT_TRUE(host.screen.isShown("CopyButton"));
+    EXPECT_FALSE(host.screen.isShown("ShareButton"));
+    host.screen.tap("LobbyBackButton");
+    waitFor({&host}, [&] { return !net::multiplayer(host.app()).inRoom() && !host.screen.isShown("LobbyStatus"); },
+            "the choice view");
 
     // From the code entry, back to the choice.
     typeCode(host, "AB");
