@@ -1,5 +1,7 @@
 #include "menus/Launcher.h"
 
+#include <utility>
+
 #include "engine/App.h"
 #include "engine/Button.h"
 #include "engine/Node.h"
@@ -15,6 +17,12 @@ namespace {
 
 constexpr const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr std::size_t gameCodeLength = 4;
+// Codes drawn in a row when each one is taken: with 26^4 codes, more than a few means the relay is nearly
+// full of rooms, and drawing on would not help.
+constexpr int maxCodesDrawn = 8;
+
+constexpr const char* atCapacity = "Server at capacity. Try again later.";
+constexpr const char* notConnected = "Not connected to server. Go back and try again.";
 
 // Upper-cases what the culture of a desktop device upper-cases: the Latin letters with and without marks.
 char32_t upperCase(char32_t c) {
@@ -71,6 +79,8 @@ void Launcher::showChoice(bool shown) {
 void Launcher::initialize() {
     isInCreateRoomMenu = false;
     isInJoinRoomMenu = false;
+    createWhenOut = false;
+    creating = false;
     showChoice(false);
     setShown(joinGameInput, false);
     setShown(readyButton, false);
@@ -98,12 +108,16 @@ void Launcher::Connect() {
 
 void Launcher::onConnectedToMaster() {
     app().log().line("Connected to master server");
+    // Out of a room left by back while a new one is being made: the creating view stays.
+    if (creating || createWhenOut) return;
     engine::setActiveIfPresent(status, false);
     showChoice(true);
 }
 
 void Launcher::onDisconnected(net::DisconnectCause cause) {
     app().log().warning(std::string("Disconnected from server: ") + net::causeName(cause));
+    createWhenOut = false;
+    creating = false;
     switch (cause) {
         case net::DisconnectCause::exceptionOnConnect:
             showStatus("Unable to connect to server. Verify internet is available.");
@@ -134,16 +148,30 @@ void Launcher::createRoom() {
     rememberName();
     showChoice(false);
     showStatus("Creating Room...");
+    codesDrawn = 0;
+    // Back from the waiting view leaves the room, and the relay has not confirmed it yet: a create now would
+    // be refused, so it waits for the leave.
+    if (net::multiplayer(app()).inRoom()) {
+        createWhenOut = true;
+        return;
+    }
+    askForRoom();
+}
+
+void Launcher::askForRoom() {
     if (!randomReady) {
         random = app().newRandom();
         randomReady = true;
     }
+    ++codesDrawn;
+    creating = true;
     roomName = GetRandomRoomName(static_cast<int>(gameCodeLength), random);
     net::multiplayer(app()).createRoom(roomName, {maxPlayersPerRoom, playerTtlMs, emptyRoomTtlMs});
 }
 
 void Launcher::onCreatedRoom() {
     app().log().line("Room created");
+    creating = false;
     isInCreateRoomMenu = true;
     showStatus("Game ID: " + roomName);
     if (instruction != nullptr) {
@@ -163,17 +191,23 @@ void Launcher::onCreatedRoom() {
 
 void Launcher::onCreateRoomFailed(short code, const std::string& message) {
     app().log().line("Create room failed: " + std::to_string(code) + " " + message);
-    if (code == net::errorMaxConcurrentUsers) {
-        showStatus("Server at capacity. Try again later.");
-        return;
-    }
-    // Most likely the code is taken: draw another.
-    createRoom();
+    // Only a code that is taken is worth another draw; any other failure would fail again alike.
+    if (code == net::errorRoomNameTaken && codesDrawn < maxCodesDrawn) return askForRoom();
+    creating = false;
+    if (code == net::errorMaxConcurrentUsers) showStatus(atCapacity);
+    else if (code == net::errorNotConnected) showStatus(notConnected);
+    else if (code == net::errorRoomNameTaken) showStatus("No free game code was found. Please try again.");
+    else showStatus("Failed to create game. Please try again.");
 }
 
 void Launcher::onPlayerEnteredRoom(const net::Member& member) {
     app().log().line("Player joined: " + member.textForm());
     net::multiplayer(app()).loadScreen(onlineGameScreen);
+}
+
+void Launcher::onLeftRoom() {
+    // The room left by back is left: the create pressed meanwhile goes ahead.
+    if (std::exchange(createWhenOut, false)) askForRoom();
 }
 
 // [Joining]
@@ -219,7 +253,8 @@ void Launcher::onJoinedRoom() {
 void Launcher::onJoinRoomFailed(short code, const std::string& message) {
     app().log().line("Join room failed: " + std::to_string(code) + " " + message);
     if (code == net::errorGameDoesNotExist) showStatus("Invalid Game ID. Please verify and try again.");
-    else if (code == net::errorMaxConcurrentUsers) showStatus("Server at capacity. Try again later.");
+    else if (code == net::errorMaxConcurrentUsers) showStatus(atCapacity);
+    else if (code == net::errorNotConnected) showStatus(notConnected);
     else showStatus("Failed to join game. Please try again.");
 }
 
@@ -227,6 +262,8 @@ void Launcher::onJoinRoomFailed(short code, const std::string& message) {
 
 void Launcher::back() {
     net::Multiplayer& service = net::multiplayer(app());
+    createWhenOut = false;
+    creating = false;
     if (isInCreateRoomMenu) {
         isInCreateRoomMenu = false;
         engine::setActiveIfPresent(instruction, false);

@@ -51,8 +51,11 @@ void Multiplayer::deliverArrived() {
     if (link) link->poll();
     // The screen that a load brings has to start (and register its listeners) before it hears anything.
     if (app.screenLoadPending() || app.clock().frameCount <= app.screenLoadedAtFrame() + 1) return;
+    // Only what had arrived when this step began: a report that queues another (a failure answered with a
+    // new request that fails alike) would otherwise keep the frame from ever ending.
+    const std::size_t due = arrived.size();
     std::size_t next = 0;
-    while (next < arrived.size()) {
+    while (next < due) {
         auto delivery = std::move(arrived[next++]);
         delivery();
         if (app.screenLoadPending()) break;  // what follows waits for the screen being loaded
@@ -107,6 +110,11 @@ void Multiplayer::setConnection(std::unique_ptr<RoomConnection> connection) { li
 
 // [Rooms]
 
+std::string Multiplayer::notReadyForARoom() const {
+    if (room) return "still in room " + room->name;
+    return "not connected to the room server";
+}
+
 void Multiplayer::enterOfflineRoom(const std::string& name) {
     room = Room{name, {Member{1, nick, true, true, false}}};
     report([](RoomListener& l) { l.onCreatedRoom(); });
@@ -119,7 +127,7 @@ void Multiplayer::createRoom(const std::string& name, const RoomSettings& settin
         return;
     }
     if (!link || !connected || room) {
-        deliverLater([this] { receiveCreateRoomFailed(errorNotConnected, "Not connected to the room server"); });
+        deliverLater([this] { receiveCreateRoomFailed(errorNotConnected, notReadyForARoom()); });
         return;
     }
     createdWith = settings;
@@ -132,7 +140,7 @@ void Multiplayer::joinRoom(const std::string& name) {
         return;
     }
     if (!link || !connected || room) {
-        deliverLater([this] { receiveJoinRoomFailed(errorNotConnected, "Not connected to the room server"); });
+        deliverLater([this] { receiveJoinRoomFailed(errorNotConnected, notReadyForARoom()); });
         return;
     }
     link->joinRoom(name);

@@ -125,6 +125,8 @@ private:
     void deliverLater(std::function<void()> delivery);
     void deliverArrived();
     void enterOfflineRoom(const std::string& name);
+    // Why a create or join cannot be asked for now.
+    std::string notReadyForARoom() const;
 
     engine::App& app;
     std::uint64_t hookId;

@@ -7,6 +7,7 @@
 #include "engine/TextInput.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "match/Game.h"
+#include "menus/Launcher.h"
 #include "menus/PreferenceKeys.h"
 #include "net/Multiplayer.h"
 #include "tests/online/OnlineDevices.h"
@@ -68,6 +69,17 @@ protected:
 
     static bool readyEnabled(Player& player) {
         return player.screen.shown("ReadyButton").getComponent<engine::Button>()->interactable;
+    }
+
+    static menus::Launcher& lobbyOf(Player& player) {
+        return *player.screen.shown("OnlineLobby").getComponent<menus::Launcher>();
+    }
+
+    static std::size_t createFailures(Player& player) {
+        const auto& lines = player.app().log().lines();
+        return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.starts_with("Create room failed");
+        }));
     }
 };
 
@@ -200,6 +212,38 @@ TEST_F(Lobby, BackingOutWhileConnectingEndsTheAttempt) {
     EXPECT_TRUE(net::multiplayer(player.app()).offlineMode());
     EXPECT_EQ(player.app().log().count("Offline mode connected to master"), 1u);
     EXPECT_TRUE(net::multiplayer(player.app()).inRoom());
+}
+
+// The two ways to ask for a room that the relay cannot give at once: each is answered once, and the frame ends.
+TEST_F(Lobby, CreateWithTheConnectionLostFailsOnceAndSaysWhy) {
+    auto ownRelay = std::make_unique<test::InProcessRelay>();
+    Player host(ownRelay->url(), 1);
+    openLobby(host, "Ada");
+    ownRelay.reset();
+    waitFor({&host}, [&] { return host.screen.isShown("LobbyStatus"); }, "the lost connection");
+    EXPECT_EQ(host.screen.text("LobbyStatus"), "Error connecting to server. Please try again later.");
+    ASSERT_TRUE(host.screen.isShown("CreateRoomButton")) << "the choice view stays under its error";
+
+    host.screen.tap("CreateRoomButton");
+    host.screen.frames(3);
+    EXPECT_EQ(host.screen.text("LobbyStatus"), "Not connected to server. Go back and try again.");
+    EXPECT_EQ(createFailures(host), 1u);
+}
+
+TEST_F(Lobby, CreateRightAfterBackFromTheWaitingViewWaitsForTheLeave) {
+    Player host(relay.url(), 1);
+    openLobby(host, "Ada");
+    const std::string first = createRoom(host);
+    // As two quick taps do it: the relay has not answered the leave when create is pressed.
+    lobbyOf(host).back();
+    ASSERT_TRUE(net::multiplayer(host.app()).inRoom());
+    lobbyOf(host).createRoom();
+
+    waitFor({&host}, [&] { return host.screen.isShown("LobbyInstruction"); }, "the second room");
+    EXPECT_EQ(createFailures(host), 0u);
+    EXPECT_NE(host.screen.text("LobbyStatus"), "Game ID: " + first);
+    EXPECT_EQ(net::multiplayer(host.app()).roomName(), host.screen.text("LobbyStatus").substr(9));
+    EXPECT_FALSE(host.screen.isShown("CreateRoomButton")) << "the choice view stays away while the room is made";
 }
 
 TEST_F(Lobby, ANameCollisionDrawsAnotherCodeUnseen) {

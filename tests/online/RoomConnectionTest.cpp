@@ -148,6 +148,31 @@ TEST(RoomConnectionCauses, ARelayAtCapacityAndARelayThatStopsAreToldApart) {
     EXPECT_FALSE(first.service().isConnected());
 }
 
+// [Delivery] A listener that answers a failure by asking again, as a lobby retrying a create does, gets one
+// failure a frame: what is queued while reports are delivered waits for the next frame.
+TEST(RoomServiceDelivery, AReportQueuedWhileDeliveringWaitsForTheNextFrame) {
+    engine::App app(test::quietOptions());
+    app.provide<net::Multiplayer>(std::make_shared<net::Multiplayer>(app));
+    app.registerScreen("Lobby", [](engine::App&, engine::Node&) {});
+    app.loadScreenNow("Lobby");
+    struct AsksAgain : Reports {
+        net::Multiplayer* service = nullptr;
+        void onCreateRoomFailed(short code, const std::string& message) override {
+            Reports::onCreateRoomFailed(code, message);
+            service->createRoom("ABCD");
+        }
+    } listener;
+    listener.service = &net::multiplayer(app);
+    net::multiplayer(app).addListener(listener);
+
+    net::multiplayer(app).createRoom("ABCD");  // no connection: it fails
+    for (int frame = 0; frame < 5; ++frame) app.step(1.0 / 60);
+    EXPECT_GE(listener.createFailures.size(), 1u);
+    EXPECT_LE(listener.createFailures.size(), 5u);
+    EXPECT_EQ(listener.createFailures.at(0), net::errorNotConnected);
+    net::multiplayer(app).removeListener(listener);
+}
+
 // [Fallback] A game given no server starts one of its own when nothing answers: the connection asks its
 // hook once, and tries again when the hook says a server has just been started.
 TEST(RoomConnectionCauses, AnUnreachableServerAsksTheHookOnceAndTriesAgain) {
