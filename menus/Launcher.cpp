@@ -21,8 +21,15 @@ constexpr std::size_t gameCodeLength = 4;
 // full of rooms, and drawing on would not help.
 constexpr int maxCodesDrawn = 8;
 
+constexpr const char* unableToConnect = "Unable to connect to server. Verify internet is available.";
+constexpr const char* errorConnecting = "Error connecting to server. Please try again later.";
 constexpr const char* atCapacity = "Server at capacity. Try again later.";
 constexpr const char* notConnected = "Not connected to server. Go back and try again.";
+
+// The status line, with what went wrong after it when that is known.
+std::string withReason(const std::string& line, const std::string& reason) {
+    return reason.empty() ? line : line + " (" + reason + ")";
+}
 
 // Upper-cases what the culture of a desktop device upper-cases: the Latin letters with and without marks.
 char32_t upperCase(char32_t c) {
@@ -115,15 +122,15 @@ void Launcher::onConnectedToMaster() {
 }
 
 void Launcher::onDisconnected(net::DisconnectCause cause) {
-    app().log().warning(std::string("Disconnected from server: ") + net::causeName(cause));
+    const std::string& reason = net::multiplayer(app()).disconnectReason();
+    app().log().warning(std::string("Disconnected from server: ") + net::causeName(cause) +
+                        (reason.empty() ? "" : ": " + reason));
     createWhenOut = false;
     creating = false;
     switch (cause) {
-        case net::DisconnectCause::exceptionOnConnect:
-            showStatus("Unable to connect to server. Verify internet is available.");
-            break;
-        case net::DisconnectCause::maxConcurrentUsers: showStatus("Server at capacity. Try again later."); break;
-        default: showStatus("Error connecting to server. Please try again later."); break;
+        case net::DisconnectCause::exceptionOnConnect: showStatus(withReason(unableToConnect, reason)); break;
+        case net::DisconnectCause::maxConcurrentUsers: showStatus(atCapacity); break;
+        default: showStatus(withReason(errorConnecting, reason)); break;
     }
 }
 
@@ -197,7 +204,7 @@ void Launcher::onCreateRoomFailed(short code, const std::string& message) {
     if (code == net::errorMaxConcurrentUsers) showStatus(atCapacity);
     else if (code == net::errorNotConnected) showStatus(notConnected);
     else if (code == net::errorRoomNameTaken) showStatus("No free game code was found. Please try again.");
-    else showStatus("Failed to create game. Please try again.");
+    else showStatus(withReason("Failed to create game. Please try again.", message));
 }
 
 void Launcher::onPlayerEnteredRoom(const net::Member& member) {

@@ -90,6 +90,7 @@ void Multiplayer::disconnect() {
     if (offline) {
         offline = false;
         room.reset();
+        lastDisconnectReason.clear();
         report([](RoomListener& l) { l.onDisconnected(DisconnectCause::disconnectByClient); });
         return;
     }
@@ -244,11 +245,12 @@ void Multiplayer::receiveConnectedToMaster() {
     report([](RoomListener& l) { l.onConnectedToMaster(); });
 }
 
-void Multiplayer::receiveDisconnected(DisconnectCause cause) {
+void Multiplayer::receiveDisconnected(DisconnectCause cause, std::string why) {
     if (offline) return;
     connected = false;
     interrupted = false;
     room.reset();
+    lastDisconnectReason = std::move(why);
     report([cause](RoomListener& l) { l.onDisconnected(cause); });
 }
 

@@ -221,7 +221,8 @@ TEST_F(Lobby, CreateWithTheConnectionLostFailsOnceAndSaysWhy) {
     openLobby(host, "Ada");
     ownRelay.reset();
     waitFor({&host}, [&] { return host.screen.isShown("LobbyStatus"); }, "the lost connection");
-    EXPECT_EQ(host.screen.text("LobbyStatus"), "Error connecting to server. Please try again later.");
+    EXPECT_EQ(host.screen.text("LobbyStatus"),
+              "Error connecting to server. Please try again later. (the server ended the connection)");
     ASSERT_TRUE(host.screen.isShown("CreateRoomButton")) << "the choice view stays under its error";
 
     host.screen.tap("CreateRoomButton");
@@ -286,7 +287,9 @@ TEST(LobbyServer, AnUnreachableServerAndAFullOneAreToldApart) {
     full.maxConnections = 0;
     test::InProcessRelay atCapacity(full);
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"ws://127.0.0.1:" + std::to_string(closedPort), "Unable to connect to server. Verify internet is available."},
+        {"ws://127.0.0.1:" + std::to_string(closedPort),
+         "Unable to connect to server. Verify internet is available. (nothing answers at 127.0.0.1:" +
+             std::to_string(closedPort) + ")"},
         {atCapacity.url(), "Server at capacity. Try again later."},
     };
     for (const auto& [url, status] : cases) {

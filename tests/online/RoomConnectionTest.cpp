@@ -117,18 +117,24 @@ TEST_F(RoomConnection, LeavingKeepsTheConnectionAndReportsTheMasterServerAgain) 
     EXPECT_EQ(guest.reports.departed.at(0).number, 1);
 }
 
-// [Disconnect causes] how the lobby tells a missing server, a full one and one that went away.
+// [Disconnect causes] how the lobby tells a missing server, a full one and one that went away, and what it
+// adds to say why.
 TEST(RoomConnectionCauses, ANameThatDoesNotResolveOrAClosedPortFailsTheConnectionAttempt) {
     unsigned short closedPort = 0;
     {
         test::InProcessRelay gone;
         closedPort = gone.boundPort();
     }
-    for (const std::string& url : {"ws://127.0.0.1:" + std::to_string(closedPort), "ws://no-such-host.invalid:4121"s}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"ws://127.0.0.1:" + std::to_string(closedPort), "nothing answers at 127.0.0.1:" + std::to_string(closedPort)},
+        {"ws://no-such-host.invalid:4121", "the name no-such-host.invalid is not known"},
+    };
+    for (const auto& [url, reason] : cases) {
         SCOPED_TRACE(url);
         Device device(url, "Ada");
         ASSERT_TRUE(test::stepUntil({&device.app}, [&] { return !device.reports.disconnects.empty(); }, 15));
         EXPECT_EQ(device.reports.disconnects.at(0), net::DisconnectCause::exceptionOnConnect);
+        EXPECT_EQ(device.reports.disconnectReasons.at(0), reason);
     }
 }
 
@@ -145,7 +151,19 @@ TEST(RoomConnectionCauses, ARelayAtCapacityAndARelayThatStopsAreToldApart) {
     relay.reset();
     ASSERT_TRUE(test::stepUntil({&first.app}, [&] { return !first.reports.disconnects.empty(); }));
     EXPECT_EQ(first.reports.disconnects.at(0), net::DisconnectCause::disconnectByServer);
+    EXPECT_EQ(first.reports.disconnectReasons.at(0), "the server ended the connection");
     EXPECT_FALSE(first.service().isConnected());
+}
+
+TEST(RoomConnectionCauses, AHelloTheRelayRefusesSaysWhatItRefused) {
+    test::InProcessRelay relay;
+    Device device(relay.url(), std::string(33, 'a'));
+    ASSERT_TRUE(test::stepUntil({&device.app}, [&] { return !device.reports.disconnects.empty(); }));
+    EXPECT_EQ(device.reports.disconnects.at(0), net::DisconnectCause::exception);
+    EXPECT_TRUE(device.reports.disconnectReasons.at(0).starts_with("the server refused this game: "))
+        << device.reports.disconnectReasons.at(0);
+    EXPECT_NE(device.reports.disconnectReasons.at(0).find("nickname"), std::string::npos)
+        << device.reports.disconnectReasons.at(0);
 }
 
 // [Delivery] A listener that answers a failure by asking again, as a lobby retrying a create does, gets one
