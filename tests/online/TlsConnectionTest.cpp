@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "net/TrustedAuthorities.h"
 #include "tests/online/RoomDevice.h"
 #include "tests/support/InProcessRelay.h"
 #include "tests/support/LossyProxy.h"
@@ -99,6 +100,19 @@ TEST_F(TlsConnection, AnUntrustedAuthorityOrAnotherHostNameIsRefused) {
         EXPECT_EQ(refused->reports.disconnectReasons.at(0), c.reason);
         EXPECT_EQ(refused->reports.connected, 0);
     }
+}
+
+// What --tls-ca names is checked when the program starts.
+TEST_F(TlsConnection, AnAuthorityFileHoldsAtLeastOnePemCertificate) {
+    std::ofstream(directory / "garbage.pem") << "not a certificate\n";
+    std::ofstream(directory / "empty.pem");
+    EXPECT_EQ(net::trustedAuthorityProblem(trusted().trustedAuthorityFile), "");
+    for (const char* name : {"relay.key", "relay.csr", "garbage.pem", "empty.pem"}) {
+        const std::string file = (directory / name).string();
+        EXPECT_EQ(net::trustedAuthorityProblem(file), file + " holds no certificate in PEM form (-----BEGIN CERTIFICATE-----)");
+    }
+    const std::string missing = (directory / "missing.pem").string();
+    EXPECT_TRUE(net::trustedAuthorityProblem(missing).starts_with("cannot read " + missing)) << net::trustedAuthorityProblem(missing);
 }
 
 TEST_F(TlsConnection, ACutOverTlsEndsInARejoin) {
