@@ -24,7 +24,7 @@ constexpr int maxCodesDrawn = 8;
 constexpr const char* unableToConnect = "Unable to connect to server. Verify internet is available.";
 constexpr const char* errorConnecting = "Error connecting to server. Please try again later.";
 constexpr const char* atCapacity = "Server at capacity. Try again later.";
-constexpr const char* notConnected = "Not connected to server. Go back and try again.";
+constexpr const char* notConnected = "Not connected to server. Please go back and try again.";
 
 // The status line, with what went wrong after it when that is known.
 std::string withReason(const std::string& line, const std::string& reason) {

@@ -227,7 +227,7 @@ TEST_F(Lobby, CreateWithTheConnectionLostFailsOnceAndSaysWhy) {
 
     host.screen.tap("CreateRoomButton");
     host.screen.frames(3);
-    EXPECT_EQ(host.screen.text("LobbyStatus"), "Not connected to server. Go back and try again.");
+    EXPECT_EQ(host.screen.text("LobbyStatus"), "Not connected to server. Please go back and try again.");
     EXPECT_EQ(createFailures(host), 1u);
 }
 
