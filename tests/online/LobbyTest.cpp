@@ -259,6 +259,24 @@ TEST_F(Lobby, ANameCollisionDrawsAnotherCodeUnseen) {
     EXPECT_EQ(drawn.size(), 4u);
 }
 
+// The first device leaves eight rooms behind (each kept a minute), under the very codes the second draws.
+TEST_F(Lobby, ACodeTakenEveryTimeIsDrawnEightTimesAtMost) {
+    Player first(relay.url(), 7);
+    Player second(relay.url(), 7);
+    openLobby(first, "Ada");
+    openLobby(second, "Bo");
+    for (int room = 0; room < 8; ++room) {
+        createRoom(first);
+        first.screen.tap("LobbyBackButton");
+        waitFor({&first}, [&] { return !net::multiplayer(first.app()).inRoom() && first.screen.isShown("CreateRoomButton"); },
+                "the choice view");
+    }
+    second.screen.tap("CreateRoomButton");
+    waitFor({&second}, [&] { return second.screen.text("LobbyStatus") != "Creating Room..."; }, "the answer");
+    EXPECT_EQ(second.screen.text("LobbyStatus"), "No free game code was found. Please try again.");
+    EXPECT_EQ(createFailures(second), 8u);
+}
+
 TEST_F(Lobby, AJoinerWhoFindsTheCreatorGoneIsToldSo) {
     Player host(relay.url(), 1);
     Player guest(relay.url(), 2);
