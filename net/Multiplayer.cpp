@@ -128,7 +128,7 @@ void Multiplayer::createRoom(const std::string& name, const RoomSettings& settin
         return;
     }
     if (!link || !connected || room) {
-        deliverLater([this] { receiveCreateRoomFailed(errorNotConnected, notReadyForARoom()); });
+        deliverLater([this, why = notReadyForARoom()] { receiveCreateRoomFailed(errorNotConnected, why); });
         return;
     }
     createdWith = settings;
@@ -141,7 +141,7 @@ void Multiplayer::joinRoom(const std::string& name) {
         return;
     }
     if (!link || !connected || room) {
-        deliverLater([this] { receiveJoinRoomFailed(errorNotConnected, notReadyForARoom()); });
+        deliverLater([this, why = notReadyForARoom()] { receiveJoinRoomFailed(errorNotConnected, why); });
         return;
     }
     link->joinRoom(name);
