@@ -78,8 +78,11 @@ TEST_F(RoomConnection, TheHostsScreenLoadBringsTheGuestAlong) {
 
     // The host goes for good; a device that joins after that still follows the room's screen.
     host.service().leaveRoom(false);
-    ASSERT_TRUE(test::stepUntil({&host.app, &guest.app}, [&] { return !guest.reports.departed.empty(); }));
-    EXPECT_TRUE(guest.service().isHost()) << "the host's successor";
+    // The relay says who the host is after it says the host left, in a message of its own that may come a
+    // read later.
+    ASSERT_TRUE(test::stepUntil({&host.app, &guest.app}, [&] {
+        return !guest.reports.departed.empty() && guest.service().isHost();
+    })) << "the host's successor";
     Device late(relay.url(), "Cy");
     ASSERT_TRUE(test::stepUntil({&late.app}, [&] { return late.reports.connected == 1; }));
     late.service().joinRoom("ABCD");
