@@ -1,5 +1,7 @@
 #include "menus/Launcher.h"
 
+#include <utility>
+
 #include "engine/App.h"
 #include "engine/Button.h"
 #include "engine/Node.h"
@@ -15,6 +17,19 @@ namespace {
 
 constexpr const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr std::size_t gameCodeLength = 4;
+// Codes drawn in a row when each one is taken: with 26^4 codes, more than a few means the relay is nearly
+// full of rooms, and drawing on would not help.
+constexpr int maxCodesDrawn = 8;
+
+constexpr const char* unableToConnect = "Unable to connect to server. Verify internet is available.";
+constexpr const char* errorConnecting = "Error connecting to server. Please try again later.";
+constexpr const char* atCapacity = "Server at capacity. Try again later.";
+constexpr const char* notConnected = "Not connected to server. Please go back and try again.";
+
+// The status line, with what went wrong after it when that is known.
+std::string withReason(const std::string& line, const std::string& reason) {
+    return reason.empty() ? line : line + " (" + reason + ")";
+}
 
 // Upper-cases what the culture of a desktop device upper-cases: the Latin letters with and without marks.
 char32_t upperCase(char32_t c) {
@@ -71,6 +86,8 @@ void Launcher::showChoice(bool shown) {
 void Launcher::initialize() {
     isInCreateRoomMenu = false;
     isInJoinRoomMenu = false;
+    createWhenOut = false;
+    creating = false;
     showChoice(false);
     setShown(joinGameInput, false);
     setShown(readyButton, false);
@@ -98,18 +115,22 @@ void Launcher::Connect() {
 
 void Launcher::onConnectedToMaster() {
     app().log().line("Connected to master server");
+    // Out of a room left by back while a new one is being made: the creating view stays.
+    if (creating || createWhenOut) return;
     engine::setActiveIfPresent(status, false);
     showChoice(true);
 }
 
 void Launcher::onDisconnected(net::DisconnectCause cause) {
-    app().log().warning(std::string("Disconnected from server: ") + net::causeName(cause));
+    const std::string& reason = net::multiplayer(app()).disconnectReason();
+    app().log().warning(std::string("Disconnected from server: ") + net::causeName(cause) +
+                        (reason.empty() ? "" : ": " + reason));
+    createWhenOut = false;
+    creating = false;
     switch (cause) {
-        case net::DisconnectCause::exceptionOnConnect:
-            showStatus("Unable to connect to server. Verify internet is available.");
-            break;
-        case net::DisconnectCause::maxConcurrentUsers: showStatus("Server at capacity. Try again later."); break;
-        default: showStatus("Error connecting to server. Please try again later."); break;
+        case net::DisconnectCause::exceptionOnConnect: showStatus(withReason(unableToConnect, reason)); break;
+        case net::DisconnectCause::maxConcurrentUsers: showStatus(atCapacity); break;
+        default: showStatus(withReason(errorConnecting, reason)); break;
     }
 }
 
@@ -124,20 +145,40 @@ void Launcher::updatePlayer1Name() {
 
 // [Creating]
 
+void Launcher::rememberName() {
+    // The name used online is this device's name from then on; an empty field keeps the one there was.
+    if (player1Input == nullptr || player1Input->text().empty()) return;
+    app().prefs().setString(prefs::player1Name, player1Input->text());
+}
+
 void Launcher::createRoom() {
-    if (player1Input != nullptr) app().prefs().setString(prefs::player1Name, player1Input->text());
+    rememberName();
     showChoice(false);
     showStatus("Creating Room...");
+    codesDrawn = 0;
+    // Back from the waiting view leaves the room, and the relay has not confirmed it yet: a create now would
+    // be refused, so it waits for the leave.
+    if (net::multiplayer(app()).inRoom()) {
+        createWhenOut = true;
+        return;
+    }
+    askForRoom();
+}
+
+void Launcher::askForRoom() {
     if (!randomReady) {
         random = app().newRandom();
         randomReady = true;
     }
+    ++codesDrawn;
+    creating = true;
     roomName = GetRandomRoomName(static_cast<int>(gameCodeLength), random);
     net::multiplayer(app()).createRoom(roomName, {maxPlayersPerRoom, playerTtlMs, emptyRoomTtlMs});
 }
 
 void Launcher::onCreatedRoom() {
     app().log().line("Room created");
+    creating = false;
     isInCreateRoomMenu = true;
     showStatus("Game ID: " + roomName);
     if (instruction != nullptr) {
@@ -157,12 +198,13 @@ void Launcher::onCreatedRoom() {
 
 void Launcher::onCreateRoomFailed(short code, const std::string& message) {
     app().log().line("Create room failed: " + std::to_string(code) + " " + message);
-    if (code == net::errorMaxConcurrentUsers) {
-        showStatus("Server at capacity. Try again later.");
-        return;
-    }
-    // Most likely the code is taken: draw another.
-    createRoom();
+    // Only a code that is taken is worth another draw; any other failure would fail again alike.
+    if (code == net::errorRoomNameTaken && codesDrawn < maxCodesDrawn) return askForRoom();
+    creating = false;
+    if (code == net::errorMaxConcurrentUsers) showStatus(atCapacity);
+    else if (code == net::errorNotConnected) showStatus(notConnected);
+    else if (code == net::errorRoomNameTaken) showStatus("No free game code was found. Please try again.");
+    else showStatus(withReason("Failed to create game. Please try again.", message));
 }
 
 void Launcher::onPlayerEnteredRoom(const net::Member& member) {
@@ -170,10 +212,18 @@ void Launcher::onPlayerEnteredRoom(const net::Member& member) {
     net::multiplayer(app()).loadScreen(onlineGameScreen);
 }
 
+void Launcher::onLeftRoom() {
+    // The room left by back is left: the create pressed meanwhile goes ahead.
+    if (std::exchange(createWhenOut, false)) askForRoom();
+}
+
 // [Joining]
 
 void Launcher::joinRoom() {
-    if (player1Input != nullptr) app().prefs().setString(prefs::player2Name, player1Input->text());
+    rememberName();
+    // As player 2 of a local game too, the way a joiner's name always was kept.
+    if (player1Input != nullptr && !player1Input->text().empty())
+        app().prefs().setString(prefs::player2Name, player1Input->text());
     isInJoinRoomMenu = true;
     if (joinGameInput != nullptr) {
         joinGameInput->setText("");
@@ -210,7 +260,8 @@ void Launcher::onJoinedRoom() {
 void Launcher::onJoinRoomFailed(short code, const std::string& message) {
     app().log().line("Join room failed: " + std::to_string(code) + " " + message);
     if (code == net::errorGameDoesNotExist) showStatus("Invalid Game ID. Please verify and try again.");
-    else if (code == net::errorMaxConcurrentUsers) showStatus("Server at capacity. Try again later.");
+    else if (code == net::errorMaxConcurrentUsers) showStatus(atCapacity);
+    else if (code == net::errorNotConnected) showStatus(notConnected);
     else showStatus("Failed to join game. Please try again.");
 }
 
@@ -218,6 +269,8 @@ void Launcher::onJoinRoomFailed(short code, const std::string& message) {
 
 void Launcher::back() {
     net::Multiplayer& service = net::multiplayer(app());
+    createWhenOut = false;
+    creating = false;
     if (isInCreateRoomMenu) {
         isInCreateRoomMenu = false;
         engine::setActiveIfPresent(instruction, false);

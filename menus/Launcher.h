@@ -76,6 +76,7 @@ public:
     void onDisconnected(net::DisconnectCause cause) override;
     void onCreatedRoom() override;
     void onCreateRoomFailed(short code, const std::string& message) override;
+    void onLeftRoom() override;
     void onJoinedRoom() override;
     void onJoinRoomFailed(short code, const std::string& message) override;
     void onPlayerEnteredRoom(const net::Member& member) override;
@@ -88,10 +89,17 @@ protected:
 private:
     void showStatus(const std::string& text);
     void showChoice(bool shown);
+    // Stores the name field's text as this device's name, unless it is empty.
+    void rememberName();
+    // Draws a game code and asks for a room of that name.
+    void askForRoom();
 
     // One generator for the lobby of this device, drawn from the device's random source.
     engine::Random random{0};
     bool randomReady = false;
+    int codesDrawn = 0;          // for the create under way, each one taken so far but the last
+    bool createWhenOut = false;  // create pressed while the room left by back was still being left
+    bool creating = false;       // a create asked for and not yet answered
 };
 
 }  // namespace menus

@@ -10,7 +10,8 @@ std::string shareText(const std::string& gameCode) { return "Join me with Pellan
 
 bool offersShareSheet(const std::string& platformName) { return platformName == "Android" || platformName == "iOS"; }
 
-void ShareCodeScript::onStart() {
+// Each time it is shown, not only the first: the lobby shows it for every room it creates.
+void ShareCodeScript::onEnable() {
     if (!offersShareSheet(app().platformName())) node().setActive(false);
 }
 
@@ -27,7 +28,7 @@ void ShareCodeScript::OnButtonPress() {
     });
 }
 
-void CopyGameCode::onStart() {
+void CopyGameCode::onEnable() {
     if (offersShareSheet(app().platformName())) node().setActive(false);
 }
 

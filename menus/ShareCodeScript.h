@@ -1,6 +1,6 @@
 #pragma once
 // ShareCodeScript: the share button of the lobby's waiting view. It passes the game code on through the
-// phone's share sheet, and hides itself where there is none (anywhere but Android and iOS).
+// phone's share sheet, and hides itself whenever it is shown where there is none (anywhere but Android and iOS).
 //
 // CopyGameCode is the desktop's counterpart beside it: a player at a computer passes the code by chat, so
 // the button puts the same invitation on the clipboard. It hides itself where the share sheet is offered.
@@ -25,7 +25,7 @@ public:
     void OnButtonPress();
 
 protected:
-    void onStart() override;
+    void onEnable() override;
 };
 
 class CopyGameCode final : public engine::Behaviour<CopyGameCode> {
@@ -36,7 +36,7 @@ public:
     void OnButtonPress();
 
 protected:
-    void onStart() override;
+    void onEnable() override;
 };
 
 }  // namespace menus

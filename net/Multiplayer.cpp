@@ -51,8 +51,11 @@ void Multiplayer::deliverArrived() {
     if (link) link->poll();
     // The screen that a load brings has to start (and register its listeners) before it hears anything.
     if (app.screenLoadPending() || app.clock().frameCount <= app.screenLoadedAtFrame() + 1) return;
+    // Only what had arrived when this step began: a report that queues another (a failure answered with a
+    // new request that fails alike) would otherwise keep the frame from ever ending.
+    const std::size_t due = arrived.size();
     std::size_t next = 0;
-    while (next < arrived.size()) {
+    while (next < due) {
         auto delivery = std::move(arrived[next++]);
         delivery();
         if (app.screenLoadPending()) break;  // what follows waits for the screen being loaded
@@ -87,6 +90,7 @@ void Multiplayer::disconnect() {
     if (offline) {
         offline = false;
         room.reset();
+        lastDisconnectReason.clear();
         report([](RoomListener& l) { l.onDisconnected(DisconnectCause::disconnectByClient); });
         return;
     }
@@ -107,6 +111,11 @@ void Multiplayer::setConnection(std::unique_ptr<RoomConnection> connection) { li
 
 // [Rooms]
 
+std::string Multiplayer::notReadyForARoom() const {
+    if (room) return "still in room " + room->name;
+    return "not connected to the room server";
+}
+
 void Multiplayer::enterOfflineRoom(const std::string& name) {
     room = Room{name, {Member{1, nick, true, true, false}}};
     report([](RoomListener& l) { l.onCreatedRoom(); });
@@ -119,7 +128,7 @@ void Multiplayer::createRoom(const std::string& name, const RoomSettings& settin
         return;
     }
     if (!link || !connected || room) {
-        deliverLater([this] { receiveCreateRoomFailed(errorNotConnected, "Not connected to the room server"); });
+        deliverLater([this, why = notReadyForARoom()] { receiveCreateRoomFailed(errorNotConnected, why); });
         return;
     }
     createdWith = settings;
@@ -132,7 +141,7 @@ void Multiplayer::joinRoom(const std::string& name) {
         return;
     }
     if (!link || !connected || room) {
-        deliverLater([this] { receiveJoinRoomFailed(errorNotConnected, "Not connected to the room server"); });
+        deliverLater([this, why = notReadyForARoom()] { receiveJoinRoomFailed(errorNotConnected, why); });
         return;
     }
     link->joinRoom(name);
@@ -236,11 +245,12 @@ void Multiplayer::receiveConnectedToMaster() {
     report([](RoomListener& l) { l.onConnectedToMaster(); });
 }
 
-void Multiplayer::receiveDisconnected(DisconnectCause cause) {
+void Multiplayer::receiveDisconnected(DisconnectCause cause, std::string why) {
     if (offline) return;
     connected = false;
     interrupted = false;
     room.reset();
+    lastDisconnectReason = std::move(why);
     report([cause](RoomListener& l) { l.onDisconnected(cause); });
 }
 

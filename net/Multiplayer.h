@@ -63,6 +63,9 @@ public:
     const std::string& gameVersion() const { return version_; }
     void setNickname(std::string nickname);
     const std::string& nickname() const { return nick; }
+    // What went wrong, as the connection told it, for the disconnect being reported (read it in
+    // onDisconnected); empty when nothing more is known than the cause.
+    const std::string& disconnectReason() const { return lastDisconnectReason; }
     // The online side; without one, connecting fails as a failed connection attempt does.
     void setConnection(std::unique_ptr<RoomConnection> connection);
 
@@ -90,7 +93,9 @@ public:
     void note(const std::string& line);
     const std::string& activeScreenName() const;
     void receiveConnectedToMaster();
-    void receiveDisconnected(DisconnectCause cause);
+    // `why`: what went wrong, in a few words for the player ("the server's certificate is not trusted");
+    // empty when the cause says it all.
+    void receiveDisconnected(DisconnectCause cause, std::string why = {});
     void receiveRoomCreated(std::string name, std::vector<Member> members);
     void receiveCreateRoomFailed(short code, std::string message);
     void receiveRoomJoined(std::string name, std::vector<Member> members);
@@ -125,6 +130,8 @@ private:
     void deliverLater(std::function<void()> delivery);
     void deliverArrived();
     void enterOfflineRoom(const std::string& name);
+    // Why a create or join cannot be asked for now.
+    std::string notReadyForARoom() const;
 
     engine::App& app;
     std::uint64_t hookId;
@@ -136,6 +143,7 @@ private:
     bool syncScreens = false;
     std::string version_;
     std::string nick;
+    std::string lastDisconnectReason;
     std::optional<Room> room;
     std::unique_ptr<RoomConnection> link;
     std::vector<std::function<void()>> arrived;

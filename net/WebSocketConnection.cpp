@@ -1,6 +1,8 @@
 #include "net/WebSocketConnection.h"
 
+#include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -49,6 +51,52 @@ bool isAddressLiteral(const std::string& host) {
     beast::error_code error;
     asio::ip::make_address(host, error);
     return !error;
+}
+
+// [Why an attempt failed] in a few words for the player, after the lobby's own line.
+
+std::string lookupFailure(const std::string& host, const beast::error_code& error) {
+    if (error == asio::error::host_not_found || error == asio::error::host_not_found_try_again)
+        return "the name " + host + " is not known";
+    return "looking up " + host + " failed: " + error.message();
+}
+
+std::string connectFailure(const std::string& where, const beast::error_code& error) {
+    if (error == asio::error::connection_refused) return "nothing answers at " + where;
+    if (error == beast::error::timeout) return where + " did not answer in time";
+    if (error == asio::error::network_unreachable || error == asio::error::host_unreachable)
+        return where + " cannot be reached";
+    return "connecting to " + where + " failed: " + error.message();
+}
+
+std::string certificateFailure(long verifyResult) {
+    switch (verifyResult) {
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+        case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+        case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+        case X509_V_ERR_CERT_UNTRUSTED: return "the server's certificate is not trusted";
+        case X509_V_ERR_HOSTNAME_MISMATCH:
+        case X509_V_ERR_IP_ADDRESS_MISMATCH: return "the server's certificate names another host";
+        case X509_V_ERR_CERT_HAS_EXPIRED: return "the server's certificate has expired";
+        case X509_V_ERR_CERT_NOT_YET_VALID: return "the server's certificate is not valid yet";
+        default: return std::string("the server's certificate was refused: ") + X509_verify_cert_error_string(verifyResult);
+    }
+}
+
+std::string handshakeFailure(SSL* session, const beast::error_code& error) {
+    if (const long verified = SSL_get_verify_result(session); verified != X509_V_OK) return certificateFailure(verified);
+    // A server in the clear answers the TLS greeting with HTTP, which TLS reads as a record of no version it knows.
+    if (error.category() == asio::error::get_ssl_category() && ERR_GET_REASON(error.value()) == SSL_R_WRONG_VERSION_NUMBER)
+        return "the server does not use TLS: try ws://";
+    return "the TLS handshake failed: " + error.message();
+}
+
+std::string upgradeFailure(bool secure, const beast::error_code& error) {
+    // A TLS server reads the upgrade request as a broken greeting and hangs up, or answers with an alert.
+    if (!secure) return "the server did not answer; with TLS, use wss://";
+    return "the server did not answer as a room server: " + error.message();
 }
 
 }  // namespace
@@ -101,6 +149,7 @@ struct WebSocketConnection::State {
     std::string placeToken;  // the token the place answers to
     Clock::time_point droppedAt{};
     DisconnectCause dropCause = DisconnectCause::exception;
+    std::string dropReason;  // what the drop was, in words, for the end if the place is not taken back
     int attempts = 0;
     asio::steady_timer wait{io};
     std::deque<std::string> waiting;  // sent by the game while the place was being taken back
@@ -149,12 +198,12 @@ void WebSocketConnection::connect(const std::string&, const std::string&) {
     start();
 }
 
-void WebSocketConnection::failAttempt() {
+void WebSocketConnection::failAttempt(std::string why) {
     if (state->reconnecting) return lose(state->dropCause);
-    fail(DisconnectCause::exceptionOnConnect);
+    fail(DisconnectCause::exceptionOnConnect, std::move(why));
 }
 
-void WebSocketConnection::failToConnect() {
+void WebSocketConnection::failToConnect(std::string why) {
     if (state->reconnecting) return lose(state->dropCause);
     if (!retriedUnreachable && whenUnreachable) {
         retriedUnreachable = true;
@@ -163,7 +212,7 @@ void WebSocketConnection::failToConnect() {
             return;
         }
     }
-    fail(DisconnectCause::exceptionOnConnect);
+    fail(DisconnectCause::exceptionOnConnect, std::move(why));
 }
 
 std::string WebSocketConnection::hello() const {
@@ -185,7 +234,8 @@ void WebSocketConnection::start() {
                 state->tls.emplace(std::move(context));
             } catch (const boost::system::system_error& error) {
                 service.note("warning: Cannot use the trusted certificate authorities: " + std::string(error.what()));
-                return fail(DisconnectCause::exceptionOnConnect);
+                return fail(DisconnectCause::exceptionOnConnect,
+                            "the certificate authorities in " + tlsSettings.trustedAuthorityFile + " cannot be used");
             }
         }
         link = std::make_shared<Link>(state->io, *state->tls);
@@ -198,11 +248,11 @@ void WebSocketConnection::start() {
         url.host, std::to_string(url.port),
         [this, link](beast::error_code error, tcp::resolver::results_type results) {
             if (link != state->link) return;
-            if (error) return failToConnect();
+            if (error) return failToConnect(lookupFailure(url.host, error));
             link->tcp().expires_after(connectTimeLimit);
             link->tcp().async_connect(results, [this, link](beast::error_code error, const tcp::endpoint&) {
                 if (link != state->link) return;
-                if (error) return failToConnect();
+                if (error) return failToConnect(connectFailure(url.host + ":" + std::to_string(url.port), error));
                 auto* secured = std::get_if<TlsSocket>(&link->ws);
                 if (secured == nullptr) {
                     link->tcp().expires_never();
@@ -210,14 +260,20 @@ void WebSocketConnection::start() {
                 }
                 auto& layer = secured->next_layer();
                 const std::string& host = url.host;
-                // The name the certificate must carry, and the one the relay picks its certificate by.
-                if (!isAddressLiteral(host)) SSL_set_tlsext_host_name(layer.native_handle(), host.c_str());
-                layer.set_verify_callback(ssl::host_name_verification(host));
-                layer.async_handshake(ssl::stream_base::client, [this, link](beast::error_code error) {
+                // The name the certificate must carry, and the one the relay picks its certificate by. OpenSSL
+                // checks it itself, so that a refusal names the host name rather than failing unexplained.
+                SSL* session = layer.native_handle();
+                if (isAddressLiteral(host)) {
+                    X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(session), host.c_str());
+                } else {
+                    SSL_set_tlsext_host_name(session, host.c_str());
+                    SSL_set1_host(session, host.c_str());
+                }
+                layer.async_handshake(ssl::stream_base::client, [this, link, session](beast::error_code error) {
                     if (link != state->link) return;
                     if (error) {
                         service.note("warning: TLS handshake with " + url.url() + " failed: " + error.message());
-                        return failAttempt();
+                        return failAttempt(handshakeFailure(session, error));
                     }
                     link->tcp().expires_never();
                     openWebSocket(link);
@@ -238,7 +294,7 @@ void WebSocketConnection::openWebSocket(const std::shared_ptr<Link>& link) {
         });
         ws.async_handshake(url.hostHeader(), "/", [this, link](beast::error_code error) {
             if (link != state->link) return;
-            if (error) return failAttempt();
+            if (error) return failAttempt(upgradeFailure(url.secure, error));
             link->open = true;
             state->lastHeard = Clock::now();
             // Hello goes first, before anything queued while the socket was being made.
@@ -254,12 +310,13 @@ void WebSocketConnection::read(const std::shared_ptr<Link>& link) {
         ws.async_read(link->buffer, [this, link](beast::error_code error, std::size_t) {
             if (link != state->link) return;
             if (error) {
-                if (!state->welcomed) return failAttempt();
+                if (!state->welcomed) return failAttempt(upgradeFailure(url.secure, error));
                 // The relay's close frame, or its end of the stream, is the relay ending the connection; the
                 // close may be seen only as a failed reply when the relay does not wait for one.
                 const bool closedByRelay = link->closedByRelay || error == websocket::error::closed ||
                                            error == asio::error::eof || error == ssl::error::stream_truncated;
-                return lose(closedByRelay ? DisconnectCause::disconnectByServer : DisconnectCause::exception);
+                if (closedByRelay) return lose(DisconnectCause::disconnectByServer, "the server ended the connection");
+                return lose(DisconnectCause::exception, "the connection broke: " + error.message());
             }
             const std::string text = beast::buffers_to_string(link->buffer.data());
             link->buffer.consume(link->buffer.size());
@@ -293,7 +350,7 @@ void WebSocketConnection::write(const std::shared_ptr<Link>& link) {
         ws.async_write(asio::buffer(link->outbox.front()), [this, link](beast::error_code error, std::size_t) {
             link->writing = false;
             if (link != state->link) return;
-            if (error) return lose(DisconnectCause::exception);
+            if (error) return lose(DisconnectCause::exception, "the connection broke: " + error.message());
             link->outbox.pop_front();
             write(link);
         });
@@ -304,7 +361,7 @@ void WebSocketConnection::handle(const std::string& text) {
     auto decoded = wire::decodeServerMessage(text);
     if (std::holds_alternative<wire::DecodeFailure>(decoded)) {
         service.note("warning: Unreadable message from the room server: " + std::get<wire::DecodeFailure>(decoded).message);
-        return lose(DisconnectCause::exception);
+        return lose(DisconnectCause::exception, "the server sent a message this game cannot read");
     }
     std::visit(Overloaded{
                    [&](wire::Welcome& welcome) {
@@ -402,8 +459,8 @@ void WebSocketConnection::handle(const std::string& text) {
                        const auto code = static_cast<short>(error.code);
                        if (error.request == "hello") {
                            if (state->reconnecting) return lose(state->dropCause);
-                           const bool full = error.code == wire::errorAtCapacity;
-                           return fail(full ? DisconnectCause::maxConcurrentUsers : DisconnectCause::exception);
+                           if (error.code == wire::errorAtCapacity) return fail(DisconnectCause::maxConcurrentUsers);
+                           return fail(DisconnectCause::exception, "the server refused this game: " + error.message);
                        }
                        if (error.request == "rejoin" && state->pending == State::Request::rejoin) {
                            state->pending = State::Request::none;
@@ -491,17 +548,17 @@ void WebSocketConnection::closeLink() {
     state->welcomed = false;
 }
 
-void WebSocketConnection::lose(DisconnectCause cause) {
+void WebSocketConnection::lose(DisconnectCause cause, std::string why) {
     if (state->reconnecting) {
         // This attempt failed; the next one waits its turn.
         closeLink();
         return scheduleAttempt();
     }
-    if (!state->room.empty() && !state->leaving && state->playerTtl.count() > 0) return beginReconnecting(cause);
-    fail(cause);
+    if (!state->room.empty() && !state->leaving && state->playerTtl.count() > 0) return beginReconnecting(cause, std::move(why));
+    fail(cause, std::move(why));
 }
 
-void WebSocketConnection::beginReconnecting(DisconnectCause cause) {
+void WebSocketConnection::beginReconnecting(DisconnectCause cause, std::string why) {
     // What the link had not written yet goes first once the place is back.
     if (state->link) {
         // Numbered events are kept until known to have arrived; the rest of what is unsent goes as it was.
@@ -515,6 +572,7 @@ void WebSocketConnection::beginReconnecting(DisconnectCause cause) {
     state->reconnecting = true;
     state->droppedAt = Clock::now();
     state->dropCause = cause;
+    state->dropReason = std::move(why);
     state->attempts = 0;
     state->schedule.placeKeptFor = state->playerTtl;
     service.note(std::string("The connection to the room server dropped (") + causeName(cause) +
@@ -544,17 +602,17 @@ void WebSocketConnection::giveUp() {
     state->room.clear();
     state->waiting.clear();
     state->unconfirmed.clear();
-    fail(state->dropCause);
+    fail(state->dropCause, state->dropReason);
 }
 
-void WebSocketConnection::fail(DisconnectCause cause) {
+void WebSocketConnection::fail(DisconnectCause cause, std::string why) {
     closeLink();
     state->unconfirmed.clear();
     state->waiting.clear();
     state->pending = State::Request::none;
     state->pendingText.clear();
     state->room.clear();
-    service.receiveDisconnected(cause);
+    service.receiveDisconnected(cause, std::move(why));
 }
 
 void WebSocketConnection::disconnect() {
@@ -622,7 +680,9 @@ void WebSocketConnection::sendScreenLoad(const std::string& screenName) {
 void WebSocketConnection::poll() {
     state->io.restart();
     state->io.poll();
-    if (state->welcomed && Clock::now() - state->lastHeard > serverSilenceLimit) lose(DisconnectCause::serverTimeout);
+    if (state->welcomed && Clock::now() - state->lastHeard > serverSilenceLimit)
+        lose(DisconnectCause::serverTimeout, "nothing heard from the server for " +
+                                                 std::to_string(serverSilenceLimit.count()) + " s");
 }
 
 }  // namespace net

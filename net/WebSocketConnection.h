@@ -84,12 +84,13 @@ private:
     void sendNow(std::string text);
     void write(const std::shared_ptr<Link>& link);
     void handle(const std::string& text);
-    void failToConnect();
+    // `why` in each: what went wrong, in words for the player, carried to the disconnect report.
+    void failToConnect(std::string why);
     // The socket or a handshake failed before welcome: the next attempt when reconnecting, else the end.
-    void failAttempt();
+    void failAttempt(std::string why);
     // The link failed: an interruption in a room, else the end of the connection.
-    void lose(DisconnectCause cause);
-    void beginReconnecting(DisconnectCause cause);
+    void lose(DisconnectCause cause, std::string why = {});
+    void beginReconnecting(DisconnectCause cause, std::string why);
     void scheduleAttempt();
     void giveUp();
     void noteNumbersLeftOut(std::int64_t count);
@@ -99,7 +100,7 @@ private:
     void follow(const std::string& request, const std::string& target);
     void closeLink();
     // Ends this attempt at once and reports why.
-    void fail(DisconnectCause cause);
+    void fail(DisconnectCause cause, std::string why = {});
 
     Multiplayer& service;
     wire::ServerAddress url;

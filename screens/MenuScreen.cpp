@@ -219,7 +219,8 @@ Node& buildOnlineLobby(Node& canvas, Node& mainMenu, Node& newGameMenu) {
     lobby.newGameMenu = &newGameMenu;
     label(panel, "Title", "Online Play", {0, 540}, {800, 90}, 72).bold = true;
 
-    lobby.status = &label(panel, "LobbyStatus", "", {0, 380}, {820, 120}, 40).node();
+    // Three lines: a failure's text and, after it, what went wrong.
+    lobby.status = &label(panel, "LobbyStatus", "", {0, 390}, {820, 140}, 40).node();
     lobby.instruction = &label(panel, "LobbyInstruction", "", {0, 270}, {820, 80}, 36, colours::softText).node();
     lobby.shareButton = &button(panel, "ShareButton", "Share", {0, 160}, {360, 100}, [] {}, colours::secondaryButton);
     auto& share = lobby.shareButton->node().addComponent<menus::ShareCodeScript>();

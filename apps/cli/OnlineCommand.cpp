@@ -23,7 +23,9 @@
 #include "match/Game.h"
 #include "menus/PreferenceKeys.h"
 #include "net/Multiplayer.h"
+#include "net/TrustedAuthorities.h"
 #include "net/WebSocketConnection.h"
+#include "net/wire/Codec.h"
 #include "opponent/ComputerPlayer.h"
 #include "screens/Device.h"
 #include "screens/ScreenNames.h"
@@ -245,6 +247,7 @@ Command addOnlineCommand(CLI::App& parent) {
     command->add_option("--tls-ca", options->tlsCa,
                         "A PEM file of certificate authorities to trust for a wss:// server, besides the system's store")
         ->check(CLI::Validator(CLI::ExistingFile).description(""))
+        ->check(CLI::Validator(net::trustedAuthorityProblem, ""))
         ->type_name("FILE");
     auto* create = command->add_flag("--create", options->create, "Create a room and print its game code first");
     auto* join = command->add_option("--join", options->join, "Join the room of this game code")->type_name("CODE");
@@ -252,7 +255,17 @@ Command addOnlineCommand(CLI::App& parent) {
     join->excludes(create);
     command->add_option("--difficulty", options->difficulty, "How well the computer plays this side")
         ->check(CLI::IsMember({"easy", "normal", "hard"}));
-    command->add_option("--name", options->name, "This side's player name")->required();
+    // Checked as the relay checks it, so that a name it would refuse is named here rather than failing the
+    // connection.
+    command->add_option("--name", options->name, "This side's player name, 0 to 32 characters")
+        ->required()
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                return net::wire::isValidNickname(text)
+                           ? std::string{}
+                           : std::string("a player name is 0 to 32 characters of UTF-8, without control characters");
+            },
+            ""));
     command->add_flag("--json", options->json, "One JSON object per line");
     command->add_flag("--verbose", options->verbose, "The game's log on standard error");
     return {command, [options] {

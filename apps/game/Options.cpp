@@ -1,5 +1,6 @@
 #include "apps/game/Options.h"
 
+#include "net/TrustedAuthorities.h"
 #include "net/wire/ServerAddress.h"
 
 #include <CLI/CLI.hpp>
@@ -75,6 +76,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
                    "A PEM file of certificate authorities to trust for a wss:// room server, besides the system's "
                    "store: for a relay whose certificate a private authority signed")
         ->check(CLI::Validator(CLI::ExistingFile).description(""))
+        ->check(CLI::Validator(net::trustedAuthorityProblem, ""))
         ->type_name("FILE");
     bool noAds = false;
     cli.add_flag("--no-ads", noAds,

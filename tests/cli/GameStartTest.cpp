@@ -31,12 +31,12 @@ struct GameRun {
 };
 
 // Without any display, so that only what comes before the window is reached.
-GameRun startWithoutDisplay(const fs::path& profile) {
+GameRun startWithoutDisplay(const fs::path& profile, const std::string& arguments = "") {
     const fs::path errors = fs::path(::testing::TempDir()) / ("pellandry-start-" + std::to_string(::getpid()));
     const std::string command = std::string("env DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER= "
                                             "LSAN_OPTIONS=suppressions=" PELLANDRY_LEAK_SUPPRESSIONS
                                             ":print_suppressions=0 '") +
-                                PELLANDRY_GAME_PATH + "' --profile '" + profile.string() + "' 2>'" +
+                                PELLANDRY_GAME_PATH + "' --profile '" + profile.string() + "' " + arguments + " 2>'" +
                                 errors.string() + "' </dev/null >/dev/null";
     const int status = std::system(command.c_str());
     GameRun run;
@@ -70,6 +70,19 @@ TEST(GameStart, AFailedStartLeavesNoProfileFolderBehind) {
     fs::create_directories(profile);
     EXPECT_TRUE(startWithoutDisplay(profile).errors.starts_with("pellandry: no display available"));
     EXPECT_TRUE(engine::ProfileLock::take(profile).taken());
+}
+
+// A file of authorities that cannot serve is refused as any bad option is, rather than failing every
+// connection later.
+TEST(GameStart, AnAuthorityFileWithoutPemCertificatesIsRefusedAtStart) {
+    ProfileDir dir;
+    const fs::path notPem = dir.path / "authority.der";
+    std::ofstream(notPem) << "not a certificate\n";
+    const GameRun run = startWithoutDisplay(dir.path / "player", "--tls-ca '" + notPem.string() + "'");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.errors.find("--tls-ca: " + notPem.string() + " holds no certificate in PEM form"), std::string::npos)
+        << run.errors;
+    EXPECT_FALSE(fs::exists(dir.path / "player"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/TextInput.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "match/Game.h"
+#include "menus/Launcher.h"
 #include "menus/PreferenceKeys.h"
 #include "net/Multiplayer.h"
 #include "tests/online/OnlineDevices.h"
@@ -69,6 +70,17 @@ protected:
     static bool readyEnabled(Player& player) {
         return player.screen.shown("ReadyButton").getComponent<engine::Button>()->interactable;
     }
+
+    static menus::Launcher& lobbyOf(Player& player) {
+        return *player.screen.shown("OnlineLobby").getComponent<menus::Launcher>();
+    }
+
+    static std::size_t createFailures(Player& player) {
+        const auto& lines = player.app().log().lines();
+        return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.starts_with("Create room failed");
+        }));
+    }
 };
 
 TEST_F(Lobby, TheCreatorPassesTheCodeAndBothDevicesReachTheGame) {
@@ -105,6 +117,28 @@ TEST_F(Lobby, TheCreatorPassesTheCodeAndBothDevicesReachTheGame) {
     EXPECT_TRUE(net::multiplayer(host.app()).isHost());
     EXPECT_EQ(net::multiplayer(guest.app()).findMember(1)->nickname, "Ada");
     EXPECT_EQ(host.app().prefs().getString(menus::prefs::player1Name), "Ada");
+    EXPECT_EQ(guest.app().prefs().getString(menus::prefs::player1Name), "Bo") << "the joiner's online name";
+    EXPECT_EQ(guest.app().prefs().getString(menus::prefs::player2Name), "Bo");
+}
+
+// The lobby's field shows the name this device last used online, whether it created or joined; a field left
+// empty keeps the name there was.
+TEST_F(Lobby, TheNameUsedOnlineIsRememberedAndAnEmptyFieldKeepsIt) {
+    Player guest(relay.url(), 2);
+    openLobby(guest, "Bo");
+    typeCode(guest, "AB");
+    guest.screen.tap("LobbyBackButton");
+    guest.screen.tap("LobbyBackButton");
+    guest.screen.tap("OnlineButton");
+    waitFor({&guest}, [&] { return guest.screen.isShown("CreateRoomButton"); }, "the choice view");
+    auto& field = *guest.screen.shown("OnlinePlayerInput").getComponent<engine::TextInput>();
+    EXPECT_EQ(field.text(), "Bo");
+
+    field.setText("");
+    guest.screen.tap("JoinRoomButton");
+    guest.screen.tap("LobbyBackButton");
+    createRoom(guest);
+    EXPECT_EQ(guest.app().prefs().getString(menus::prefs::player1Name), "Bo");
     EXPECT_EQ(guest.app().prefs().getString(menus::prefs::player2Name), "Bo");
 }
 
@@ -145,6 +179,14 @@ TEST_F(Lobby, BackStepsOutOneViewAtATime) {
             "the choice view");
     EXPECT_TRUE(host.screen.isShown("CreateRoomButton"));
 
+    // A second room offers the desktop's way to pass the code on, as the first did, and only that.
+    createRoom(host);
+    EXPECT_TRUE(host.screen.isShown("CopyButton"));
+    EXPECT_FALSE(host.screen.isShown("ShareButton"));
+    host.screen.tap("LobbyBackButton");
+    waitFor({&host}, [&] { return !net::multiplayer(host.app()).inRoom() && !host.screen.isShown("LobbyStatus"); },
+            "the choice view");
+
     // From the code entry, back to the choice.
     typeCode(host, "AB");
     host.screen.tap("LobbyBackButton");
@@ -172,6 +214,39 @@ TEST_F(Lobby, BackingOutWhileConnectingEndsTheAttempt) {
     EXPECT_TRUE(net::multiplayer(player.app()).inRoom());
 }
 
+// The two ways to ask for a room that the relay cannot give at once: each is answered once, and the frame ends.
+TEST_F(Lobby, CreateWithTheConnectionLostFailsOnceAndSaysWhy) {
+    auto ownRelay = std::make_unique<test::InProcessRelay>();
+    Player host(ownRelay->url(), 1);
+    openLobby(host, "Ada");
+    ownRelay.reset();
+    waitFor({&host}, [&] { return host.screen.isShown("LobbyStatus"); }, "the lost connection");
+    EXPECT_EQ(host.screen.text("LobbyStatus"),
+              "Error connecting to server. Please try again later. (the server ended the connection)");
+    ASSERT_TRUE(host.screen.isShown("CreateRoomButton")) << "the choice view stays under its error";
+
+    host.screen.tap("CreateRoomButton");
+    host.screen.frames(3);
+    EXPECT_EQ(host.screen.text("LobbyStatus"), "Not connected to server. Please go back and try again.");
+    EXPECT_EQ(createFailures(host), 1u);
+}
+
+TEST_F(Lobby, CreateRightAfterBackFromTheWaitingViewWaitsForTheLeave) {
+    Player host(relay.url(), 1);
+    openLobby(host, "Ada");
+    const std::string first = createRoom(host);
+    // As two quick taps do it: the relay has not answered the leave when create is pressed.
+    lobbyOf(host).back();
+    ASSERT_TRUE(net::multiplayer(host.app()).inRoom());
+    lobbyOf(host).createRoom();
+
+    waitFor({&host}, [&] { return host.screen.isShown("LobbyInstruction"); }, "the second room");
+    EXPECT_EQ(createFailures(host), 0u);
+    EXPECT_NE(host.screen.text("LobbyStatus"), "Game ID: " + first);
+    EXPECT_EQ(net::multiplayer(host.app()).roomName(), host.screen.text("LobbyStatus").substr(9));
+    EXPECT_FALSE(host.screen.isShown("CreateRoomButton")) << "the choice view stays away while the room is made";
+}
+
 TEST_F(Lobby, ANameCollisionDrawsAnotherCodeUnseen) {
     // Two devices of one seed draw the same first code; the second one's creation fails and is retried.
     Player first(relay.url(), 7);
@@ -182,6 +257,24 @@ TEST_F(Lobby, ANameCollisionDrawsAnotherCodeUnseen) {
     const std::string drawn = createRoom(second);
     EXPECT_NE(drawn, taken);
     EXPECT_EQ(drawn.size(), 4u);
+}
+
+// The first device leaves eight rooms behind (each kept a minute), under the very codes the second draws.
+TEST_F(Lobby, ACodeTakenEveryTimeIsDrawnEightTimesAtMost) {
+    Player first(relay.url(), 7);
+    Player second(relay.url(), 7);
+    openLobby(first, "Ada");
+    openLobby(second, "Bo");
+    for (int room = 0; room < 8; ++room) {
+        createRoom(first);
+        first.screen.tap("LobbyBackButton");
+        waitFor({&first}, [&] { return !net::multiplayer(first.app()).inRoom() && first.screen.isShown("CreateRoomButton"); },
+                "the choice view");
+    }
+    second.screen.tap("CreateRoomButton");
+    waitFor({&second}, [&] { return second.screen.text("LobbyStatus") != "Creating Room..."; }, "the answer");
+    EXPECT_EQ(second.screen.text("LobbyStatus"), "No free game code was found. Please try again.");
+    EXPECT_EQ(createFailures(second), 8u);
 }
 
 TEST_F(Lobby, AJoinerWhoFindsTheCreatorGoneIsToldSo) {
@@ -212,7 +305,9 @@ TEST(LobbyServer, AnUnreachableServerAndAFullOneAreToldApart) {
     full.maxConnections = 0;
     test::InProcessRelay atCapacity(full);
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"ws://127.0.0.1:" + std::to_string(closedPort), "Unable to connect to server. Verify internet is available."},
+        {"ws://127.0.0.1:" + std::to_string(closedPort),
+         "Unable to connect to server. Verify internet is available. (nothing answers at 127.0.0.1:" +
+             std::to_string(closedPort) + ")"},
         {atCapacity.url(), "Server at capacity. Try again later."},
     };
     for (const auto& [url, status] : cases) {

@@ -78,8 +78,11 @@ TEST_F(RoomConnection, TheHostsScreenLoadBringsTheGuestAlong) {
 
     // The host goes for good; a device that joins after that still follows the room's screen.
     host.service().leaveRoom(false);
-    ASSERT_TRUE(test::stepUntil({&host.app, &guest.app}, [&] { return !guest.reports.departed.empty(); }));
-    EXPECT_TRUE(guest.service().isHost()) << "the host's successor";
+    // The relay says who the host is after it says the host left, in a message of its own that may come a
+    // read later.
+    ASSERT_TRUE(test::stepUntil({&host.app, &guest.app}, [&] {
+        return !guest.reports.departed.empty() && guest.service().isHost();
+    })) << "the host's successor";
     Device late(relay.url(), "Cy");
     ASSERT_TRUE(test::stepUntil({&late.app}, [&] { return late.reports.connected == 1; }));
     late.service().joinRoom("ABCD");
@@ -117,18 +120,24 @@ TEST_F(RoomConnection, LeavingKeepsTheConnectionAndReportsTheMasterServerAgain) 
     EXPECT_EQ(guest.reports.departed.at(0).number, 1);
 }
 
-// [Disconnect causes] how the lobby tells a missing server, a full one and one that went away.
+// [Disconnect causes] how the lobby tells a missing server, a full one and one that went away, and what it
+// adds to say why.
 TEST(RoomConnectionCauses, ANameThatDoesNotResolveOrAClosedPortFailsTheConnectionAttempt) {
     unsigned short closedPort = 0;
     {
         test::InProcessRelay gone;
         closedPort = gone.boundPort();
     }
-    for (const std::string& url : {"ws://127.0.0.1:" + std::to_string(closedPort), "ws://no-such-host.invalid:4121"s}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"ws://127.0.0.1:" + std::to_string(closedPort), "nothing answers at 127.0.0.1:" + std::to_string(closedPort)},
+        {"ws://no-such-host.invalid:4121", "the name no-such-host.invalid is not known"},
+    };
+    for (const auto& [url, reason] : cases) {
         SCOPED_TRACE(url);
         Device device(url, "Ada");
         ASSERT_TRUE(test::stepUntil({&device.app}, [&] { return !device.reports.disconnects.empty(); }, 15));
         EXPECT_EQ(device.reports.disconnects.at(0), net::DisconnectCause::exceptionOnConnect);
+        EXPECT_EQ(device.reports.disconnectReasons.at(0), reason);
     }
 }
 
@@ -145,7 +154,44 @@ TEST(RoomConnectionCauses, ARelayAtCapacityAndARelayThatStopsAreToldApart) {
     relay.reset();
     ASSERT_TRUE(test::stepUntil({&first.app}, [&] { return !first.reports.disconnects.empty(); }));
     EXPECT_EQ(first.reports.disconnects.at(0), net::DisconnectCause::disconnectByServer);
+    EXPECT_EQ(first.reports.disconnectReasons.at(0), "the server ended the connection");
     EXPECT_FALSE(first.service().isConnected());
+}
+
+TEST(RoomConnectionCauses, AHelloTheRelayRefusesSaysWhatItRefused) {
+    test::InProcessRelay relay;
+    Device device(relay.url(), std::string(33, 'a'));
+    ASSERT_TRUE(test::stepUntil({&device.app}, [&] { return !device.reports.disconnects.empty(); }));
+    EXPECT_EQ(device.reports.disconnects.at(0), net::DisconnectCause::exception);
+    EXPECT_TRUE(device.reports.disconnectReasons.at(0).starts_with("the server refused this game: "))
+        << device.reports.disconnectReasons.at(0);
+    EXPECT_NE(device.reports.disconnectReasons.at(0).find("nickname"), std::string::npos)
+        << device.reports.disconnectReasons.at(0);
+}
+
+// [Delivery] A listener that answers a failure by asking again, as a lobby retrying a create does, gets one
+// failure a frame: what is queued while reports are delivered waits for the next frame.
+TEST(RoomServiceDelivery, AReportQueuedWhileDeliveringWaitsForTheNextFrame) {
+    engine::App app(test::quietOptions());
+    app.provide<net::Multiplayer>(std::make_shared<net::Multiplayer>(app));
+    app.registerScreen("Lobby", [](engine::App&, engine::Node&) {});
+    app.loadScreenNow("Lobby");
+    struct AsksAgain : Reports {
+        net::Multiplayer* service = nullptr;
+        void onCreateRoomFailed(short code, const std::string& message) override {
+            Reports::onCreateRoomFailed(code, message);
+            service->createRoom("ABCD");
+        }
+    } listener;
+    listener.service = &net::multiplayer(app);
+    net::multiplayer(app).addListener(listener);
+
+    net::multiplayer(app).createRoom("ABCD");  // no connection: it fails
+    for (int frame = 0; frame < 5; ++frame) app.step(1.0 / 60);
+    EXPECT_GE(listener.createFailures.size(), 1u);
+    EXPECT_LE(listener.createFailures.size(), 5u);
+    EXPECT_EQ(listener.createFailures.at(0), net::errorNotConnected);
+    net::multiplayer(app).removeListener(listener);
 }
 
 // [Fallback] A game given no server starts one of its own when nothing answers: the connection asks its

@@ -15,6 +15,8 @@ namespace test {
 struct Reports : net::RoomListener {
     int connected = 0;
     std::vector<net::DisconnectCause> disconnects;
+    std::vector<std::string> disconnectReasons;  // beside each cause: what the service said went wrong
+    const net::Multiplayer* service = nullptr;   // whose reasons they are
     int created = 0;
     int joined = 0;
     int left = 0;
@@ -34,7 +36,10 @@ struct Reports : net::RoomListener {
     std::vector<Event> events;
 
     void onConnectedToMaster() override { ++connected; }
-    void onDisconnected(net::DisconnectCause cause) override { disconnects.push_back(cause); }
+    void onDisconnected(net::DisconnectCause cause) override {
+        disconnects.push_back(cause);
+        disconnectReasons.push_back(service != nullptr ? service->disconnectReason() : "");
+    }
     void onCreatedRoom() override { ++created; }
     void onCreateRoomFailed(short code, const std::string&) override { createFailures.push_back(code); }
     void onJoinedRoom() override { ++joined; }
@@ -59,6 +64,7 @@ struct Device {
         app.registerScreen("Table", [](engine::App&, engine::Node&) {});
         app.loadScreenNow("Lobby");
         service().addListener(reports);
+        reports.service = &service();
         service().setAutomaticallySyncScreen(true);
         service().setNickname(nickname);
         connection = &connectTo(app, url, std::move(tls));

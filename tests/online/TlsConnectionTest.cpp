@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "net/TrustedAuthorities.h"
 #include "tests/online/RoomDevice.h"
 #include "tests/support/InProcessRelay.h"
 #include "tests/support/LossyProxy.h"
@@ -71,25 +72,47 @@ TEST_F(TlsConnection, ARelayWhoseAuthorityIsTrustedServesARoom) {
 }
 
 // The system's store alone does not know the private authority, and the certificate names "localhost" only.
+// Each refusal says why, after the lobby's own line.
 TEST_F(TlsConnection, AnUntrustedAuthorityOrAnotherHostNameIsRefused) {
     test::InProcessRelay plain;
+    const std::string notPem = (directory / "relay.csr").string();
     struct Case {
         const char* what;
         std::string at;
         net::TlsSettings tls;
+        std::string reason;
     };
     const Case cases[] = {
-        {"the system's store only", url("localhost"), {}},
-        {"a name the certificate does not carry", url("127.0.0.1"), trusted()},
-        {"a relay without TLS asked for it", "wss://127.0.0.1:" + std::to_string(plain.boundPort()), trusted()},
+        {"the system's store only", url("localhost"), {}, "the server's certificate is not trusted"},
+        {"a name the certificate does not carry", url("127.0.0.1"), trusted(), "the server's certificate names another host"},
+        {"a relay without TLS asked for it", "wss://127.0.0.1:" + std::to_string(plain.boundPort()), trusted(),
+         "the server does not use TLS: try ws://"},
+        {"TLS not asked for by a relay with it", "ws://localhost:" + std::to_string(relay->boundPort()), trusted(),
+         "the server did not answer; with TLS, use wss://"},
+        {"authorities that are no PEM certificates", url("localhost"), {notPem},
+         "the certificate authorities in " + notPem + " cannot be used"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto refused = device(c.at, c.tls, "Ada");
-        ASSERT_TRUE(test::stepUntil({&refused->app}, [&] { return !refused->reports.disconnects.empty(); }));
+        ASSERT_TRUE(test::stepUntil({&refused->app}, [&] { return !refused->reports.disconnects.empty(); }, 15));
         EXPECT_EQ(refused->reports.disconnects.at(0), net::DisconnectCause::exceptionOnConnect);
+        EXPECT_EQ(refused->reports.disconnectReasons.at(0), c.reason);
         EXPECT_EQ(refused->reports.connected, 0);
     }
+}
+
+// What --tls-ca names is checked when the program starts.
+TEST_F(TlsConnection, AnAuthorityFileHoldsAtLeastOnePemCertificate) {
+    std::ofstream(directory / "garbage.pem") << "not a certificate\n";
+    std::ofstream(directory / "empty.pem");
+    EXPECT_EQ(net::trustedAuthorityProblem(trusted().trustedAuthorityFile), "");
+    for (const char* name : {"relay.key", "relay.csr", "garbage.pem", "empty.pem"}) {
+        const std::string file = (directory / name).string();
+        EXPECT_EQ(net::trustedAuthorityProblem(file), file + " holds no certificate in PEM form (-----BEGIN CERTIFICATE-----)");
+    }
+    const std::string missing = (directory / "missing.pem").string();
+    EXPECT_TRUE(net::trustedAuthorityProblem(missing).starts_with("cannot read " + missing)) << net::trustedAuthorityProblem(missing);
 }
 
 TEST_F(TlsConnection, ACutOverTlsEndsInARejoin) {
