@@ -144,7 +144,7 @@ TEST(RoomConnectionCauses, ARelayAtCapacityAndARelayThatStopsAreToldApart) {
 
     relay.reset();
     ASSERT_TRUE(test::stepUntil({&first.app}, [&] { return !first.reports.disconnects.empty(); }));
-    EXPECT_EQ(first.reports.disconnects.at(0), net::DisconnectCause::disconnectByServer);
+    EXPECT_EQ(first.reports.disconnects.at(0), net::DisconnectCause::serverShutdown) << "it said it was going away";
     EXPECT_FALSE(first.service().isConnected());
 }
 
