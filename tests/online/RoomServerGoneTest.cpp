@@ -1,12 +1,14 @@
 // A room server that ends while its room is in use, and the room with it: stopped (it closes every
 // connection with 1001), killed (nothing listens where it was), or restarted without its rooms. The devices
 // stop trying within seconds rather than for the place's five minutes, say what happened, and nobody is
-// charged a lost match for it.
+// charged a lost match for it; a game that holds the room server leaves its room before it quits.
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
+#include "apps/game/EmbeddedRelay.h"
+#include "apps/game/RoomServer.h"
 #include "engine/TextLabel.h"
 #include "match/Game.h"
 #include "menus/PreferenceKeys.h"
@@ -209,6 +211,30 @@ TEST_F(RoomServerEndsInAMatch, ARestartedServerSaysTheMatchWasLostAndChargesNobo
         EXPECT_EQ(p->stat(keys::onlineTotalGames), 0);
         EXPECT_EQ(p->stat(keys::totalGameCount), 0);
     }
+}
+
+// The game that holds the room server quits: it leaves first, so the other hears that its opponent left for
+// good (not that it dropped), then that the server closed; it may claim the win.
+TEST_F(RoomServerEndsInAMatch, TheGameThatHoldsTheServerLeavesItsRoomBeforeItQuits) {
+    auto held = std::make_unique<game::EmbeddedRelay>();
+    ASSERT_EQ(held->start(0), "");
+    const std::string url = "ws://127.0.0.1:" + std::to_string(held->port());
+    auto quitter = std::make_unique<Player>(url, 35);
+    Player stayer{url, 36};
+    meet(*quitter, stayer);
+
+    game::leaveRoomBeforeQuitting(quitter->app(), *quitter->connection, *held);
+    EXPECT_FALSE(net::multiplayer(quitter->app()).inRoom()) << "the relay took the leave";
+    quitter.reset();
+    held.reset();
+    step({&stayer}, [&] { return stayer.game()->opponentLeftText->text == "The room server has closed."; },
+         "the server's end");
+    EXPECT_TRUE(stayer.app().log().contains("Other player has left room"));
+    EXPECT_FALSE(stayer.app().log().contains("Other player is away")) << "it left for good, it did not drop";
+    stayer.screen.tap("ClaimWinButton");
+    goToMenu(stayer);
+    EXPECT_EQ(stayer.stat(keys::onlineTotalGames), 1);
+    EXPECT_EQ(stayer.stat(keys::onlineWins), 1);
 }
 
 }  // namespace
