@@ -226,11 +226,11 @@ TEST_F(RoomServerEndsInAMatch, TheGameThatHoldsTheServerLeavesItsRoomBeforeItQui
     game::leaveRoomBeforeQuitting(quitter->app(), *quitter->connection, *held);
     EXPECT_FALSE(net::multiplayer(quitter->app()).inRoom()) << "the relay took the leave";
     quitter.reset();
+    step({&stayer}, [&] { return stayer.screen.isShown("ClaimWinButton"); }, "the departure");
+    EXPECT_FALSE(stayer.app().log().contains("Other player is away")) << "it left for good, it did not drop";
     held.reset();
     step({&stayer}, [&] { return stayer.game()->opponentLeftText->text == "The room server has closed."; },
          "the server's end");
-    EXPECT_TRUE(stayer.app().log().contains("Other player has left room"));
-    EXPECT_FALSE(stayer.app().log().contains("Other player is away")) << "it left for good, it did not drop";
     stayer.screen.tap("ClaimWinButton");
     goToMenu(stayer);
     EXPECT_EQ(stayer.stat(keys::onlineTotalGames), 1);
