@@ -195,6 +195,9 @@ private:
     // Acts on the events that waited for the deal, in the order they arrived.
     void handleHeldEvents();
     void handleSwitchPlayer(std::int32_t cell, const net::Member& sender);
+    // The room server closed or restarted, and the room went with it (onDisconnected's serverGone and
+    // serverRestarted).
+    void roomServerEnded(net::DisconnectCause cause);
 
     Placement placement = Placement::none;
     std::int32_t player1Member = 1;

@@ -221,7 +221,27 @@ void Game::onPlayerLeftRoom(const net::Member&) {
 void Game::onDisconnected(net::DisconnectCause cause) {
     app().log().line(std::string("I've been disconnected: ") + net::causeName(cause));
     engine::setActiveIfPresent(reconnectingPanel, false);
+    if (cause == net::DisconnectCause::serverGone || cause == net::DisconnectCause::serverRestarted)
+        return roomServerEnded(cause);
     engine::setActiveIfPresent(selfDisconnectedPanel, true);
+}
+
+void Game::roomServerEnded(net::DisconnectCause cause) {
+    // The room went with its server: neither player left the match, so neither has lost it.
+    menus::settleMatchLostWithItsServer(app());
+    if (cause == net::DisconnectCause::serverRestarted) {
+        engine::setActiveIfPresent(selfDisconnectedPanel, true);
+        if (selfDisconnectedPanel == nullptr) return;
+        if (engine::Node* message = selfDisconnectedPanel->findChild("Message"))
+            if (auto* text = message->getComponent<engine::TextLabel>())
+                text->text = "The room server restarted and the match was lost. It does not count as a loss.";
+        return;
+    }
+    // Gone for good, and the opponent out of reach with it: as if it had left, with the win to claim. A notice
+    // that already settled the match (its win claimed) keeps what it says.
+    const bool settledThere = opponentDisconnectedPanel != nullptr && opponentDisconnectedPanel->activeSelf() && !winClaimable;
+    onPlayerLeftRoom(net::Member{});
+    if (!settledThere && opponentLeftText != nullptr) opponentLeftText->text = "The room server has closed.";
 }
 
 void Game::onPlayerAway(const net::Member& member) {
@@ -238,6 +258,8 @@ void Game::onPlayerReturned(const net::Member& member) {
 
 void Game::onConnectionInterrupted(net::DisconnectCause cause) {
     app().log().line(std::string("Connection lost, reconnecting: ") + net::causeName(cause));
+    // A relay going away takes its rooms with it: a player who gives up on the match now has not left it.
+    if (cause == net::DisconnectCause::serverShutdown && isOnline()) menus::settleMatchLostWithItsServer(app());
     engine::setActiveIfPresent(reconnectingPanel, true);
 }
 

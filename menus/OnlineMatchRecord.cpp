@@ -35,6 +35,13 @@ bool onlineMatchUnsettled(engine::App& app) {
     return !app.prefs().getString(prefs::onlineMatchInProgress).empty();
 }
 
+void settleMatchLostWithItsServer(engine::App& app) {
+    const std::string room = app.prefs().getString(prefs::onlineMatchInProgress);
+    if (room.empty()) return;
+    app.prefs().setString(prefs::onlineMatchInProgress, "");
+    app.log().line("The online match in room " + room + " ended with its room server: not counted as lost");
+}
+
 void countClaimedWin(engine::App& app) {
     settleOnlineMatch(app);
     app.log().line("Claimed the win of an online match the opponent left");

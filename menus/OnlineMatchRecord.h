@@ -7,7 +7,9 @@
 // A record still unsettled when the menu screen starts (at the game's start, or back from a match) means
 // this device left the match, on purpose or by a connection that never came back: that counts once as a
 // lost online game, and the record is settled. A device that drops and rejoins keeps its record, and its
-// game over settles it, so a match that went on after a drop never counts as lost too.
+// game over settles it, so a match that went on after a drop never counts as lost too. A match whose room
+// went with its room server (it closed, or restarted without its rooms) is nobody's loss: it is settled
+// without a result.
 
 #include <string>
 
@@ -20,6 +22,9 @@ namespace menus {
 void noteOnlineMatchStarted(engine::App& app, const std::string& room);
 void settleOnlineMatch(engine::App& app);
 bool onlineMatchUnsettled(engine::App& app);
+
+// The room server ended and the room with it: the match is settled and counts neither way.
+void settleMatchLostWithItsServer(engine::App& app);
 
 // A win claimed over an opponent who left: a finished online game, won.
 void countClaimedWin(engine::App& app);

@@ -15,6 +15,9 @@ const char* causeName(DisconnectCause cause) {
         case DisconnectCause::clientTimeout: return "ClientTimeout";
         case DisconnectCause::disconnectByServer: return "ServerDisconnected";
         case DisconnectCause::exception: return "ConnectionError";
+        case DisconnectCause::serverShutdown: return "ServerShutdown";
+        case DisconnectCause::serverGone: return "ServerGone";
+        case DisconnectCause::serverRestarted: return "ServerRestarted";
     }
     return "ConnectionError";
 }

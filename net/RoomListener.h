@@ -19,6 +19,13 @@ enum class DisconnectCause {
     clientTimeout,
     disconnectByServer,
     exception,
+    // The relay closed the connection going away (1001): it is stopping, for good or to restart.
+    serverShutdown,
+    // The room server is gone for good, and the room with it: it went away, or nothing answers where it
+    // was, and it did not come back within seconds.
+    serverGone,
+    // The room server came back after going away, but without the room: the match in it is lost.
+    serverRestarted,
 };
 
 const char* causeName(DisconnectCause cause);

@@ -13,6 +13,7 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <optional>
@@ -99,6 +100,13 @@ std::string upgradeFailure(bool secure, const beast::error_code& error) {
     return "the server did not answer as a room server: " + error.message();
 }
 
+// Why the connection stopped trying to take its place back, when that is not the drop itself.
+std::string givingUpReason(DisconnectCause cause) {
+    if (cause == DisconnectCause::serverRestarted) return "the room server restarted without the room";
+    if (cause == DisconnectCause::serverGone) return "the room server has closed";
+    return {};
+}
+
 }  // namespace
 
 // One attempt at a connection: the socket and what waits to be written. A new attempt makes a new Link, and
@@ -122,6 +130,8 @@ struct WebSocketConnection::Link {
     bool open = false;
     bool writing = false;
     bool closedByRelay = false;
+    bool goingAway = false;  // the relay's close said 1001: it is stopping, not dropping this connection
+    bool loopback = false;   // the relay's address is this machine's: no network lies in between
 };
 
 struct WebSocketConnection::State {
@@ -153,6 +163,11 @@ struct WebSocketConnection::State {
     int attempts = 0;
     asio::steady_timer wait{io};
     std::deque<std::string> waiting;  // sent by the game while the place was being taken back
+    // What the drop and the attempts since showed of the room server: that it ended (it closed going
+    // away, or nothing listens where it was on this machine), so the room went with it unless it is back
+    // with the room at once. Rooms do not outlive their relay.
+    bool relayEnded = false;
+    bool someoneLeftForGood = false;  // a member of this room left it for good
     int replayLeft = 0;               // messages of a rejoin's replay still to come
     std::int64_t replayUpTo = 0;      // the room's last event number when the place was taken back
 
@@ -249,10 +264,16 @@ void WebSocketConnection::start() {
         [this, link](beast::error_code error, tcp::resolver::results_type results) {
             if (link != state->link) return;
             if (error) return failToConnect(lookupFailure(url.host, error));
+            link->loopback = std::all_of(results.begin(), results.end(), [](const auto& entry) {
+                return entry.endpoint().address().is_loopback();
+            });
             link->tcp().expires_after(connectTimeLimit);
             link->tcp().async_connect(results, [this, link](beast::error_code error, const tcp::endpoint&) {
                 if (link != state->link) return;
-                if (error) return failToConnect(connectFailure(url.host + ":" + std::to_string(url.port), error));
+                if (error) {
+                    if (error == asio::error::connection_refused && link->loopback) noteNothingListens();
+                    return failToConnect(connectFailure(url.host + ":" + std::to_string(url.port), error));
+                }
                 auto* secured = std::get_if<TlsSocket>(&link->ws);
                 if (secured == nullptr) {
                     link->tcp().expires_never();
@@ -290,7 +311,10 @@ void WebSocketConnection::openWebSocket(const std::shared_ptr<Link>& link) {
         ws.read_message_max(wire::maxMessageBytes);
         ws.control_callback([this, raw = link.get()](websocket::frame_type kind, beast::string_view) {
             state->lastHeard = Clock::now();
-            if (kind == websocket::frame_type::close) raw->closedByRelay = true;
+            if (kind != websocket::frame_type::close) return;
+            raw->closedByRelay = true;
+            raw->goingAway = raw->withSocket([](auto& socket) { return socket.reason().code; }) ==
+                             websocket::close_code::going_away;
         });
         ws.async_handshake(url.hostHeader(), "/", [this, link](beast::error_code error) {
             if (link != state->link) return;
@@ -310,11 +334,13 @@ void WebSocketConnection::read(const std::shared_ptr<Link>& link) {
         ws.async_read(link->buffer, [this, link](beast::error_code error, std::size_t) {
             if (link != state->link) return;
             if (error) {
+                if (link->goingAway) state->relayEnded = true;
                 if (!state->welcomed) return failAttempt(upgradeFailure(url.secure, error));
                 // The relay's close frame, or its end of the stream, is the relay ending the connection; the
                 // close may be seen only as a failed reply when the relay does not wait for one.
                 const bool closedByRelay = link->closedByRelay || error == websocket::error::closed ||
                                            error == asio::error::eof || error == ssl::error::stream_truncated;
+                if (link->goingAway) return lose(DisconnectCause::serverShutdown, "the server is shutting down");
                 if (closedByRelay) return lose(DisconnectCause::disconnectByServer, "the server ended the connection");
                 return lose(DisconnectCause::exception, "the connection broke: " + error.message());
             }
@@ -396,6 +422,7 @@ void WebSocketConnection::handle(const std::string& text) {
                        state->leaving = false;
                        if (answered == State::Request::rejoin) {
                            state->reconnecting = false;
+                           state->relayEnded = false;
                            state->attempts = 0;
                            state->placeToken = state->token;
                            if (joined.events) {
@@ -416,6 +443,7 @@ void WebSocketConnection::handle(const std::string& text) {
                        }
                        // Earlier events of the room are not this client's: what comes next is.
                        state->lastSeq = joined.events ? joined.events->seq : 0;
+                       state->someoneLeftForGood = false;
                        state->placeToken = state->token;
                        if (answered == State::Request::create) service.receiveRoomCreated(std::move(joined.room), std::move(members));
                        else service.receiveRoomJoined(std::move(joined.room), std::move(members));
@@ -426,6 +454,7 @@ void WebSocketConnection::handle(const std::string& text) {
                    },
                    [&](const wire::MemberLeft& left) {
                        const bool saidLeave = left.reason && *left.reason == wire::Departure::left;
+                       if (!left.inactive) state->someoneLeftForGood = true;
                        service.receiveMemberLeft(left.actor, left.inactive, left.ttlMs, saidLeave);
                    },
                    [&](const wire::HostChanged& changed) { service.receiveHostChanged(changed.host); },
@@ -468,7 +497,13 @@ void WebSocketConnection::handle(const std::string& text) {
                                         " back (" + std::to_string(error.code) + ": " + error.message + ")");
                            // Too many failed joins from this address is a wait, not an answer about the place.
                            if (error.code == wire::errorTooManyFailedJoins) return lose(state->dropCause);
-                           return giveUp();
+                           // A relay that ended and answers again without the room is a restart: the room
+                           // went with the relay, not with this device.
+                           if (state->relayEnded && error.code == wire::errorNoSuchRoom) {
+                               service.note("The room server restarted without room " + state->room);
+                               return giveUp(DisconnectCause::serverRestarted);
+                           }
+                           return giveUp(state->dropCause);
                        }
                        if (error.request == "create") {
                            state->pending = State::Request::none;
@@ -573,6 +608,7 @@ void WebSocketConnection::beginReconnecting(DisconnectCause cause, std::string w
     state->droppedAt = Clock::now();
     state->dropCause = cause;
     state->dropReason = std::move(why);
+    state->relayEnded = cause == DisconnectCause::serverShutdown;
     state->attempts = 0;
     state->schedule.placeKeptFor = state->playerTtl;
     service.note(std::string("The connection to the room server dropped (") + causeName(cause) +
@@ -583,8 +619,13 @@ void WebSocketConnection::beginReconnecting(DisconnectCause cause, std::string w
 
 void WebSocketConnection::scheduleAttempt() {
     const auto sinceDrop = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - state->droppedAt);
-    const auto wait = state->schedule.waitBefore(state->attempts, sinceDrop);
-    if (!wait) return giveUp();
+    const bool looksGone = serverLooksGone();
+    const auto wait = state->schedule.waitBefore(state->attempts, sinceDrop, looksGone);
+    if (!wait) {
+        if (!looksGone) return giveUp(state->dropCause);
+        service.note("The room server is gone, and room " + state->room + " with it");
+        return giveUp(DisconnectCause::serverGone);
+    }
     ++state->attempts;
     state->wait.expires_after(*wait);
     state->wait.async_wait([this](beast::error_code error) {
@@ -595,14 +636,26 @@ void WebSocketConnection::scheduleAttempt() {
     });
 }
 
-void WebSocketConnection::giveUp() {
+bool WebSocketConnection::serverLooksGone() const {
+    // With nobody left to play with, a relay that does not answer is not worth the room's whole wait.
+    return state->relayEnded || (state->someoneLeftForGood && service.otherMembers().empty());
+}
+
+void WebSocketConnection::noteNothingListens() {
+    if (!state->reconnecting || state->relayEnded) return;
+    service.note("Nothing listens at " + url.url() + " any more: the room server on this machine has stopped");
+    state->relayEnded = true;
+}
+
+void WebSocketConnection::giveUp(DisconnectCause cause) {
     service.note("Gave up taking the place in room " + state->room + " back");
     state->wait.cancel();
     state->reconnecting = false;
+    state->relayEnded = false;
     state->room.clear();
     state->waiting.clear();
     state->unconfirmed.clear();
-    fail(state->dropCause, state->dropReason);
+    fail(cause, cause == state->dropCause ? state->dropReason : givingUpReason(cause));
 }
 
 void WebSocketConnection::fail(DisconnectCause cause, std::string why) {

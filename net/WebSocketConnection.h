@@ -21,6 +21,13 @@
 // echo, or by the number they take among the room's); after the replay, those that never arrived are sent
 // again, then what the game sent meanwhile. A refused rejoin, or the time-to-live running out, ends the
 // connection with the cause of the drop.
+//
+// A room server that ends takes its rooms with it. A relay that stops closes with 1001 (going away), and
+// one that is killed leaves nothing listening: on this machine the refused connection says so, as no
+// network lies in between. Either way, and when nobody is left in the room to play with, the attempts go
+// on for seconds only (ReconnectSchedule::serverGoneAfter): a relay that restarts in that time refuses the
+// rejoin with 32758, and the connection ends with serverRestarted; one that stays away ends it with
+// serverGone.
 
 #include <functional>
 #include <memory>
@@ -92,7 +99,12 @@ private:
     void lose(DisconnectCause cause, std::string why = {});
     void beginReconnecting(DisconnectCause cause, std::string why);
     void scheduleAttempt();
-    void giveUp();
+    // The room server ended, or nobody is left in the room: the attempts go on for seconds, not the place's
+    // whole time-to-live.
+    bool serverLooksGone() const;
+    // A refused connection to this machine while reconnecting: no relay runs there any more.
+    void noteNothingListens();
+    void giveUp(DisconnectCause cause);
     void noteNumbersLeftOut(std::int64_t count);
     void noteEcho();
     // The replay after a rejoin is over: what did not reach the relay goes again, then what waited.

@@ -24,7 +24,7 @@ std::string EmbeddedRelay::start(unsigned short port) {
         std::fprintf(stderr, "pellandry-relay: %s\n", line.c_str());
     });
     try {
-        made->start();
+        boundPort = made->start().port();
     } catch (const std::exception& error) {
         return error.what();
     }

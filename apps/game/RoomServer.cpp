@@ -1,6 +1,7 @@
 #include "apps/game/RoomServer.h"
 
 #include <memory>
+#include <thread>
 
 #include "apps/game/Options.h"
 #include "engine/App.h"
@@ -9,7 +10,7 @@
 
 namespace game {
 
-void connectToRoomServer(engine::App& app, const Options& options, EmbeddedRelay& fallback) {
+net::WebSocketConnection& connectToRoomServer(engine::App& app, const Options& options, EmbeddedRelay& fallback) {
     net::Multiplayer& service = net::multiplayer(app);
     // The options were checked when they were read.
     const net::wire::ServerAddress address = *net::wire::parseServerAddress(options.server);
@@ -28,7 +29,24 @@ void connectToRoomServer(engine::App& app, const Options& options, EmbeddedRelay
             return true;
         });
     }
+    net::WebSocketConnection& made = *connection;
     service.setConnection(std::move(connection));
+    return made;
+}
+
+void leaveRoomBeforeQuitting(engine::App& app, net::WebSocketConnection& connection, const EmbeddedRelay& held,
+                             std::chrono::milliseconds limit) {
+    net::Multiplayer& service = net::multiplayer(app);
+    if (!held.running() || service.offlineMode() || !service.inRoom() || !service.isConnected()) return;
+    app.log().line("Leaving room " + service.roomName() + " before its room server stops with this game");
+    service.leaveRoom(false);
+    // The frames have ended: the connection is run here until the relay has taken the leave (its answer
+    // takes the room away), which it handles before the stop that follows.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (service.inRoom() && std::chrono::steady_clock::now() < deadline) {
+        connection.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace game

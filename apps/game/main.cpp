@@ -73,9 +73,10 @@ int main(int argc, char** argv) {
         device.ads = options.ads;
         device.houseBannerFolders = game::houseBannerFolders(options.profile);
         screens::setUpDevice(app, device);
-        game::connectToRoomServer(app, options, localRelay);
+        net::WebSocketConnection& connection = game::connectToRoomServer(app, options, localRelay);
         app.loadScreen(screens::menuScreen);
         app.run();
+        game::leaveRoomBeforeQuitting(app, connection, localRelay);
         return 0;
     } catch (const engine::sdl::DisplayUnavailable& error) {
         std::fprintf(stderr, "pellandry: %s\n", error.what());

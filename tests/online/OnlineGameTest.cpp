@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Either, OnlineGameLeaving, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "HostLeaves" : "GuestLeaves"; });
 
 // The relay goes away in mid-match: the device tries to take its place back, says so, and the player can
-// still leave for the menu, where the match it left counts as lost.
+// still leave for the menu; the match went with the relay, so leaving it now costs nothing.
 TEST(OnlineGameConnection, ALostConnectionIsTriedAgainAndTheMenuIsStillReached) {
     auto relay = std::make_unique<test::InProcessRelay>();
     Seat host{relay->url(), 41};
@@ -259,13 +259,12 @@ TEST(OnlineGameConnection, ALostConnectionIsTriedAgainAndTheMenuIsStillReached) 
 
     relay.reset();  // the server goes away under both devices
     ASSERT_TRUE(step([&] { return guest.screen.isShown("ReconnectingPanel"); }));
-    EXPECT_TRUE(guest.app().log().contains("Connection lost, reconnecting: ServerDisconnected"));
+    EXPECT_TRUE(guest.app().log().contains("Connection lost, reconnecting: ServerShutdown"));
     EXPECT_TRUE(net::multiplayer(guest.app()).inRoom());
     guest.screen.tap("MainMenuButton");
     ASSERT_TRUE(step([&] { return guest.app().activeScreenName() == "MainMenu"; }));
     EXPECT_FALSE(net::multiplayer(guest.app()).reconnecting());
-    EXPECT_EQ(guest.app().prefs().getInt(keys::onlineTotalGames), 1);
-    EXPECT_EQ(guest.app().prefs().getInt(keys::onlineWins), 0);
+    EXPECT_EQ(guest.app().prefs().getInt(keys::onlineTotalGames), 0) << "the match went with its server, not with the player";
 }
 
 }  // namespace

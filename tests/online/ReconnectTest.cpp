@@ -38,6 +38,24 @@ TEST(ReconnectSchedule, WaitsDoubleUpToTheLongestAndEndWithThePlace) {
     EXPECT_EQ((net::ReconnectSchedule{.placeKeptFor = 0ms}.waitBefore(0, 0ms)), std::nullopt) << "no place is kept";
 }
 
+// A room server that looks gone gets five seconds from the drop, or the place's time when that is shorter.
+TEST(ReconnectSchedule, AServerThatLooksGoneIsGivenSecondsNotThePlace) {
+    struct Case {
+        std::chrono::milliseconds placeKeptFor;
+        int attempt;
+        std::chrono::milliseconds sinceDrop;
+        std::optional<std::chrono::milliseconds> wait;
+    };
+    const Case cases[] = {
+        {300s, 0, 0ms, 500ms},   {300s, 2, 1500ms, 2000ms}, {300s, 3, 3500ms, 1500ms},  // cut to end at 5 s
+        {300s, 4, 5000ms, std::nullopt}, {2s, 1, 500ms, 1000ms}, {2s, 2, 1500ms, 500ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("attempt " + std::to_string(c.attempt) + " at " + std::to_string(c.sinceDrop.count()) + " ms");
+        EXPECT_EQ((net::ReconnectSchedule{.placeKeptFor = c.placeKeptFor}.waitBefore(c.attempt, c.sinceDrop, true)), c.wait);
+    }
+}
+
 class Reconnect : public ::testing::Test {
 protected:
     test::InProcessRelay relay;

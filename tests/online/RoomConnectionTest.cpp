@@ -153,8 +153,8 @@ TEST(RoomConnectionCauses, ARelayAtCapacityAndARelayThatStopsAreToldApart) {
 
     relay.reset();
     ASSERT_TRUE(test::stepUntil({&first.app}, [&] { return !first.reports.disconnects.empty(); }));
-    EXPECT_EQ(first.reports.disconnects.at(0), net::DisconnectCause::disconnectByServer);
-    EXPECT_EQ(first.reports.disconnectReasons.at(0), "the server ended the connection");
+    EXPECT_EQ(first.reports.disconnects.at(0), net::DisconnectCause::serverShutdown) << "it said it was going away";
+    EXPECT_EQ(first.reports.disconnectReasons.at(0), "the server is shutting down");
     EXPECT_FALSE(first.service().isConnected());
 }
 
