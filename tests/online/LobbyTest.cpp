@@ -222,7 +222,7 @@ TEST_F(Lobby, CreateWithTheConnectionLostFailsOnceAndSaysWhy) {
     ownRelay.reset();
     waitFor({&host}, [&] { return host.screen.isShown("LobbyStatus"); }, "the lost connection");
     EXPECT_EQ(host.screen.text("LobbyStatus"),
-              "Error connecting to server. Please try again later. (the server ended the connection)");
+              "Error connecting to server. Please try again later. (the server is shutting down)");
     ASSERT_TRUE(host.screen.isShown("CreateRoomButton")) << "the choice view stays under its error";
 
     host.screen.tap("CreateRoomButton");
