@@ -5,6 +5,7 @@
 #include "engine/Node.h"
 #include "engine/TextInput.h"
 #include "engine/TextLabel.h"
+#include "menus/JoinRefusal.h"
 #include "menus/PreferenceKeys.h"
 #include "menus/ShareCodeScript.h"
 #include "net/Multiplayer.h"
@@ -211,7 +212,7 @@ void Launcher::onJoinRoomFailed(short code, const std::string& message) {
     app().log().line("Join room failed: " + std::to_string(code) + " " + message);
     if (code == net::errorGameDoesNotExist) showStatus("Invalid Game ID. Please verify and try again.");
     else if (code == net::errorMaxConcurrentUsers) showStatus("Server at capacity. Try again later.");
-    else showStatus("Failed to join game. Please try again.");
+    else showStatus("Failed to join game (" + joinRefusalCause(code, message) + "). Please try again.");
 }
 
 // [Back]

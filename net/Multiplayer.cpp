@@ -53,6 +53,7 @@ void Multiplayer::deliverArrived() {
     if (app.screenLoadPending() || app.clock().frameCount <= app.screenLoadedAtFrame() + 1) return;
     std::size_t next = 0;
     while (next < arrived.size()) {
+        if (deliveryGate && !deliveryGate()) break;
         auto delivery = std::move(arrived[next++]);
         delivery();
         if (app.screenLoadPending()) break;  // what follows waits for the screen being loaded
