@@ -4,7 +4,7 @@
 # state file, it is killed with SIGKILL; a third player who tries the room meanwhile is told that the room is
 # full and for how long the place is kept; the joiner, started again with the same --join and --state, takes
 # its place back, and both print the same rounds and winner and exit 0. The state file is its owner's alone,
-# its token is never printed, and it goes at the end.
+# its token is never printed, it goes at the end, and a copy of it from before is refused.
 # Arguments: the relay's path, then pellandry-cli's.
 set -euo pipefail
 relay_bin=$1
@@ -65,6 +65,7 @@ guest_pid=""
 [ "$(stat -c %a "$state")" = 600 ] || fail "the state file is readable by others: $(stat -c %a "$state")"
 token=$(sed -n 's/.*"token":"\([0-9a-f]*\)".*/\1/p' "$state")
 [ ${#token} -eq 32 ] || fail "no token in the state file"
+cp -p "$state" "$work/stale.state"
 
 # The relay has seen the joiner go (its place is kept) before a third player asks for the room.
 wait_until grep -q '^.* connection [0-9]* closed: ' "$work/relay.log" || fail "the relay did not see the joiner go"
@@ -85,5 +86,15 @@ diff "$work/host.rounds" "$work/guest2.out" || fail "the two players saw differe
 grep -q '^{"winner": [012], "totals": \[[0-9]*, [0-9]*\]}$' "$work/guest2.out" || fail "no winner line"
 [ ! -e "$state" ] || fail "the state file is still there after the match"
 if grep -rq "$token" "$work"/*.out "$work"/*.err "$work/relay.log"; then fail "the token was printed"; fi
+
+# The place the old file names was taken back since (its token has changed): a run with it is told so, and
+# the file, of no use now, goes.
+if timeout 60 "$cli_bin" online --server "$server" --join "$code" --state "$work/stale.state" --name Bo \
+  >"$work/stale.out" 2>"$work/stale.err"; then
+  fail "a stale state file took a place"
+fi
+grep -q "^pellandry-cli online: cannot take the place in room $code back: the room has ended or no longer keeps this place$" \
+  "$work/stale.err" || fail "the stale state file was not refused: $(cat "$work/stale.err")"
+[ ! -e "$work/stale.state" ] || fail "the stale state file is still there"
 rounds=$(grep -c '^{"round": ' "$work/guest2.out")
 echo "the joiner came back in round 2; both players saw the same $rounds rounds"
