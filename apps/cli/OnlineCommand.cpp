@@ -415,8 +415,8 @@ Command addOnlineCommand(CLI::App& parent) {
     command->add_option("--state", options->stateFile,
                         "Keep this side's place in FILE as the match goes (the room, its secret token, the last "
                         "event number; mode 0600). Started again with the same --server, --join and FILE after "
-                        "the run was cut short, it takes the place back and plays the match on; the file goes "
-                        "when the match is over")
+                        "the run was cut short, it takes the place back and plays the match on, printing it again "
+                        "from round 1; the file goes when the match is over")
         ->needs(join)
         ->type_name("FILE");
     return {command, [options] {
