@@ -393,6 +393,8 @@ void WebSocketConnection::handle(const std::string& text) {
                            state->replayLeft = joined.events ? joined.events->replayed : 0;
                            state->replayUpTo = joined.events ? joined.events->seq : state->lastSeq;
                            state->replayWhole = joined.events && joined.events->replayComplete;
+                           service.note("Took the place in room " + joined.room + " back from an earlier run; " +
+                                        std::to_string(state->replayLeft) + " events of the match follow");
                        } else {
                            // Earlier events of the room are not this client's: what comes next is.
                            state->lastSeq = joined.events ? joined.events->seq : 0;

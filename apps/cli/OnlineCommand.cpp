@@ -343,6 +343,8 @@ int playOnline(const OnlineOptions& options) {
         } else {
             if (!device.connection().replayWhole())
                 throw Stopped{"the room server no longer keeps the whole match, so it cannot be taken back", true};
+            // A room whose host is away hands the role to whoever comes back first: the seats would swap.
+            if (host) throw Stopped{"the other player is away too, so the match cannot be taken back now"};
             // Once the board stands as it stood, the computer plays on from there.
             device.afterFrame = [&] {
                 if (!game.replayingOwnMoves || !caughtUp(device, game)) return;
@@ -350,7 +352,7 @@ int playOnline(const OnlineOptions& options) {
                 game.replayingOwnMoves = false;
                 const auto place = device.connection().keptPlace();
                 if (place && place->lastSeq < kept->place.lastSeq)
-                    throw Stopped{"the room server's replay ends before the last event this side had received"};
+                    throw Stopped{"the room server's replay ends before the last event this side had received", true};
                 seatComputer(game, host, difficulty);
             };
         }
