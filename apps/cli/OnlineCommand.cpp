@@ -306,6 +306,48 @@ std::optional<PlaceRecord> keptPlaceOf(const OnlineOptions& options, const std::
     return std::move(read.record);
 }
 
+// A run that took its place back rebuilds the board from the replay first; once the replay has all been
+// acted on, the computer sits down and plays on from there. `keptSeq` is the last event number the earlier
+// run had received: the replay reaches at least that far.
+void seatComputerAfterReplay(OnlineDevice& device, match::Game& game, bool host, std::int32_t difficulty,
+                             std::int64_t keptSeq) {
+    if (!device.connection().replayWhole())
+        throw Stopped{"the room server no longer keeps the whole match, so it cannot be taken back", true};
+    // A room whose host is away hands the role to whoever comes back first: the seats would swap.
+    if (host) throw Stopped{"the other player is away too, so the match cannot be taken back now"};
+    device.afterFrame = [&device, &game, host, difficulty, keptSeq] {
+        if (!game.replayingOwnMoves || !caughtUp(device, game)) return;
+        net::multiplayer(device.app()).holdDeliveriesUntil({});
+        game.replayingOwnMoves = false;
+        const auto place = device.connection().keptPlace();
+        if (place && place->lastSeq < keptSeq)
+            throw Stopped{"the room server's replay ends before the last event this side had received", true};
+        seatComputer(game, host, difficulty);
+    };
+}
+
+// Prints each round as it is scored, and the winner after the last.
+void playToTheEnd(OnlineDevice& device, match::Game& game, bool json) {
+    for (;;) {
+        device.waitFor([&] { return game.scoringSummary->activeSelf(); }, 600, "the end of the round");
+        // The dealer field may already name the next round's dealer; the one of the scored round is kept.
+        printRound(game, game.dealerOfRound(), json);
+        if (game.gameOverTrigged) break;
+        device.press("NextRoundBtn");
+        device.waitFor([&] { return !game.scoringSummary->activeSelf(); }, 600, "the next round");
+    }
+    const std::int32_t total1 = match::scoreOf(game.player1Score);
+    const std::int32_t total2 = match::scoreOf(game.player2Score);
+    const int winner = total1 == total2 ? 0 : (total1 > total2 ? 1 : 2);
+    if (json) {
+        std::cout << "{\"winner\": " << winner << ", \"totals\": [" << total1 << ", " << total2 << "]}" << std::endl;
+    } else if (winner == 0) {
+        std::cout << "tie at " << total1 << std::endl;
+    } else {
+        std::cout << "winner: player " << winner << ", " << total1 << "-" << total2 << std::endl;
+    }
+}
+
 int playOnline(const OnlineOptions& options) {
     const std::string server = net::wire::parseServerAddress(options.server)->url();
     std::optional<PlaceRecord> kept;
@@ -338,43 +380,9 @@ int playOnline(const OnlineOptions& options) {
         game.replayingOwnMoves = resuming;
         // One frame first: the screen's components start, the computer player finds its game.
         device.app().step(1.0 / 60);
-        if (!resuming) {
-            seatComputer(game, host, difficulty);
-        } else {
-            if (!device.connection().replayWhole())
-                throw Stopped{"the room server no longer keeps the whole match, so it cannot be taken back", true};
-            // A room whose host is away hands the role to whoever comes back first: the seats would swap.
-            if (host) throw Stopped{"the other player is away too, so the match cannot be taken back now"};
-            // Once the board stands as it stood, the computer plays on from there.
-            device.afterFrame = [&] {
-                if (!game.replayingOwnMoves || !caughtUp(device, game)) return;
-                service.holdDeliveriesUntil({});
-                game.replayingOwnMoves = false;
-                const auto place = device.connection().keptPlace();
-                if (place && place->lastSeq < kept->place.lastSeq)
-                    throw Stopped{"the room server's replay ends before the last event this side had received", true};
-                seatComputer(game, host, difficulty);
-            };
-        }
-
-        for (;;) {
-            device.waitFor([&] { return game.scoringSummary->activeSelf(); }, 600, "the end of the round");
-            // The dealer field may already name the next round's dealer; the one of the scored round is kept.
-            printRound(game, game.dealerOfRound(), options.json);
-            if (game.gameOverTrigged) break;
-            device.press("NextRoundBtn");
-            device.waitFor([&] { return !game.scoringSummary->activeSelf(); }, 600, "the next round");
-        }
-        const std::int32_t total1 = match::scoreOf(game.player1Score);
-        const std::int32_t total2 = match::scoreOf(game.player2Score);
-        const int winner = total1 == total2 ? 0 : (total1 > total2 ? 1 : 2);
-        if (options.json) {
-            std::cout << "{\"winner\": " << winner << ", \"totals\": [" << total1 << ", " << total2 << "]}" << std::endl;
-        } else if (winner == 0) {
-            std::cout << "tie at " << total1 << std::endl;
-        } else {
-            std::cout << "winner: player " << winner << ", " << total1 << "-" << total2 << std::endl;
-        }
+        if (resuming) seatComputerAfterReplay(device, game, host, difficulty, kept->place.lastSeq);
+        else seatComputer(game, host, difficulty);
+        playToTheEnd(device, game, options.json);
         if (keeper) keeper->settle();
         service.leaveRoom(false);
         device.app().step(1.0 / 60);
