@@ -24,11 +24,11 @@ std::filesystem::path temporaryNameFor(const std::filesystem::path& target, std:
 }
 
 // Creates a temporary beside the target that no one else has; -1 with errno set when none could be made.
-int createTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
+int createTemporary(const std::filesystem::path& target, std::filesystem::path& temporary, unsigned mode) {
     std::random_device entropy;
     for (int attempt = 0; attempt < creationAttempts; ++attempt) {
         temporary = temporaryNameFor(target, entropy);
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -46,9 +46,9 @@ void flushDirectoryOf(const std::filesystem::path& target) {
 
 }  // namespace
 
-std::string writeFileAtomically(const std::filesystem::path& target, std::string_view content) {
+std::string writeFileAtomically(const std::filesystem::path& target, std::string_view content, unsigned mode) {
     std::filesystem::path temporary;
-    const int fd = createTemporary(target, temporary);
+    const int fd = createTemporary(target, temporary, mode);
     if (fd < 0) return "cannot create a temporary file beside " + target.string() + ": " + std::strerror(errno);
 
     std::string failure;

@@ -12,7 +12,8 @@
 
 namespace engine {
 
-// Returns an empty text on success, else what went wrong.
-std::string writeFileAtomically(const std::filesystem::path& target, std::string_view content);
+// Returns an empty text on success, else what went wrong. `mode` is the new file's permissions before the
+// umask: a file that holds a secret is made 0600, readable by its owner alone from the first byte on.
+std::string writeFileAtomically(const std::filesystem::path& target, std::string_view content, unsigned mode = 0644);
 
 }  // namespace engine

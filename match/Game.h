@@ -73,6 +73,9 @@ public:
     bool player2Computer = false;
     ComputerOpponent* computerPlayer = nullptr;  // plays player 2
     ComputerOpponent* player1ComputerPlayer = nullptr;  // plays player 1 when player1Computer (tools)
+    // A match taken back by a fresh run of this device (tools): until it is cleared, this device's own
+    // placements come from the room's replay, not from its player, and each is laid as the other's are.
+    bool replayingOwnMoves = false;
 
     // [Round summary]
     engine::Node* scoringSummary = nullptr;

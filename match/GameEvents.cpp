@@ -76,7 +76,7 @@ std::optional<std::string> Game::rejectionOf(std::uint8_t code, const net::Event
             const std::int32_t sendersPlayer = playerOf(*sender);
             if (!local && sendersPlayer != currentPlayer) return "the sender's player is not the one to move";
             engine::Node* onCell = cardOnCell(*cell);
-            if (local || sender->isLocal) {
+            if (local || (sender->isLocal && !replayingOwnMoves)) {
                 if (placement != Placement::announced && placement != Placement::dropped)
                     return "this device has no placement to confirm";
                 if (onCell == nullptr || onCell != lastPlayedCard)
@@ -115,7 +115,8 @@ bool Game::waitsForTheDeal(std::uint8_t code, const net::EventPayload& content, 
     if (code != EventHandler::SendSwitchPlayerEventCode || !dealing || !isOnline()) return false;
     // What is wrong whenever it comes is refused at once.
     const auto* cell = payloadAs<std::int32_t>(content);
-    return sender != nullptr && !sender->isLocal && cell != nullptr && *cell >= 0 && *cell < boardSize;
+    return sender != nullptr && (!sender->isLocal || replayingOwnMoves) && cell != nullptr && *cell >= 0 &&
+           *cell < boardSize;
 }
 
 void Game::ProcessOnEvent(std::uint8_t eventCode, const net::EventPayload& content, std::int32_t senderId,
@@ -197,13 +198,12 @@ void Game::handleSwitchPlayer(std::int32_t cell, const net::Member& sender) {
     ++placementsHandled;
     hideControls();
     if (isRoundOver()) return;
-    if (!isOnline() || sender.isLocal) {
+    if (!isOnline() || (sender.isLocal && !replayingOwnMoves)) {
         lockSpacesAndRemoveLastPlayedCard();
         switchPlayer();
         return;
     }
-    std::vector<engine::Node*>& otherStack = isHost() ? player2CardList : player1CardList;
-    startTask(moveCardToSpace(otherStack.back(), cell, true));
+    startTask(moveCardToSpace(stackOf(playerOf(sender)).back(), cell, true));
 }
 
 void Game::onPlayerLeftRoom(const net::Member&) {

@@ -7,6 +7,7 @@
 #include "engine/Node.h"
 #include "engine/TextInput.h"
 #include "engine/TextLabel.h"
+#include "menus/JoinRefusal.h"
 #include "menus/PreferenceKeys.h"
 #include "menus/ShareCodeScript.h"
 #include "net/Multiplayer.h"
@@ -262,7 +263,7 @@ void Launcher::onJoinRoomFailed(short code, const std::string& message) {
     if (code == net::errorGameDoesNotExist) showStatus("Invalid Game ID. Please verify and try again.");
     else if (code == net::errorMaxConcurrentUsers) showStatus(atCapacity);
     else if (code == net::errorNotConnected) showStatus(notConnected);
-    else showStatus("Failed to join game. Please try again.");
+    else showStatus("Failed to join game (" + joinRefusalCause(code, message) + "). Please try again.");
 }
 
 // [Back]

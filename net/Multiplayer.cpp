@@ -59,6 +59,7 @@ void Multiplayer::deliverArrived() {
     const std::size_t due = arrived.size();
     std::size_t next = 0;
     while (next < due) {
+        if (deliveryGate && !deliveryGate()) break;
         auto delivery = std::move(arrived[next++]);
         delivery();
         if (app.screenLoadPending()) break;  // what follows waits for the screen being loaded

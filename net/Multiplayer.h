@@ -88,6 +88,13 @@ public:
     void setAutomaticallySyncScreen(bool on) { syncScreens = on; }
     bool automaticallySyncScreen() const { return syncScreens; }
 
+    // [Pacing what arrives] While `ready` says no, what has arrived waits for a later frame: a device that
+    // takes its place back in a fresh run hands the room's replay over only as fast as its game can act on
+    // it. Empty: everything at once.
+    void holdDeliveriesUntil(std::function<bool()> ready) { deliveryGate = std::move(ready); }
+    // Arrived and not yet handed over.
+    std::size_t deliveriesWaiting() const { return arrived.size(); }
+
     // [What the connection receives]
     // A line of the device's log, for what the connection does on its own (reconnecting, redirects).
     void note(const std::string& line);
@@ -147,6 +154,7 @@ private:
     std::optional<Room> room;
     std::unique_ptr<RoomConnection> link;
     std::vector<std::function<void()>> arrived;
+    std::function<bool()> deliveryGate;
 };
 
 // The room service of a device (every App of the game has one).

@@ -140,7 +140,8 @@ struct WebSocketConnection::State {
     std::optional<ssl::context> tls;
     std::shared_ptr<Link> link;
     std::string token;
-    enum class Request { none, create, join, rejoin } pending = Request::none;
+    // resume: a place kept from an earlier run of this device, asked back at welcome
+    enum class Request { none, create, join, rejoin, resume } pending = Request::none;
     std::string pendingText;  // the create or join sent, to send again where a redirect points
     int redirects = 0;
     bool welcomed = false;
@@ -181,6 +182,10 @@ struct WebSocketConnection::State {
     };
     std::deque<SentEvent> unconfirmed;
     int actor = 0;  // this connection's number in its room
+
+    // [A place kept from an earlier run]
+    std::optional<KeptPlace> askedBack;
+    bool replayWhole = true;
 };
 
 WebSocketConnection::WebSocketConnection(Multiplayer& roomService, wire::ServerAddress server, TlsSettings tls)
@@ -201,6 +206,24 @@ WebSocketConnection::~WebSocketConnection() {
 const std::string& WebSocketConnection::token() const { return state->token; }
 
 int WebSocketConnection::reconnectAttempts() const { return state->attempts; }
+
+void WebSocketConnection::takePlaceBack(KeptPlace place) {
+    state->pending = State::Request::resume;
+    state->redirects = 0;
+    // As after a join: the relay does not say the room's time-to-live.
+    state->playerTtl = std::chrono::milliseconds(assumedPlayerTtlMs);
+    state->lastSeq = place.lastSeq;
+    state->askedBack = std::move(place);
+}
+
+std::optional<KeptPlace> WebSocketConnection::keptPlace() const {
+    if (state->room.empty() || state->placeToken.empty()) return std::nullopt;
+    return KeptPlace{state->room, state->placeToken, state->lastSeq};
+}
+
+bool WebSocketConnection::replaying() const { return state->pending == State::Request::resume || state->replayLeft > 0; }
+
+bool WebSocketConnection::replayWhole() const { return state->replayWhole; }
 
 void WebSocketConnection::setReconnectWaits(ReconnectSchedule::Duration first, ReconnectSchedule::Duration longest) {
     state->schedule.firstWait = first;
@@ -400,6 +423,13 @@ void WebSocketConnection::handle(const std::string& text) {
                            // A relay of the first version replays nothing and knows no such field.
                            if (state->protocol >= 2) rejoin.lastSeq = state->lastSeq;
                            sendNow(wire::encode(rejoin));
+                       } else if (state->pending == State::Request::resume) {
+                           // Connected, and asking for the place at once; again, unnoticed, where a redirect
+                           // pointed.
+                           if (state->redirects == 0) service.receiveConnectedToMaster();
+                           wire::RejoinRoom rejoin{state->askedBack->room, state->askedBack->token, std::nullopt};
+                           if (state->protocol >= 2) rejoin.lastSeq = state->lastSeq;
+                           sendNow(wire::encode(rejoin));
                        } else if (state->pending != State::Request::none) {
                            // Here because a redirect pointed here: the request goes again, unnoticed.
                            sendNow(state->pendingText);
@@ -441,13 +471,24 @@ void WebSocketConnection::handle(const std::string& text) {
                            if (state->replayLeft == 0) finishReplay();
                            return;
                        }
-                       // Earlier events of the room are not this client's: what comes next is.
-                       state->lastSeq = joined.events ? joined.events->seq : 0;
+                       const bool resumed = answered == State::Request::resume;
+                       if (resumed) {
+                           // The replay of what came after the number asked from follows.
+                           state->replayLeft = joined.events ? joined.events->replayed : 0;
+                           state->replayUpTo = joined.events ? joined.events->seq : state->lastSeq;
+                           state->replayWhole = joined.events && joined.events->replayComplete;
+                           service.note("Took the place in room " + joined.room + " back from an earlier run; " +
+                                        std::to_string(state->replayLeft) + " events of the match follow");
+                       } else {
+                           // Earlier events of the room are not this client's: what comes next is.
+                           state->lastSeq = joined.events ? joined.events->seq : 0;
+                       }
                        state->someoneLeftForGood = false;
                        state->placeToken = state->token;
                        if (answered == State::Request::create) service.receiveRoomCreated(std::move(joined.room), std::move(members));
                        else service.receiveRoomJoined(std::move(joined.room), std::move(members));
                        if (!joined.screen.empty()) service.receiveScreenLoad(std::move(joined.screen));
+                       if (resumed && state->replayLeft == 0) finishReplay();
                    },
                    [&](wire::Entered& entered) {
                        service.receiveMemberEntered(Member{entered.actor, std::move(entered.nickname), false, false, false});
@@ -527,7 +568,8 @@ void WebSocketConnection::follow(const std::string& request, const std::string& 
     const auto next = wire::parseServerAddress(target);
     const bool expected = (request == "create" && state->pending == State::Request::create) ||
                           (request == "join" && state->pending == State::Request::join) ||
-                          (request == "rejoin" && state->pending == State::Request::rejoin);
+                          (request == "rejoin" && state->pending == State::Request::rejoin) ||
+                          (request == "rejoin" && state->pending == State::Request::resume);
     // A redirect never takes an encrypted connection into the clear.
     const bool downgrade = next && url.secure && !next->secure;
     if (!next || !expected || downgrade || ++state->redirects > maxRedirects) {
@@ -536,7 +578,8 @@ void WebSocketConnection::follow(const std::string& request, const std::string& 
         const State::Request failed = std::exchange(state->pending, State::Request::none);
         state->pendingText.clear();
         if (failed == State::Request::create) service.receiveCreateRoomFailed(errorInvalidRequest, "Redirected too often");
-        if (failed == State::Request::join) service.receiveJoinRoomFailed(errorInvalidRequest, "Redirected too often");
+        if (failed == State::Request::join || failed == State::Request::resume)
+            service.receiveJoinRoomFailed(errorInvalidRequest, "Redirected too often");
         return;
     }
     service.note("The room server sent the " + request + " to " + next->url());

@@ -28,9 +28,15 @@
 // on for seconds only (ReconnectSchedule::serverGoneAfter): a relay that restarts in that time refuses the
 // rejoin with 32758, and the connection ends with serverRestarted; one that stays away ends it with
 // serverGone.
+//
+// A place can also be taken back by a connection of a later run of this device (a process that ended and
+// started again): told the kept place before it connects, the connection rejoins with its token at welcome
+// instead of waiting to be asked, and the room service hears a joined room (with the replay) or a failed join.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "net/Reconnect.h"
@@ -41,6 +47,16 @@
 namespace net {
 
 class Multiplayer;
+
+// A place in a room as a later run needs it to take the place back: the room, the token the place answers
+// to (a secret, never to be shown) and the number of the last event received there.
+struct KeptPlace {
+    std::string room;
+    std::string token;
+    std::int64_t lastSeq = 0;
+
+    bool operator==(const KeptPlace&) const = default;
+};
 
 struct TlsSettings {
     // A PEM file of certificate authorities trusted besides the system's store (a private relay's); empty:
@@ -77,6 +93,17 @@ public:
     const wire::ServerAddress& server() const { return url; }
     // Attempts made since the last drop; 0 while connected.
     int reconnectAttempts() const;
+
+    // [A place kept from an earlier run] Before connect: take this place back rather than wait for a
+    // create or a join. The relay replays the room's kept events after `place.lastSeq` (0: all since the
+    // host's last screen load, what a run that starts afresh needs to rebuild the match).
+    void takePlaceBack(KeptPlace place);
+    // The place this connection holds, also while taking it back after a drop; none outside a room.
+    std::optional<KeptPlace> keptPlace() const;
+    // After takePlaceBack: the replay is still to come, or it has all been received.
+    bool replaying() const;
+    // After takePlaceBack: the relay still kept every event asked for.
+    bool replayWhole() const;
 
 private:
     struct Link;

@@ -118,8 +118,16 @@ Outcome RoomDirectory::joinRoom(ConnectionId connection, const wire::JoinRoom& r
     if (client->room) return invalid("already in a room; leave it first");
     Room* room = liveRoom(RoomKey{client->version, request.room}, now);
     if (!room) return noSuchRoom();
-    if (room->members.size() >= static_cast<std::size_t>(room->maxPlayers))
-        return Refusal{wire::errorRoomFull, "the room is full"};
+    if (room->members.size() >= static_cast<std::size_t>(room->maxPlayers)) {
+        // A place kept for a member who dropped frees up when it runs out: the one who waits is told when.
+        std::optional<TimePoint> soonest;
+        for (const Member& member : room->members)
+            if (!member.connection && (!soonest || member.inactiveUntil < *soonest)) soonest = member.inactiveUntil;
+        if (!soonest) return Refusal{wire::errorRoomFull, "the room is full"};
+        const auto left = std::chrono::ceil<std::chrono::seconds>(std::max(*soonest - now, TimePoint::duration::zero()));
+        return Refusal{wire::errorRoomFull,
+                       "the room is full: a player's place is kept for " + std::to_string(left.count()) + " s"};
+    }
 
     const bool hostAbsent = hostRoleFree(*room);
     room->members.push_back(

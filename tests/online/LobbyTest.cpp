@@ -164,7 +164,7 @@ TEST_F(Lobby, JoinFailuresAreToldInTheStatusLineOverTheCodeEntry) {
     third.screen.shown("JoinGameInput").getComponent<engine::TextInput>()->setText(code);
     third.screen.tap("ReadyButton");
     waitFor({&host, &guest, &third}, [&] { return third.screen.text("LobbyStatus") != "Joining..."; }, "the answer");
-    EXPECT_EQ(third.screen.text("LobbyStatus"), "Failed to join game. Please try again.") << "a third device";
+    EXPECT_EQ(third.screen.text("LobbyStatus"), "Failed to join game (the room is full). Please try again.") << "a third device";
 }
 
 TEST_F(Lobby, BackStepsOutOneViewAtATime) {

@@ -107,6 +107,56 @@ TEST_F(RoomConnection, RoomFailuresCarryTheRelaysCodes) {
     EXPECT_EQ(third.reports.createFailures.back(), net::errorRoomNameTaken);
 }
 
+// A device that ended mid-match and started again: a fresh connection told the kept place takes it back at
+// welcome, with the replay of the whole match since the host's screen load, its own events to all included.
+TEST_F(RoomConnection, AFreshConnectionTakesAKeptPlaceBackWithTheWholeMatchReplayed) {
+    Device host(relay.url(), "Ada");
+    std::optional<net::KeptPlace> kept;
+    {
+        Device guest(relay.url(), "Bo");
+        meet(host, guest);
+        host.service().loadScreen("Table");
+        ASSERT_TRUE(test::stepUntil({&host.app, &guest.app}, [&] { return guest.app.activeScreenName() == "Table"; }));
+        host.service().raiseEvent(1, std::vector<std::string>{"SA", "H10"}, net::Receivers::all);
+        ASSERT_TRUE(test::stepUntil({&host.app, &guest.app}, [&] { return guest.reports.events.size() == 1; }));
+        guest.service().raiseEvent(3, std::int32_t{7}, net::Receivers::all);
+        guest.service().raiseEvent(6, std::monostate{}, net::Receivers::others);
+        ASSERT_TRUE(test::stepUntil({&host.app, &guest.app}, [&] {
+            return guest.reports.events.size() == 2 && host.reports.events.size() == 3;
+        }));
+        kept = guest.connection->keptPlace();
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->room, "ABCD");
+        EXPECT_EQ(kept->lastSeq, 2) << "the last number this device received";
+    }  // the run ends without a word: the room keeps the place
+    ASSERT_TRUE(test::stepUntil({&host.app}, [&] { return !host.reports.away.empty(); }));
+
+    Device back(relay.url(), "Bo", {}, net::KeptPlace{kept->room, kept->token, 0});
+    EXPECT_TRUE(back.connection->replaying());
+    ASSERT_TRUE(test::stepUntil({&host.app, &back.app}, [&] {
+        return back.app.activeScreenName() == "Table" && back.reports.events.size() == 2 && !host.reports.returned.empty();
+    }));
+    EXPECT_EQ(back.reports.connected, 1);
+    EXPECT_EQ(back.reports.joined, 1);
+    EXPECT_FALSE(back.connection->replaying());
+    EXPECT_TRUE(back.connection->replayWhole());
+    EXPECT_EQ(back.service().localMember()->number, 2);
+    EXPECT_EQ(back.reports.events.at(0).code * 10 + back.reports.events.at(0).sender, 11);
+    EXPECT_EQ(back.reports.events.at(1).code * 10 + back.reports.events.at(1).sender, 32) << "its own, to all";
+    const auto now = back.connection->keptPlace();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->lastSeq, 3) << "the room's last number, its own event to the others included";
+    EXPECT_NE(now->token, kept->token) << "the place answers to the new connection";
+
+    // The old token is of no place any more: taking it back is a failed join, on a connection that stays.
+    Device stale(relay.url(), "Bo", {}, kept);
+    ASSERT_TRUE(test::stepUntil({&stale.app}, [&] { return !stale.reports.joinFailures.empty(); }));
+    EXPECT_EQ(stale.reports.joinFailures.at(0), net::errorGameDoesNotExist);
+    EXPECT_EQ(stale.reports.connected, 1);
+    EXPECT_FALSE(stale.connection->replaying());
+    EXPECT_FALSE(stale.connection->keptPlace());
+}
+
 TEST_F(RoomConnection, LeavingKeepsTheConnectionAndReportsTheMasterServerAgain) {
     Device host(relay.url(), "Ada");
     Device guest(relay.url(), "Bo");

@@ -2,6 +2,7 @@
 // A device of the room service alone, without the game's screens: its App, its room service connected to a
 // relay, and every report the service gives, recorded in order.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,12 @@ struct Reports : net::RoomListener {
     }
 };
 
-// A device with its room service, its reports and a connection to the relay.
+// A device with its room service, its reports and a connection to the relay; with `place`, one of a later run
+// that takes that place back.
 struct Device {
-    Device(const std::string& url, const std::string& nickname, net::TlsSettings tls = {}) : app(quietOptions()) {
+    Device(const std::string& url, const std::string& nickname, net::TlsSettings tls = {},
+           std::optional<net::KeptPlace> place = std::nullopt)
+        : app(quietOptions()) {
         app.provide<net::Multiplayer>(std::make_shared<net::Multiplayer>(app));
         app.registerScreen("Lobby", [](engine::App&, engine::Node&) {});
         app.registerScreen("Table", [](engine::App&, engine::Node&) {});
@@ -68,6 +72,7 @@ struct Device {
         service().setAutomaticallySyncScreen(true);
         service().setNickname(nickname);
         connection = &connectTo(app, url, std::move(tls));
+        if (place) connection->takePlaceBack(std::move(*place));
         service().connectUsingSettings();
     }
     ~Device() { service().removeListener(reports); }
