@@ -19,7 +19,7 @@
 //
 // [SECTION] fields, in the order the layout and the rules speak of them
 // [SECTION] round cycle (GameRound.cpp), turns (GameTurns.cpp), scoring and statistics (GameScoring.cpp),
-//           events (GameEvents.cpp)
+//           events (GameEvents.cpp), the deal of an online round (GameDeal.cpp)
 
 #include <cstdint>
 #include <optional>
