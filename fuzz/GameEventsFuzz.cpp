@@ -25,8 +25,8 @@
 // Left out on purpose, because no check on a device can tell them from the real thing: a dealer or
 // placement invented in the host's name, a placement invented in the guest's name, a well-formed deal
 // commitment invented in either's name, and events of one round replayed into a later one (the events carry
-// no round number). Each device draws its deal secrets from a generator seeded by the input, so an input
-// replays exactly.
+// no round number). Each device draws its deal secrets from its seed (TableDriver), so an input replays
+// exactly.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -42,7 +42,6 @@
 #include <string>
 #include <vector>
 
-#include "SeededSecrets.h"
 #include "TableDriver.h"
 #include "cards/Deck.h"
 #include "engine/App.h"
@@ -221,8 +220,6 @@ public:
             return g != nullptr ? g->roundNumber : -1;
         };
         beforeAbort = [this] { traceLogs(); };
-        for (const int seat : {hostSeat, guestSeat})
-            tables[seat].app().provide<match::DealSecretSource>(std::make_shared<test::SeededSecrets>(seed * 2 + seat));
         room.join(hostSeat, net::multiplayer(tables[hostSeat].app()), "Ada");
         room.join(guestSeat, net::multiplayer(tables[guestSeat].app()), "Bea");
         net::multiplayer(tables[hostSeat].app()).loadScreen(screens::gameScreen);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "RecordingConnection.h"
-#include "SeededSecrets.h"
+#include "tests/support/SeededSecrets.h"
 #include "TableDriver.h"
 #include "cards/Deck.h"
 #include "cards/Sha256.h"

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "SeededSecrets.h"
 #include "cards/Sha256.h"
+#include "engine/App.h"
+#include "tests/support/SeededSecrets.h"
 
 namespace {
 
@@ -124,6 +125,23 @@ TEST(DealExchange, EachDeviceTakesItsStepsOnceInTurn) {
     guest.takeReveal(1, {"1", cards::hexOf(hostSecret)});
     EXPECT_TRUE(guest.complete());
     EXPECT_FALSE(guest.deckDue()) << "only the host sends the deck";
+}
+
+// [Secrets] The other device must not foretell a secret, so it does not follow the device's seeded random
+// source: two devices seeded alike draw different secrets, and so does one device twice. A device given a
+// source of its own (a tool that replays a match) draws from that.
+TEST(DealExchange, SecretsComeFromTheEntropySourceUnlessTheDeviceHasOneOfItsOwn) {
+    engine::AppOptions options;
+    options.seed = 4;
+    options.logToStandardError = false;
+    engine::App first(options);
+    engine::App second(options);
+    const cards::DealSecret drawn = match::drawDealSecret(first);
+    EXPECT_NE(drawn, match::drawDealSecret(second));
+    EXPECT_NE(drawn, match::drawDealSecret(first));
+
+    first.provide<match::DealSecretSource>(std::make_shared<test::SeededSecrets>(9));
+    EXPECT_EQ(match::drawDealSecret(first), test::secretFor(9));
 }
 
 }  // namespace
