@@ -1,5 +1,7 @@
 #include "cards/Deck.h"
 
+#include "cards/Sha256.h"
+
 namespace cards {
 
 std::vector<std::string> Deck::GenerateDeck() {
@@ -13,6 +15,24 @@ std::vector<std::string> Deck::GenerateDeck() {
         }
     }
     return deck;
+}
+
+std::vector<std::string> Deck::SeededDeck(std::uint64_t seed) {
+    std::vector<std::string> deck = GenerateDeck();
+    engine::Random random(seed);
+    Shuffle(deck, random);
+    return deck;
+}
+
+std::uint64_t Deck::SeedOfSecrets(const DealSecret& player1, const DealSecret& player2) {
+    Sha256 hash;
+    hash.add("Pellandry deal seed");
+    hash.add(player1);
+    hash.add(player2);
+    const Digest digest = hash.finish();
+    std::uint64_t seed = 0;
+    for (std::size_t i = 0; i < 8; ++i) seed = seed << 8 | digest[i];
+    return seed;
 }
 
 }  // namespace cards

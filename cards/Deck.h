@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@
 #include "engine/Random.h"
 
 namespace cards {
+
+// A player's secret for the deal of an online round (docs/protocol.md, "The deal").
+using DealSecret = std::array<std::uint8_t, 32>;
 
 class Deck final : public engine::Behaviour<Deck> {
 public:
@@ -56,6 +60,15 @@ public:
         engine::Random random = engine::Random::fromEntropy();
         Shuffle(std::span<T>(list), random);
     }
+
+    // [The deck of an online round] The generated deck, shuffled as above by a generator made from `seed`
+    // (engine::Random: SplitMix64 spreads the seed over the four words of xoshiro256**, and a draw from
+    // [0, n - 1] drops raw values below 2^64 mod n). The same seed gives the same order on every device.
+    static std::vector<std::string> SeededDeck(std::uint64_t seed);
+    // The seed of an online round's deck: the first 8 bytes, read big-endian, of the SHA-256 of the text
+    // "Pellandry deal seed", then player 1's secret, then player 2's. The order is fixed, and each secret
+    // was committed to before the other was known, so neither player's choice decides the seed.
+    static std::uint64_t SeedOfSecrets(const DealSecret& player1, const DealSecret& player2);
 };
 
 }  // namespace cards

@@ -7,7 +7,8 @@
 // bring: an event handed over again (a duplicate, or a replay later in the same round), an event handed to
 // a device it was not meant for (its own next-round event, the restart request at the guest), an event of
 // a member in a role it does not have (a deck or dealer from the guest, a refusal from the guest), payloads
-// of the wrong type or range, codes outside 1 to 6, and senders that are no member.
+// of the wrong type or range, codes outside 1 to 8, senders that are no member, and decks and deal secrets
+// that break the exchange of the online deal.
 //
 // The input's steps start some well-played placements into the match, and the match is played on well after
 // them, so that what they did has to hold up later too.
@@ -17,11 +18,15 @@
 // both show the same cells filled with the same cards, the same player to move, the same stacks, and the
 // turn that the placements imply; only the host shows the restart question, only the guest waits for its
 // answer. When the guest leaves (confirming a card in the same frame), the host comes to show every card
-// the guest showed. A violation aborts.
+// the guest showed. A device that refuses a deal (a deck that is not the shuffle of both secrets, a secret
+// that does not open its commitment) deals nothing more and says why; the input ends there. A violation
+// aborts.
 //
-// Left out on purpose, because no check on a device can tell them from the real thing: a valid deck,
-// dealer or placement invented in the host's name, a placement invented in the guest's name, and events of
-// one round replayed into a later one (the events carry no round number).
+// Left out on purpose, because no check on a device can tell them from the real thing: a dealer or
+// placement invented in the host's name, a placement invented in the guest's name, a well-formed deal
+// commitment invented in either's name, and events of one round replayed into a later one (the events carry
+// no round number). Each device draws its deal secrets from its seed (TableDriver), so an input replays
+// exactly.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -303,12 +308,12 @@ public:
     // An event that no real sender of that name could have sent in that form.
     void forge(FuzzedDataProvider& data, int seat) {
         if (seat == guestSeat && room.guestGone()) return;
-        static constexpr std::uint8_t codes[] = {1, 2, 3, 4, 5, 6, 0, 7, 200};
+        static constexpr std::uint8_t codes[] = {1, 2, 3, 4, 5, 6, 0, 7, 8, 9, 200};
         const std::uint8_t code = data.PickValueInArray(codes);
         static constexpr int senders[] = {1, 2, 9, -1, 0};
         const int sender = data.PickValueInArray(senders);
         net::EventPayload content;
-        switch (data.ConsumeIntegralInRange<int>(0, 5)) {
+        switch (data.ConsumeIntegralInRange<int>(0, 6)) {
             case 0: break;
             case 1: content = data.ConsumeIntegralInRange<std::int32_t>(-2, 27); break;
             case 2: content = data.ConsumeIntegral<std::int32_t>(); break;
@@ -321,6 +326,17 @@ public:
                 break;
             }
             case 5: content = std::vector<std::string>{data.ConsumeRandomLengthString(8)}; break;
+            case 6: {
+                // A deal commitment or secret in form, for one of the first rounds: random digits.
+                std::vector<std::string> texts{std::to_string(data.ConsumeIntegralInRange<int>(1, 3))};
+                for (int n = data.ConsumeIntegralInRange<int>(1, 2); n > 0; --n) {
+                    std::string digits;
+                    for (int i = 0; i < 64; ++i) digits += "0123456789abcdef"[data.ConsumeIntegralInRange<int>(0, 15)];
+                    texts.push_back(std::move(digits));
+                }
+                content = std::move(texts);
+                break;
+            }
         }
         if (!undetectable(code, content, sender)) {
             trace(std::string("  forge to ") + seatName(seat) + ": event " + std::to_string(code) + " " +
@@ -335,7 +351,7 @@ public:
     // did must not leave the devices apart later either.
     void playOn(int placements) {
         for (int turn = 0; turn < placements; ++turn) {
-            if (!settle()) return;
+            if (stopped() || !settle()) return;
             check();
             match::Game* host = game(hostSeat);
             match::Game* guest = game(guestSeat);
@@ -367,10 +383,18 @@ public:
         }
     }
 
+    // A device refused a deal: the match stopped there, and the input ends.
+    bool stopped() {
+        for (const int seat : {hostSeat, guestSeat})
+            if (match::Game* g = game(seat); g != nullptr && g->dealRefused()) return true;
+        return false;
+    }
+
     // [The invariant]
     void check() {
         for (int seat = 0; seat < 2; ++seat)
             if (match::Game* g = game(seat)) checkOneDevice(*g, seat);
+        if (stopped()) return;
         checkBothDevices();
         // Only the host is asked to restart, and only the guest waits for the answer.
         if (!room.guestGone() && game(guestSeat) != nullptr && tables[guestSeat].isShown("ConfirmRestartDialog"))
@@ -419,10 +443,10 @@ private:
         const auto* number = std::get_if<std::int32_t>(&content);
         const auto* texts = std::get_if<std::vector<std::string>>(&content);
         switch (code) {
-            case EventHandler::SendDeckEventCode:
-                if (sender != 1 || texts == nullptr || texts->size() != 52) return false;
-                return std::set<std::string>(texts->begin(), texts->end()).size() == 52 &&
-                       std::all_of(texts->begin(), texts->end(), [](const std::string& c) { return c != "S1"; });
+            case EventHandler::SendDealCommitmentEventCode:
+                // Taken in the player's name if it comes first; then the real one is the one refused.
+                // (The guest's names the host's commitment, which random digits never do.)
+                return sender == 1 && texts != nullptr && texts->size() == 2 && texts->at(1).size() == 64;
             case EventHandler::SendDealerEventCode: return sender == 1 && number != nullptr && (*number == 1 || *number == 2);
             case EventHandler::SendSwitchPlayerEventCode: return number != nullptr && *number >= 0 && *number < 25;
             default: return false;
@@ -455,6 +479,11 @@ private:
     void checkOneDevice(match::Game& g, int seat) {
         const std::string who = seat == hostSeat ? "host" : "guest";
         if (g.player1CardList.size() > 12 || g.player2CardList.size() > 12) violation(who + ": a stack holds more than 12 cards");
+        if (g.dealRefused()) {
+            if (!tables[seat].isShown("OpponentDisconnectedPanel") || tables[seat].isShown("WaitingPanel"))
+                violation(who + ": a refused deal without its notice");
+            if (g.dealInProgress()) violation(who + ": deals after refusing the deal");
+        }
         if (!g.roundInPlay() || g.dealInProgress()) return;
         std::set<std::string> seen;
         int filled = 0;
@@ -619,6 +648,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             }
         }
         match.check();
+        if (match.stopped()) {
+            trace("a device refused a deal: the match stops there");
+            return 0;
+        }
     }
     match.playOn(12);
     return 0;

@@ -38,4 +38,12 @@ void EventHandler::SendNextRoundEvent(engine::App& app) {
     send(app, "Sending start next round event", SendNextRoundEventCode, std::monostate{}, net::Receivers::others);
 }
 
+void EventHandler::SendDealCommitmentEvent(engine::App& app, const std::vector<std::string>& commitment) {
+    send(app, "Sending deal commitment event", SendDealCommitmentEventCode, commitment, net::Receivers::all);
+}
+
+void EventHandler::SendDealRevealEvent(engine::App& app, const std::vector<std::string>& reveal) {
+    send(app, "Sending deal reveal event", SendDealRevealEventCode, reveal, net::Receivers::all);
+}
+
 }  // namespace match

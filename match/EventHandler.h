@@ -1,5 +1,6 @@
 #pragma once
-// EventHandler: sends the six game events of a match through the device's room service.
+// EventHandler: sends the game events of a match through the device's room service: the six of every
+// match, and the two of an online round's deal (the commitments and secrets of match/DealExchange.h).
 // It keeps no state; each send writes its log line first.
 
 #include <cstdint>
@@ -20,6 +21,8 @@ public:
     static constexpr std::uint8_t SendRequestRestartGameEventCode = 4;  // none; to the host
     static constexpr std::uint8_t SendRestartDeniedGameEventCode = 5;   // none; to the others
     static constexpr std::uint8_t SendNextRoundEventCode = 6;           // none; to the others
+    static constexpr std::uint8_t SendDealCommitmentEventCode = 7;  // the round and a commitment (online); to all
+    static constexpr std::uint8_t SendDealRevealEventCode = 8;      // the round and a secret (online); to all
 
     static void SendDeckEvent(engine::App& app, const std::vector<std::string>& deck);
     static void SendDealerEvent(engine::App& app, std::int32_t dealer);
@@ -27,6 +30,8 @@ public:
     static void SendRequestRestartGameEvent(engine::App& app);
     static void SendRestartDeniedGameEvent(engine::App& app);
     static void SendNextRoundEvent(engine::App& app);
+    static void SendDealCommitmentEvent(engine::App& app, const std::vector<std::string>& commitment);
+    static void SendDealRevealEvent(engine::App& app, const std::vector<std::string>& reveal);
 };
 
 }  // namespace match

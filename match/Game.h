@@ -12,9 +12,14 @@
 // A placement of the other device that arrives while this device is still dealing (the other device
 // finished its deal first) is not refused: it waits, with its sender, until the deal is done.
 //
+// Online, the deck of each round is fixed by both devices together (match/DealExchange.h): the host sends
+// the deck only once both players have revealed their secrets, and every device deals only the shuffle of
+// those secrets. A deck or a secret that breaks the exchange stops the match here, with a notice: it
+// cannot go on fairly. A local game deals from the device's own random source, as it always has.
+//
 // [SECTION] fields, in the order the layout and the rules speak of them
 // [SECTION] round cycle (GameRound.cpp), turns (GameTurns.cpp), scoring and statistics (GameScoring.cpp),
-//           events (GameEvents.cpp)
+//           events (GameEvents.cpp), the deal of an online round (GameDeal.cpp)
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +28,7 @@
 
 #include "engine/Component.h"
 #include "engine/Task.h"
+#include "match/DealExchange.h"
 #include "net/GameEvent.h"
 #include "net/RoomListener.h"
 
@@ -165,6 +171,10 @@ public:
     std::int32_t dealerOfRound() const { return roundDealer; }
     // A card is travelling to its cell (the computer's or the other device's move).
     bool cardInMotion() const { return movingCards > 0; }
+    // This device refused a deal of the other's (online): the match stopped here.
+    bool dealRefused() const { return refusedDeal; }
+    // The exchange that fixes the deck of the next deal (online).
+    const DealExchange& dealExchange() const { return exchange; }
 
 protected:
     void onStart() override;
@@ -202,6 +212,18 @@ private:
     // serverRestarted).
     void roomServerEnded(net::DisconnectCause cause);
 
+    // [The deal of an online round] (GameDeal.cpp)
+    // The host's commitment, as it starts the round.
+    void commitToTheDeal();
+    // Takes a commitment or a secret; why it is ignored is returned, as rejectionOf does.
+    std::optional<std::string> takeDealEvent(std::uint8_t code, const net::Member& sender,
+                                             const std::vector<std::string>& texts);
+    // This device's next step of the exchange, if the events so far call for one.
+    void advanceDeal();
+    // Whether the deck may be dealt here; a deck that breaks the exchange stops the match.
+    bool acceptDeck(const std::vector<std::string>& deck, std::int32_t senderId);
+    void refuseDeal(std::uint8_t code, std::int32_t senderId, const std::string& reason);
+
     Placement placement = Placement::none;
     std::int32_t player1Member = 1;
     bool winClaimable = false;
@@ -213,6 +235,8 @@ private:
     int movingCards = 0;
     std::vector<HeldEvent> heldEvents;
     std::vector<std::string> dealtDeck;  // the deck of the last deal started here
+    DealExchange exchange;               // of the next deal, online
+    bool refusedDeal = false;
 };
 
 // The integer a score label shows; 0 for an empty or unreadable label.

@@ -55,6 +55,12 @@ std::optional<std::string> Game::rejectionOf(std::uint8_t code, const net::Event
             if (inPlay && placementsHandled < 2 * 12) return "the round in play is not finished";
             // A fresh shuffle each round: the same 52 codes in the same order again are a replay.
             if (*deck == dealtDeck) return "the deck of the last deal, again";
+            if (!local) {
+                if (refusedDeal) return "the match stopped at a refused deal";
+                // Out of turn it is ignored; in turn but not the shuffle of both secrets, actOnEvent refuses it.
+                const DealVerdict verdict = exchange.judgeDeck(*deck);
+                if (verdict.kind == DealVerdict::Kind::ignored) return verdict.reason;
+            }
             return std::nullopt;
         }
         case EventHandler::SendDealerEventCode: {
@@ -106,6 +112,12 @@ std::optional<std::string> Game::rejectionOf(std::uint8_t code, const net::Event
             // It goes to the other device: handed back to its sender it is no sign of the opponent.
             if (!local && sender->isLocal) return "this device's own next-round event";
             return std::nullopt;
+        case EventHandler::SendDealCommitmentEventCode:
+        case EventHandler::SendDealRevealEventCode:
+            if (payloadAs<std::vector<std::string>>(content) == nullptr) return "the payload is not a list of texts";
+            if (local) return "a local game deals without an exchange";
+            if (refusedDeal) return "the match stopped at a refused deal";
+            return std::nullopt;  // the exchange judges the rest
         default:
             return std::nullopt;  // the room service's own codes: ignored below
     }
@@ -126,7 +138,7 @@ void Game::ProcessOnEvent(std::uint8_t eventCode, const net::EventPayload& conte
     if (senderId == net::noSender) return;
     log.line("sender: " + std::to_string(senderId));
 
-    if (eventCode < EventHandler::SendDeckEventCode || eventCode > EventHandler::SendNextRoundEventCode) return;
+    if (eventCode < EventHandler::SendDeckEventCode || eventCode > EventHandler::SendDealRevealEventCode) return;
     if (waitsForTheDeal(eventCode, content, sender)) {
         if (heldEvents.size() >= maxHeldEvents) {
             log.warning("Ignored game event " + std::to_string(eventCode) + " from sender " + std::to_string(senderId) +
@@ -154,15 +166,16 @@ void Game::handleHeldEvents() {
 void Game::actOnEvent(std::uint8_t eventCode, const net::EventPayload& content, std::int32_t senderId,
                       const net::Member* sender) {
     engine::Log& log = app().log();
-    if (const auto reason = rejectionOf(eventCode, content, sender)) {
+    const auto ignore = [&](const std::string& reason) {
         log.warning("Ignored game event " + std::to_string(eventCode) + " from sender " + std::to_string(senderId) +
-                    ": " + *reason);
-        return;
-    }
+                    ": " + reason);
+    };
+    if (const auto reason = rejectionOf(eventCode, content, sender)) return ignore(*reason);
 
     switch (eventCode) {
         case EventHandler::SendDeckEventCode:
             log.line("Received deck event");
+            if (!acceptDeck(std::get<std::vector<std::string>>(content), senderId)) break;
             dealtDeck = std::get<std::vector<std::string>>(content);
             startTask(Deal(dealtDeck));
             break;
@@ -189,6 +202,13 @@ void Game::actOnEvent(std::uint8_t eventCode, const net::EventPayload& content, 
             log.line("Received opponent ready event");
             opponentReady = true;
             if (inPlay) earlyOpponentReady = true;  // sent for the round after the one still in play here
+            break;
+        case EventHandler::SendDealCommitmentEventCode:
+        case EventHandler::SendDealRevealEventCode:
+            log.line(eventCode == EventHandler::SendDealCommitmentEventCode ? "Received deal commitment event"
+                                                                            : "Received deal reveal event");
+            if (const auto reason = takeDealEvent(eventCode, *sender, std::get<std::vector<std::string>>(content)))
+                ignore(*reason);
             break;
         default: break;
     }

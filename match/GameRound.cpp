@@ -55,6 +55,7 @@ bool Game::isHost() const {
 std::int32_t Game::playerOf(const net::Member& member) const { return member.number == player1Member ? 1 : 2; }
 
 void Game::PlayCards() {
+    if (refusedDeal) return;  // the match stopped at a deal that was not fair
     ++roundNumber;
     services::analytics(app()).levelStart(roundNumber);
 
@@ -65,12 +66,13 @@ void Game::PlayCards() {
     if (isOnline() && !opponentReady && waitingPanel != nullptr) waitingPanel->setActive(true);
 
     EventHandler::SendNextRoundEvent(app());
-    if (isHost()) {
-        SetDealer();
-        std::vector<std::string> deck = cards::Deck::GenerateDeck();
-        cards::Deck::Shuffle(deck, app().random());
-        EventHandler::SendDeckEvent(app(), deck);
-    }
+    if (!isHost()) return;
+    SetDealer();
+    // Online, the deck follows once both players have revealed their secrets (GameDeal.cpp).
+    if (isOnline()) return commitToTheDeal();
+    std::vector<std::string> deck = cards::Deck::GenerateDeck();
+    cards::Deck::Shuffle(deck, app().random());
+    EventHandler::SendDeckEvent(app(), deck);
 }
 
 void Game::resetHandsAndBoard() {

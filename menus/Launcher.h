@@ -52,7 +52,9 @@ public:
     std::string roomName;
     bool isInCreateRoomMenu = false;
     bool isInJoinRoomMenu = false;
-    std::string gameVersion = "1";
+    // Rooms are kept apart by it: "2" deals online rounds by the exchange of docs/protocol.md ("The deal"),
+    // which a device of "1" does not take part in, so the two never meet in a room.
+    std::string gameVersion = "2";
     std::uint8_t maxPlayersPerRoom = 2;
 
     // Room settings of a created room: a dropped player keeps its place five minutes, an empty room one.

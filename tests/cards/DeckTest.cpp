@@ -91,5 +91,30 @@ TEST(Deck, ShuffleWithoutAGeneratorDiffersFromOneCallToTheNext) {
     EXPECT_NE(first, second);
 }
 
+// [Online deck] The seed of two secrets and its deck, as docs/protocol.md works them out: another client
+// that follows the page deals the same cards. The order of the secrets counts, and so does each byte.
+TEST(Deck, TheSeedOfTwoSecretsAndItsDeckAreTheDocumentedOnes) {
+    DealSecret first{};
+    DealSecret second{};
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        first[i] = static_cast<std::uint8_t>(i);
+        second[i] = static_cast<std::uint8_t>(32 + i);
+    }
+    const std::uint64_t seed = Deck::SeedOfSecrets(first, second);
+    EXPECT_EQ(seed, 0x54e06e7ad709371eULL);
+    const std::vector<std::string> deck = Deck::SeededDeck(seed);
+    std::string line;
+    for (const std::string& code : deck) line += (line.empty() ? "" : " ") + code;
+    EXPECT_EQ(line,
+              "S6 D9 C9 DJ CK C2 H6 H2 S2 C8 SQ DQ D3 D6 S5 H4 H9 C10 C7 D5 HA CA S3 C6 HJ HQ D2 SA D7 SJ D8 S9 CQ S4 "
+              "S10 C3 C4 H5 S7 SK H8 D10 H3 DK D4 DA HK H10 C5 S8 H7 CJ");
+
+    EXPECT_NE(Deck::SeedOfSecrets(second, first), seed);
+    DealSecret changed = second;
+    changed[31] ^= 1;
+    EXPECT_NE(Deck::SeedOfSecrets(first, changed), seed);
+    EXPECT_EQ(Deck::SeededDeck(seed), deck) << "the same seed deals the same deck";
+}
+
 }  // namespace
 }  // namespace cards

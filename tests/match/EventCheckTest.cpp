@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "DealByHand.h"
 #include "RecordingConnection.h"
 #include "TableDriver.h"
 #include "cards/Deck.h"
@@ -33,13 +34,17 @@ struct GuestTable {
         cards::Deck::Shuffle(deck, random);
         return deck;
     }
+    // The host's part of the exchange of the coming deal, its secret drawn from `seed`; the deck it makes.
+    std::vector<std::string> hostTakesPart(std::uint64_t seed) { return test::hostTakesPart(table, link, seed); }
     // The host deals with itself as dealer, so the guest places first and the host places last.
-    void hostDeals(std::uint64_t seed = 7) {
+    std::vector<std::string> hostDeals(std::uint64_t seed = 7) {
         fromHost(EventHandler::SendNextRoundEventCode, std::monostate{});
         fromHost(EventHandler::SendDealerEventCode, 1);
-        fromHost(EventHandler::SendDeckEventCode, deckFor(seed));
+        std::vector<std::string> deck = hostTakesPart(seed);
+        fromHost(EventHandler::SendDeckEventCode, deck);
         frames();
         table.waitForDeal();
+        return deck;
     }
     void guestPlaces() {
         table.tapCell(table.firstEmptyCell());
@@ -77,6 +82,8 @@ struct HostTable {
     void frames(int n = 3) {
         for (int i = 0; i < n; ++i) table.frame();
     }
+    // The guest's part of the exchange; the deck it makes.
+    std::vector<std::string> guestTakesPart(std::uint64_t seed = 5) { return test::guestTakesPart(table, link, seed); }
 
     TableDriver table;
     test::RecordingConnection& link;
@@ -151,8 +158,8 @@ TEST(EventChecks, MalformedOrMisplacedEventsAreIgnored) {
 // [Confirm] One placement, one announcement: a second press, or one while the first is on its way.
 TEST(EventChecks, APlacementIsAnnouncedOnce) {
     GuestTable guest;
-    guest.link.echoOwnEvents = false;  // the announcement is still travelling
     guest.hostDeals();
+    guest.link.echoOwnEvents = false;  // the announcement is still travelling
     TableDriver& table = guest.table;
     auto& game = table.game();
     table.tapCell(0);
@@ -188,13 +195,12 @@ TEST(EventChecks, NextRoundEventsBeforeTheRoundCompletesHere) {
     ASSERT_EQ(game.currentPlayer, 1);
     const int lastCell = table.firstEmptyCell();
     const std::string lastCard = game.player1CardList.back()->name();
-    const auto secondDeck = guest.deckFor(12);
 
     guest.fromHost(EventHandler::SendSwitchPlayerEventCode, lastCell);
     guest.fromHost(EventHandler::SendNextRoundEventCode, std::monostate{});
     guest.fromHost(EventHandler::SendDealerEventCode, 2);
+    const auto secondDeck = guest.hostTakesPart(12);
     guest.fromHost(EventHandler::SendDeckEventCode, secondDeck);
-    table.frame();
     table.frame();
     ASSERT_FALSE(table.isShown("ScoringSummary")) << "the last card is still on its way";
     table.settle();
@@ -235,7 +241,7 @@ TEST(EventChecks, ADealerEventDuringADealOrARoundIsIgnored) {
     auto& game = table.game();
     guest.fromHost(EventHandler::SendNextRoundEventCode, std::monostate{});
     guest.fromHost(EventHandler::SendDealerEventCode, 1);
-    guest.fromHost(EventHandler::SendDeckEventCode, guest.deckFor(7));
+    guest.fromHost(EventHandler::SendDeckEventCode, guest.hostTakesPart(7));
     table.frame();
     ASSERT_TRUE(game.dealInProgress());
     guest.fromHost(EventHandler::SendDealerEventCode, 2);
@@ -296,6 +302,7 @@ TEST(EventChecks, ADevicesOwnNextRoundEventIsNotTheOpponentsReadiness) {
     HostTable host;
     TableDriver& table = host.table;
     auto& game = table.game();
+    host.guestTakesPart();
     ASSERT_TRUE(game.dealInProgress()) << "the deal waits for the guest";
     host.fromItself(EventHandler::SendNextRoundEventCode, std::monostate{});
     for (int i = 0; i < 180; ++i) table.frame();
@@ -350,6 +357,7 @@ TEST(EventChecks, RestartEventsOnlyWhereTheyBelong) {
         HostTable host;
         TableDriver& table = host.table;
         host.fromGuest(EventHandler::SendNextRoundEventCode, std::monostate{});
+        host.guestTakesPart();
         table.waitForDeal();
         host.fromItself(EventHandler::SendRequestRestartGameEventCode, std::monostate{});
         host.frames();
@@ -373,8 +381,7 @@ TEST(EventChecks, ADeckOrDealerOfThePlayedRoundAgainIsIgnored) {
     GuestTable guest;
     TableDriver& table = guest.table;
     auto& game = table.game();
-    const auto firstDeck = guest.deckFor(7);
-    guest.hostDeals(7);
+    const auto firstDeck = guest.hostDeals(7);
     guest.playTheRound();
     ASSERT_EQ(game.dealer, 1);
 
@@ -386,11 +393,11 @@ TEST(EventChecks, ADeckOrDealerOfThePlayedRoundAgainIsIgnored) {
     EXPECT_FALSE(game.dealInProgress());
 
     // The host's next round, with the old dealer event handed over once more after the new one.
-    const auto secondDeck = guest.deckFor(8);
     guest.fromHost(EventHandler::SendNextRoundEventCode, std::monostate{});
     guest.fromHost(EventHandler::SendDealerEventCode, 2);
     guest.fromHost(EventHandler::SendDealerEventCode, 1);
     guest.fromHost(EventHandler::SendDealerEventCode, 2);  // a duplicate of the new one changes nothing
+    const auto secondDeck = guest.hostTakesPart(8);
     guest.fromHost(EventHandler::SendDeckEventCode, secondDeck);
     guest.frames();
     table.tapControl("NextRoundBtn");

@@ -1,73 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "LoopbackRoom.h"
-#include "TableDriver.h"
+#include "OnlinePair.h"
 #include "cards/Selectable.h"
 #include "engine/TextLabel.h"
 #include "match/BoardSpace.h"
+#include "match/EventHandler.h"
 #include "screens/ScreenNames.h"
 #include "table/DragAndDrop.h"
 
 namespace {
 
+using test::OnlinePair;
 using test::TableDriver;
-
-// Two devices of one online game in this process: the host (player 1) and the guest (player 2).
-// The host's seed decides the first dealer: with seed 1 the host deals (the guest places first), with
-// seed 2 the guest deals (the host places first, the guest places last).
-struct OnlinePair {
-    explicit OnlinePair(std::uint64_t hostSeed = 1) : host(options(hostSeed)), guest(options(hostSeed + 1)) {
-        room.join(net::multiplayer(host.app()), "Ada");
-        room.join(net::multiplayer(guest.app()), "Bea");
-        net::multiplayer(host.app()).loadScreen(screens::gameScreen);
-        frames(4);
-    }
-    static test::TableOptions options(std::uint64_t seed) {
-        test::TableOptions o;
-        o.seed = seed;
-        return o;
-    }
-    void frames(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            host.frame();
-            guest.frame();
-        }
-    }
-    static bool dealt(TableDriver& d) {
-        auto* g = d.app().findFirstActive<match::Game>();
-        return g != nullptr && g->roundInPlay() && !g->dealInProgress();
-    }
-    bool dealtOnBoth() { return dealt(host) && dealt(guest); }
-    void waitUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 20000 && !done(); ++i) frames();
-        ASSERT_TRUE(done());
-    }
-    TableDriver& toMove() { return host.game().currentPlayer == 1 ? host : guest; }
-    bool movesSettled() { return !host.game().cardInMotion() && !guest.game().cardInMotion(); }
-    // The player to move taps the first empty cell and confirms; the other device shows the card arrive.
-    void placeAndConfirm() {
-        TableDriver& mover = toMove();
-        const int placedBefore = 25 - emptyCells(host);
-        mover.tapCell(mover.firstEmptyCell());
-        mover.confirm();
-        waitUntil([&] { return movesSettled() && 25 - emptyCells(host) == placedBefore + 1 && 25 - emptyCells(guest) == placedBefore + 1; });
-    }
-    static int emptyCells(TableDriver& d) {
-        int n = 0;
-        for (int c = 0; c < 25; ++c) n += d.cardOn(c) == nullptr ? 1 : 0;
-        return n;
-    }
-
-    test::LoopbackRoom room;
-    TableDriver host;
-    TableDriver guest;
-};
-
-std::vector<std::string> boardOf(TableDriver& d) {
-    std::vector<std::string> codes;
-    for (int c = 0; c < 25; ++c) codes.push_back(d.cardOn(c) != nullptr ? d.cardOn(c)->name() : "-");
-    return codes;
-}
+using test::boardOf;
 
 // [Online] Two devices deal from the host's deck, each lets only its own player move, and both hold the
 // same board and the same scores at the end of the round.
@@ -159,8 +104,18 @@ TEST(OnlineMatch, TheOtherPlayerLeaving) {
 
 // [Online] The guest finishes its deal while the host's deal still waits for its next readiness check,
 // and places at once: its placement waits on the host until the host has dealt, instead of being lost.
+// The guest's readiness reaches the host after the deck, as in a round whose deal the guest took part in
+// while its player still looked at the last round's summary.
 TEST(OnlineMatch, APlacementBeforeTheHostHasDealtWaitsForTheHostsDeal) {
-    OnlinePair pair;
+    bool late = true;
+    OnlinePair pair(1, [&late](test::LoopbackRoom& room) {
+        room.onTheWay = [&late](int from, int to, std::uint8_t code, net::EventPayload&) {
+            const bool guestToHost = from == 2 && to == 1;
+            const bool held = code == match::EventHandler::SendNextRoundEventCode ||
+                              code == match::EventHandler::SendSwitchPlayerEventCode;
+            return late && guestToHost && held ? test::LoopbackRoom::Fate::holdBack : test::LoopbackRoom::Fate::pass;
+        };
+    });
     match::Game& host = pair.host.game();
     match::Game& guest = pair.guest.game();
     pair.waitUntil([&] { return OnlinePair::dealt(pair.guest); });
@@ -170,6 +125,8 @@ TEST(OnlineMatch, APlacementBeforeTheHostHasDealtWaitsForTheHostsDeal) {
     const std::string card = guest.player2CardList.back()->name();
     pair.guest.tapCell(0);
     pair.guest.confirm();
+    late = false;
+    pair.room.releaseHeld();
     pair.frames(3);
 
     pair.waitUntil([&] { return pair.dealtOnBoth() && pair.movesSettled() && host.cardOnCell(0) != nullptr; });

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "DealByHand.h"
 #include "RecordingConnection.h"
 #include "TableDriver.h"
-#include "cards/Deck.h"
 #include "match/EventHandler.h"
 #include "menus/PreferenceKeys.h"
 #include "screens/ScreenNames.h"
@@ -31,7 +31,7 @@ TEST(Players, AnOnlineGameNeverHasAComputerPlayer) {
             options.numPlayers = stored;
             TableDriver table(options);
             net::Multiplayer& room = net::multiplayer(table.app());
-            test::joinOnlineRoom(room, hosts);
+            test::RecordingConnection& link = test::joinOnlineRoom(room, hosts);
             table.app().loadScreen(screens::gameScreen);
             table.frame();
             match::Game& game = table.game();
@@ -42,12 +42,9 @@ TEST(Players, AnOnlineGameNeverHasAComputerPlayer) {
             EXPECT_NE(firstAnalyticsLine(table).find(R"("online":true)"), std::string::npos) << what;
             if (hosts) continue;
 
-            auto deck = cards::Deck::GenerateDeck();
-            engine::Random random(5);
-            cards::Deck::Shuffle(deck, random);
             room.receiveEvent(EventHandler::SendNextRoundEventCode, std::monostate{}, 1);
             room.receiveEvent(EventHandler::SendDealerEventCode, 1, 1);
-            room.receiveEvent(EventHandler::SendDeckEventCode, deck, 1);
+            room.receiveEvent(EventHandler::SendDeckEventCode, test::hostTakesPart(table, link, 5), 1);
             table.waitForDeal();
             ASSERT_EQ(game.currentPlayer, 2) << what;
             for (int frame = 0; frame < 180; ++frame) table.frame();

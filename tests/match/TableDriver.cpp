@@ -14,6 +14,7 @@
 #include "net/Multiplayer.h"
 #include "screens/Device.h"
 #include "screens/ScreenNames.h"
+#include "tests/support/SeededSecrets.h"
 
 namespace test {
 
@@ -25,6 +26,8 @@ TableDriver::TableDriver(TableOptions options) {
     app.keepLogLines = true;
     device = std::make_unique<engine::App>(app);
     screens::setUpDevice(*device);
+    // The online deal's secrets follow the seed too, so an online match in a test replays exactly.
+    device->provide<match::DealSecretSource>(std::make_shared<SeededSecrets>(options.seed));
     auto& prefs = device->prefs();
     if (options.numPlayers) prefs.setInt(menus::prefs::numPlayers, *options.numPlayers);
     if (options.difficulty) prefs.setInt(menus::prefs::computerDifficulty, *options.difficulty);

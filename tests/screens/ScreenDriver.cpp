@@ -8,6 +8,7 @@
 #include "screens/Device.h"
 #include "screens/ScreenNames.h"
 #include "screens/Widgets.h"
+#include "tests/support/SeededSecrets.h"
 
 namespace test {
 
@@ -18,6 +19,8 @@ ScreenDriver::ScreenDriver(std::uint64_t seed) {
     options.keepLogLines = true;
     device = std::make_unique<engine::App>(options);
     screens::setUpDevice(*device);
+    // The online deal's secrets follow the seed too, so an online match in a test replays exactly.
+    device->provide<match::DealSecretSource>(std::make_shared<SeededSecrets>(seed));
     device->loadScreen(screens::menuScreen);
     frame();
 }

@@ -152,7 +152,7 @@ TEST(OnlineWindow, TwoWindowsPlayOneGameThroughTheRelay) {
     ASSERT_NO_FATAL_FAILURE(openLobby(b, menu, "Bo"));
     windowA.tap(menu.centreOf("CreateRoomButton"));
     const std::optional<std::string> code =
-        waitForLine(relay.log, std::regex(R"(room ([A-Z]{4}) of version "1" created)"), 10s);
+        waitForLine(relay.log, std::regex(R"(room ([A-Z]{4}) of version "2" created)"), 10s);
     ASSERT_TRUE(code) << "the relay logged no room created within 10 s";
     Image shot;
     ASSERT_TRUE(a.waitToSee([&](const Image& s) { return showsSecondaryButton(s, windowA, menu["CopyButton"]); }, 10s,
