@@ -38,4 +38,8 @@ void EventHandler::SendNextRoundEvent(engine::App& app) {
     send(app, "Sending start next round event", SendNextRoundEventCode, std::monostate{}, net::Receivers::others);
 }
 
+void EventHandler::SendClaimWinEvent(engine::App& app) {
+    send(app, "Sending claim win event", SendClaimWinEventCode, std::monostate{}, net::Receivers::others);
+}
+
 }  // namespace match

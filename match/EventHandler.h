@@ -1,6 +1,6 @@
 #pragma once
-// EventHandler: sends the six game events of a match through the device's room service.
-// It keeps no state; each send writes its log line first.
+// EventHandler: sends the game events of a match through the device's room service: the six of play, and
+// the claim of the win over a player who went away. It keeps no state; each send writes its log line first.
 
 #include <cstdint>
 #include <string>
@@ -20,6 +20,8 @@ public:
     static constexpr std::uint8_t SendRequestRestartGameEventCode = 4;  // none; to the host
     static constexpr std::uint8_t SendRestartDeniedGameEventCode = 5;   // none; to the others
     static constexpr std::uint8_t SendNextRoundEventCode = 6;           // none; to the others
+    // None; to the others. The relay keeps it for the other device's return, should it be away.
+    static constexpr std::uint8_t SendClaimWinEventCode = 7;
 
     static void SendDeckEvent(engine::App& app, const std::vector<std::string>& deck);
     static void SendDealerEvent(engine::App& app, std::int32_t dealer);
@@ -27,6 +29,7 @@ public:
     static void SendRequestRestartGameEvent(engine::App& app);
     static void SendRestartDeniedGameEvent(engine::App& app);
     static void SendNextRoundEvent(engine::App& app);
+    static void SendClaimWinEvent(engine::App& app);
 };
 
 }  // namespace match

@@ -125,7 +125,7 @@ void Game::ProcessOnEvent(std::uint8_t eventCode, const net::EventPayload& conte
     if (senderId == net::noSender) return;
     log.line("sender: " + std::to_string(senderId));
 
-    if (eventCode < EventHandler::SendDeckEventCode || eventCode > EventHandler::SendNextRoundEventCode) return;
+    if (eventCode < EventHandler::SendDeckEventCode || eventCode > EventHandler::SendClaimWinEventCode) return;
     if (waitsForTheDeal(eventCode, content, sender)) {
         if (heldEvents.size() >= maxHeldEvents) {
             log.warning("Ignored game event " + std::to_string(eventCode) + " from sender " + std::to_string(senderId) +
@@ -153,7 +153,12 @@ void Game::handleHeldEvents() {
 void Game::actOnEvent(std::uint8_t eventCode, const net::EventPayload& content, std::int32_t senderId,
                       const net::Member* sender) {
     engine::Log& log = app().log();
-    if (const auto reason = rejectionOf(eventCode, content, sender)) {
+    // A claim may come from a player who has left since (it claimed, then went); and once a claim has
+    // decided the match, nothing of the other device moves it on.
+    const auto reason = eventCode == EventHandler::SendClaimWinEventCode ? claimRejectionOf(content, senderId, sender)
+                        : claimDecided ? std::optional<std::string>("the match was decided by a claim of the win")
+                                       : rejectionOf(eventCode, content, sender);
+    if (reason) {
         log.warning("Ignored game event " + std::to_string(eventCode) + " from sender " + std::to_string(senderId) +
                     ": " + *reason);
         return;
@@ -189,6 +194,10 @@ void Game::actOnEvent(std::uint8_t eventCode, const net::EventPayload& content, 
             opponentReady = true;
             if (inPlay) earlyOpponentReady = true;  // sent for the round after the one still in play here
             break;
+        case EventHandler::SendClaimWinEventCode:
+            log.line("Received claim win event");
+            loseToClaim();
+            break;
         default: break;
     }
 }
@@ -204,57 +213,6 @@ void Game::handleSwitchPlayer(std::int32_t cell, const net::Member& sender) {
     }
     std::vector<engine::Node*>& otherStack = isHost() ? player2CardList : player1CardList;
     startTask(moveCardToSpace(otherStack.back(), cell, true));
-}
-
-void Game::onPlayerLeftRoom(const net::Member&) {
-    app().log().line("Other player has left room");
-    engine::setActiveIfPresent(opponentAwayPanel, false);
-    engine::setActiveIfPresent(opponentDisconnectedPanel, true);
-    // Gone for good before the match was decided: the one who stayed may take the win, and owes nothing.
-    if (isOnline() && !gameOverTrigged) {
-        menus::settleOnlineMatch(app());
-        winClaimable = true;
-    }
-    engine::setActiveIfPresent(claimWinButton, winClaimable);
-}
-
-void Game::onDisconnected(net::DisconnectCause cause) {
-    app().log().line(std::string("I've been disconnected: ") + net::causeName(cause));
-    engine::setActiveIfPresent(reconnectingPanel, false);
-    engine::setActiveIfPresent(selfDisconnectedPanel, true);
-}
-
-void Game::onPlayerAway(const net::Member& member) {
-    app().log().line("Other player is away: " + member.textForm());
-    // Its moves cannot come until it is back, so the board waits with it.
-    if (opponentDisconnectedPanel == nullptr || !opponentDisconnectedPanel->activeSelf())
-        engine::setActiveIfPresent(opponentAwayPanel, true);
-}
-
-void Game::onPlayerReturned(const net::Member& member) {
-    app().log().line("Other player is back: " + member.textForm());
-    engine::setActiveIfPresent(opponentAwayPanel, false);
-}
-
-void Game::onConnectionInterrupted(net::DisconnectCause cause) {
-    app().log().line(std::string("Connection lost, reconnecting: ") + net::causeName(cause));
-    engine::setActiveIfPresent(reconnectingPanel, true);
-}
-
-void Game::onReconnected() {
-    app().log().line("Reconnected to the room");
-    engine::setActiveIfPresent(reconnectingPanel, false);
-}
-
-void Game::claimWin() {
-    if (!winClaimable) return;
-    winClaimable = false;
-    // The match is decided: a round that still completes here records nothing more.
-    gameOverTrigged = true;
-    menus::countClaimedWin(app());
-    services::analytics(app()).gameOver();
-    engine::setActiveIfPresent(claimWinButton, false);
-    if (opponentLeftText != nullptr) opponentLeftText->text = "You win: your opponent left the game.";
 }
 
 }  // namespace match

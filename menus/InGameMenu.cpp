@@ -94,6 +94,10 @@ void InGameMenu::onLeftRoom() {
 
 void InGameMenu::onPlayerLeftRoom(const net::Member&) {
     app().log().line("Other player has left room");
+    noMoreRestarts();
+}
+
+void InGameMenu::noMoreRestarts() {
     if (menuButtons != nullptr)
         if (engine::Node* restart = menuButtons->findChild("RestartButton")) restart->setActive(false);
 }

@@ -29,6 +29,8 @@ public:
     void exitGame();
     // This device asked the host for a restart and has had no answer yet.
     bool awaitingRestartAnswer() const { return restartAsked; }
+    // The match cannot be restarted any more (the other player left, or a claim decided it).
+    void noMoreRestarts();
 
     void onLeftRoom() override;
     void onPlayerLeftRoom(const net::Member& member) override;
