@@ -93,6 +93,8 @@ std::optional<std::string> Game::rejectionOf(std::uint8_t code, const net::Event
             if (!std::holds_alternative<std::monostate>(content)) return "this event carries no payload";
             if (!local && !isHost()) return "only the host is asked for a restart";
             if (!local && sender->isLocal) return "this device's own restart request";
+            if (inGameMenu != nullptr && inGameMenu->refusesRestartRequests())
+                return "a restart was declined here a moment ago";
             return std::nullopt;
         case EventHandler::SendRestartDeniedGameEventCode:
             if (!std::holds_alternative<std::monostate>(content)) return "this event carries no payload";

@@ -5,6 +5,7 @@
 #include "cards/Selectable.h"
 #include "engine/TextLabel.h"
 #include "match/BoardSpace.h"
+#include "menus/InGameMenu.h"
 #include "screens/ScreenNames.h"
 #include "table/DragAndDrop.h"
 
@@ -117,7 +118,7 @@ TEST(OnlineMatch, BothDevicesPlayTheSameRound) {
     EXPECT_EQ(boardOf(pair.host), boardOf(pair.guest));
 }
 
-// [Online] The guest asks for a restart; the host declines, then the host restarts and both follow.
+// [Online] The guest asks for a restart; the host declines, then, asked again later, accepts and both follow.
 TEST(OnlineMatch, RestartHandshake) {
     OnlinePair pair;
     pair.waitUntil([&] { return pair.dealtOnBoth(); });
@@ -131,6 +132,9 @@ TEST(OnlineMatch, RestartHandshake) {
     EXPECT_FALSE(pair.host.isShown("ConfirmRestartDialog"));
     EXPECT_FALSE(pair.guest.isShown("InGameMenuPanel"));
 
+    // Asked again once the pause after a refusal is over.
+    pair.host.frame(menus::InGameMenu::declinePauseSeconds);
+    pair.guest.frame(menus::InGameMenu::declinePauseSeconds);
     pair.guest.tapControl("MenuButton");
     pair.guest.tapControl("RestartButton");
     pair.frames(3);
