@@ -136,6 +136,8 @@ public:
 
     // [Notices] In rising urgency: the least urgent gives way to any other that is due.
     enum class Notice { waiting, opponentAway, opponentGone, reconnecting, connectionLost, winClaimed };
+    static constexpr std::size_t noticeCount = 6;
+    static_assert(static_cast<std::size_t>(Notice::winClaimed) + 1 == noticeCount);
     void setNoticeDue(Notice notice, bool due);
     // The notice that shows, if any.
     std::optional<Notice> noticeShown() const;
@@ -222,7 +224,7 @@ private:
     bool winClaimable = false;
     bool claimDecided = false;
     std::optional<double> opponentAwaySince;  // the device's real time at which the other player dropped
-    std::array<bool, 6> noticesDue{};
+    std::array<bool, noticeCount> noticesDue{};
     bool dealing = false;          // a deal task is waiting for readiness or laying out cards
     bool inPlay = false;           // a round has been dealt and is not yet complete
     bool earlyOpponentReady = false;  // the opponent started the next round before this one completed here

@@ -10,9 +10,7 @@
 #include "match/EventHandler.h"
 #include "match/Game.h"
 #include "menus/InGameMenu.h"
-#include "menus/OnlineMatchRecord.h"
 #include "net/Multiplayer.h"
-#include "services/Analytics.h"
 #include "table/ConfirmBtn.h"
 #include "table/UndoBtn.h"
 

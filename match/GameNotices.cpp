@@ -27,9 +27,8 @@ constexpr std::size_t indexOf(Game::Notice notice) { return static_cast<std::siz
 void Game::setNoticeDue(Notice notice, bool due) {
     noticesDue[indexOf(notice)] = due;
     const std::optional<Notice> shown = noticeShown();
-    const std::array<engine::Node*, 6> panels{waitingPanel,      opponentAwayPanel,     opponentDisconnectedPanel,
-                                               reconnectingPanel, selfDisconnectedPanel, winClaimedPanel};
-    static_assert(panels.size() == std::tuple_size_v<decltype(noticesDue)>);
+    const std::array<engine::Node*, noticeCount> panels{waitingPanel,      opponentAwayPanel,     opponentDisconnectedPanel,
+                                                         reconnectingPanel, selfDisconnectedPanel, winClaimedPanel};
     for (std::size_t i = 0; i < panels.size(); ++i)
         engine::setActiveIfPresent(panels[i], shown.has_value() && indexOf(*shown) == i);
 }
