@@ -449,6 +449,8 @@ private:
                 return sender == 1 && texts != nullptr && texts->size() == 2 && texts->at(1).size() == 64;
             case EventHandler::SendDealerEventCode: return sender == 1 && number != nullptr && (*number == 1 || *number == 2);
             case EventHandler::SendSwitchPlayerEventCode: return number != nullptr && *number >= 0 && *number < 25;
+            // A claim of the win looks the same whoever sends it; one from the other player ends the match.
+            case EventHandler::SendClaimWinEventCode: return std::holds_alternative<std::monostate>(content);
             default: return false;
         }
     }

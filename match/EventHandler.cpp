@@ -46,4 +46,8 @@ void EventHandler::SendDealRevealEvent(engine::App& app, const std::vector<std::
     send(app, "Sending deal reveal event", SendDealRevealEventCode, reveal, net::Receivers::all);
 }
 
+void EventHandler::SendClaimWinEvent(engine::App& app) {
+    send(app, "Sending claim win event", SendClaimWinEventCode, std::monostate{}, net::Receivers::others);
+}
+
 }  // namespace match

@@ -1,7 +1,7 @@
 #pragma once
 // EventHandler: sends the game events of a match through the device's room service: the six of every
-// match, and the two of an online round's deal (the commitments and secrets of match/DealExchange.h).
-// It keeps no state; each send writes its log line first.
+// match, the two of an online round's deal (the commitments and secrets of match/DealExchange.h), and the
+// claim of the win over a player who went away. It keeps no state; each send writes its log line first.
 
 #include <cstdint>
 #include <string>
@@ -23,6 +23,8 @@ public:
     static constexpr std::uint8_t SendNextRoundEventCode = 6;           // none; to the others
     static constexpr std::uint8_t SendDealCommitmentEventCode = 7;  // the round and a commitment (online); to all
     static constexpr std::uint8_t SendDealRevealEventCode = 8;      // the round and a secret (online); to all
+    // None; to the others. The relay keeps it for the other device's return, should it be away.
+    static constexpr std::uint8_t SendClaimWinEventCode = 9;
 
     static void SendDeckEvent(engine::App& app, const std::vector<std::string>& deck);
     static void SendDealerEvent(engine::App& app, std::int32_t dealer);
@@ -32,6 +34,7 @@ public:
     static void SendNextRoundEvent(engine::App& app);
     static void SendDealCommitmentEvent(engine::App& app, const std::vector<std::string>& commitment);
     static void SendDealRevealEvent(engine::App& app, const std::vector<std::string>& reveal);
+    static void SendClaimWinEvent(engine::App& app);
 };
 
 }  // namespace match

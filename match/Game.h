@@ -19,8 +19,10 @@
 //
 // [SECTION] fields, in the order the layout and the rules speak of them
 // [SECTION] round cycle (GameRound.cpp), turns (GameTurns.cpp), scoring and statistics (GameScoring.cpp),
-//           events (GameEvents.cpp), the deal of an online round (GameDeal.cpp)
+//           events (GameEvents.cpp), the deal of an online round (GameDeal.cpp), notices, connections that
+//           drop and claims of the win (GameNotices.cpp)
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,14 +60,16 @@ public:
     engine::Node* confirmBtn = nullptr;
     engine::Node* undoBtn = nullptr;
     menus::InGameMenu* inGameMenu = nullptr;
+    // [Notices over the board] Several may be due at once; only the most urgent shows (see Notice).
     engine::Node* waitingPanel = nullptr;
     engine::Node* opponentDisconnectedPanel = nullptr;
     engine::Node* selfDisconnectedPanel = nullptr;
-    // [Connections that drop] the other player away (its place kept), this device reconnecting, and
-    // the claim of the win on the departure notice
+    // [Connections that drop] the other player away (its place kept), this device reconnecting, the claim
+    // of the win (on the away and the departure notices), and the match that the other player claimed
     engine::Node* opponentAwayPanel = nullptr;
     engine::Node* reconnectingPanel = nullptr;
-    engine::Node* claimWinButton = nullptr;
+    engine::Node* winClaimedPanel = nullptr;
+    std::vector<engine::Node*> claimWinButtons;
     engine::TextLabel* opponentLeftText = nullptr;
 
     // [Match state]
@@ -140,10 +144,22 @@ public:
     void onConnectionInterrupted(net::DisconnectCause cause) override;
     void onReconnected() override;
 
-    // [The other player gone for good during an online match] This device's player may take the win: it
-    // counts as a finished online game won, once, and the match ends here.
+    // [Notices] In rising urgency: the least urgent gives way to any other that is due.
+    enum class Notice { waiting, opponentAway, opponentGone, reconnecting, connectionLost, winClaimed };
+    static constexpr std::size_t noticeCount = 6;
+    static_assert(static_cast<std::size_t>(Notice::winClaimed) + 1 == noticeCount);
+    void setNoticeDue(Notice notice, bool due);
+    // The notice that shows, if any.
+    std::optional<Notice> noticeShown() const;
+
+    // [The other player gone during an online match] Gone for good, or away for `claimGraceSeconds`: this
+    // device's player may take the win. It counts as a finished online game won, once, and the match ends
+    // for both: the other device, should it come back to the room, hears of the claim and counts it lost.
+    static constexpr double claimGraceSeconds = 60;
     bool canClaimWin() const { return winClaimable; }
     void claimWin();
+    // The match was decided by a claim, of either player.
+    bool decidedByClaim() const { return claimDecided; }
     // The room member who plays player 1: the host when the match started, whoever hosts the room later.
     std::int32_t player1MemberNumber() const { return player1Member; }
 
@@ -178,6 +194,7 @@ public:
 
 protected:
     void onStart() override;
+    void onUpdate() override;
     void onDisable() override;
 
 private:
@@ -223,10 +240,20 @@ private:
     // Whether the deck may be dealt here; a deck that breaks the exchange stops the match.
     bool acceptDeck(const std::vector<std::string>& deck, std::int32_t senderId);
     void refuseDeal(std::uint8_t code, std::int32_t senderId, const std::string& reason);
+    // [Claims] (GameNotices.cpp)
+    void offerClaim(bool offered);
+    // Why a claim of the win that arrived must be ignored; its sender may have left the room since.
+    std::optional<std::string> claimRejectionOf(const net::EventPayload& content, std::int32_t senderId,
+                                                const net::Member* sender) const;
+    void loseToClaim();
 
     Placement placement = Placement::none;
     std::int32_t player1Member = 1;
+    std::int32_t opponentMember = 0;  // online: the other device's member number when the match started
     bool winClaimable = false;
+    bool claimDecided = false;
+    std::optional<double> opponentAwaySince;  // the device's real time at which the other player dropped
+    std::array<bool, noticeCount> noticesDue{};
     bool dealing = false;          // a deal task is waiting for readiness or laying out cards
     bool inPlay = false;           // a round has been dealt and is not yet complete
     bool earlyOpponentReady = false;  // the opponent started the next round before this one completed here

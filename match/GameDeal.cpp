@@ -52,9 +52,9 @@ void Game::refuseDeal(std::uint8_t code, std::int32_t senderId, const std::strin
     refusedDeal = true;
     // The match cannot go on fairly: nothing more is dealt, and leaving it costs this player nothing.
     menus::settleOnlineMatch(app());
-    engine::setActiveIfPresent(waitingPanel, false);
+    setNoticeDue(Notice::waiting, false);
     if (opponentLeftText != nullptr) opponentLeftText->text = "Your opponent's device did not deal fairly. The match stops here.";
-    engine::setActiveIfPresent(opponentDisconnectedPanel, true);
+    setNoticeDue(Notice::opponentGone, true);
 }
 
 }  // namespace match

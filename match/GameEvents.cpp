@@ -10,9 +10,7 @@
 #include "match/EventHandler.h"
 #include "match/Game.h"
 #include "menus/InGameMenu.h"
-#include "menus/OnlineMatchRecord.h"
 #include "net/Multiplayer.h"
-#include "services/Analytics.h"
 #include "table/ConfirmBtn.h"
 #include "table/UndoBtn.h"
 
@@ -99,6 +97,8 @@ std::optional<std::string> Game::rejectionOf(std::uint8_t code, const net::Event
             if (!std::holds_alternative<std::monostate>(content)) return "this event carries no payload";
             if (!local && !isHost()) return "only the host is asked for a restart";
             if (!local && sender->isLocal) return "this device's own restart request";
+            if (inGameMenu != nullptr && inGameMenu->refusesRestartRequests())
+                return "a restart was declined here a moment ago";
             return std::nullopt;
         case EventHandler::SendRestartDeniedGameEventCode:
             if (!std::holds_alternative<std::monostate>(content)) return "this event carries no payload";
@@ -138,7 +138,7 @@ void Game::ProcessOnEvent(std::uint8_t eventCode, const net::EventPayload& conte
     if (senderId == net::noSender) return;
     log.line("sender: " + std::to_string(senderId));
 
-    if (eventCode < EventHandler::SendDeckEventCode || eventCode > EventHandler::SendDealRevealEventCode) return;
+    if (eventCode < EventHandler::SendDeckEventCode || eventCode > EventHandler::SendClaimWinEventCode) return;
     if (waitsForTheDeal(eventCode, content, sender)) {
         if (heldEvents.size() >= maxHeldEvents) {
             log.warning("Ignored game event " + std::to_string(eventCode) + " from sender " + std::to_string(senderId) +
@@ -170,7 +170,12 @@ void Game::actOnEvent(std::uint8_t eventCode, const net::EventPayload& content, 
         log.warning("Ignored game event " + std::to_string(eventCode) + " from sender " + std::to_string(senderId) +
                     ": " + reason);
     };
-    if (const auto reason = rejectionOf(eventCode, content, sender)) return ignore(*reason);
+    // A claim may come from a player who has left since (it claimed, then went); and once a claim has
+    // decided the match, nothing of the other device moves it on.
+    const auto reason = eventCode == EventHandler::SendClaimWinEventCode ? claimRejectionOf(content, senderId, sender)
+                        : claimDecided ? std::optional<std::string>("the match was decided by a claim of the win")
+                                       : rejectionOf(eventCode, content, sender);
+    if (reason) return ignore(*reason);
 
     switch (eventCode) {
         case EventHandler::SendDeckEventCode:
@@ -210,6 +215,10 @@ void Game::actOnEvent(std::uint8_t eventCode, const net::EventPayload& content, 
             if (const auto reason = takeDealEvent(eventCode, *sender, std::get<std::vector<std::string>>(content)))
                 ignore(*reason);
             break;
+        case EventHandler::SendClaimWinEventCode:
+            log.line("Received claim win event");
+            loseToClaim();
+            break;
         default: break;
     }
 }
@@ -224,79 +233,6 @@ void Game::handleSwitchPlayer(std::int32_t cell, const net::Member& sender) {
         return;
     }
     startTask(moveCardToSpace(stackOf(playerOf(sender)).back(), cell, true));
-}
-
-void Game::onPlayerLeftRoom(const net::Member&) {
-    app().log().line("Other player has left room");
-    engine::setActiveIfPresent(opponentAwayPanel, false);
-    engine::setActiveIfPresent(opponentDisconnectedPanel, true);
-    // Gone for good before the match was decided: the one who stayed may take the win, and owes nothing.
-    if (isOnline() && !gameOverTrigged) {
-        menus::settleOnlineMatch(app());
-        winClaimable = true;
-    }
-    engine::setActiveIfPresent(claimWinButton, winClaimable);
-}
-
-void Game::onDisconnected(net::DisconnectCause cause) {
-    app().log().line(std::string("I've been disconnected: ") + net::causeName(cause));
-    engine::setActiveIfPresent(reconnectingPanel, false);
-    if (cause == net::DisconnectCause::serverGone || cause == net::DisconnectCause::serverRestarted)
-        return roomServerEnded(cause);
-    engine::setActiveIfPresent(selfDisconnectedPanel, true);
-}
-
-void Game::roomServerEnded(net::DisconnectCause cause) {
-    // The room went with its server: neither player left the match, so neither has lost it.
-    menus::settleMatchLostWithItsServer(app());
-    if (cause == net::DisconnectCause::serverRestarted) {
-        engine::setActiveIfPresent(selfDisconnectedPanel, true);
-        if (selfDisconnectedPanel == nullptr) return;
-        if (engine::Node* message = selfDisconnectedPanel->findChild("Message"))
-            if (auto* text = message->getComponent<engine::TextLabel>())
-                text->text = "The room server restarted and the match was lost. It does not count as a loss.";
-        return;
-    }
-    // Gone for good, and the opponent out of reach with it: as if it had left, with the win to claim. A notice
-    // that already settled the match (its win claimed) keeps what it says.
-    const bool settledThere = opponentDisconnectedPanel != nullptr && opponentDisconnectedPanel->activeSelf() && !winClaimable;
-    onPlayerLeftRoom(net::Member{});
-    if (!settledThere && opponentLeftText != nullptr) opponentLeftText->text = "The room server has closed.";
-}
-
-void Game::onPlayerAway(const net::Member& member) {
-    app().log().line("Other player is away: " + member.textForm());
-    // Its moves cannot come until it is back, so the board waits with it.
-    if (opponentDisconnectedPanel == nullptr || !opponentDisconnectedPanel->activeSelf())
-        engine::setActiveIfPresent(opponentAwayPanel, true);
-}
-
-void Game::onPlayerReturned(const net::Member& member) {
-    app().log().line("Other player is back: " + member.textForm());
-    engine::setActiveIfPresent(opponentAwayPanel, false);
-}
-
-void Game::onConnectionInterrupted(net::DisconnectCause cause) {
-    app().log().line(std::string("Connection lost, reconnecting: ") + net::causeName(cause));
-    // A relay going away takes its rooms with it: a player who gives up on the match now has not left it.
-    if (cause == net::DisconnectCause::serverShutdown && isOnline()) menus::settleMatchLostWithItsServer(app());
-    engine::setActiveIfPresent(reconnectingPanel, true);
-}
-
-void Game::onReconnected() {
-    app().log().line("Reconnected to the room");
-    engine::setActiveIfPresent(reconnectingPanel, false);
-}
-
-void Game::claimWin() {
-    if (!winClaimable) return;
-    winClaimable = false;
-    // The match is decided: a round that still completes here records nothing more.
-    gameOverTrigged = true;
-    menus::countClaimedWin(app());
-    services::analytics(app()).gameOver();
-    engine::setActiveIfPresent(claimWinButton, false);
-    if (opponentLeftText != nullptr) opponentLeftText->text = "You win: your opponent left the game.";
 }
 
 }  // namespace match

@@ -35,6 +35,7 @@ void Game::onStart() {
     if (isOnline()) {
         net::Multiplayer& room = net::multiplayer(app());
         if (const net::Member* host = room.hostMember()) player1Member = host->number;
+        for (const net::Member& other : room.otherMembers()) opponentMember = other.number;
         menus::noteOnlineMatchStarted(app(), room.roomName());
     }
     PlayCards();
@@ -63,7 +64,7 @@ void Game::PlayCards() {
         engine::setActiveIfPresent(panel, false);
     resetHandsAndBoard();
     meReadyToStartRound = true;
-    if (isOnline() && !opponentReady && waitingPanel != nullptr) waitingPanel->setActive(true);
+    if (isOnline() && !opponentReady) setNoticeDue(Notice::waiting, true);
 
     EventHandler::SendNextRoundEvent(app());
     if (!isHost()) return;
@@ -101,7 +102,7 @@ engine::Task Game::Deal(std::vector<std::string> deck) {
         while (!meReadyToStartRound || (isHost() && !opponentReady)) co_await engine::waitRealSeconds(1);
     }
     meReadyToStartRound = false;
-    engine::setActiveIfPresent(waitingPanel, false);
+    setNoticeDue(Notice::waiting, false);
     roundDealer = dealer;
     inPlay = true;
     placementsHandled = 0;

@@ -1,6 +1,8 @@
 #include "menus/InGameMenu.h"
 
 #include "engine/App.h"
+#include "engine/Button.h"
+#include "engine/TextLabel.h"
 #include "match/EventHandler.h"
 #include "net/Multiplayer.h"
 
@@ -40,6 +42,8 @@ void InGameMenu::ShowWaitingForRestartDialog() {
 void InGameMenu::CloseWaitingForRestartDialog() {
     restartAsked = false;
     CloseMenu();
+    declinedAnswerAt = app().clock().realTime;
+    showRestartDeclined(true);
 }
 
 void InGameMenu::ShowConfirmRestartDialog() {
@@ -50,6 +54,7 @@ void InGameMenu::ShowConfirmRestartDialog() {
 }
 
 void InGameMenu::CloseConfirmDialog() {
+    declinedHereAt = app().clock().realTime;
     match::EventHandler::SendRestartDeniedGameEvent(app());
     engine::setActiveIfPresent(inGameMenuPanel, false);
     engine::setActiveIfPresent(confirmRestartDialog, false);
@@ -62,6 +67,7 @@ void InGameMenu::RestartGame() {
         return;
     }
     if (!service.isHost()) {
+        if (restartAsked || restartDeclined()) return;
         restartAsked = true;
         ShowWaitingForRestartDialog();
         match::EventHandler::SendRequestRestartGameEvent(app());
@@ -94,8 +100,31 @@ void InGameMenu::onLeftRoom() {
 
 void InGameMenu::onPlayerLeftRoom(const net::Member&) {
     app().log().line("Other player has left room");
+    noMoreRestarts();
+}
+
+void InGameMenu::noMoreRestarts() {
     if (menuButtons != nullptr)
         if (engine::Node* restart = menuButtons->findChild("RestartButton")) restart->setActive(false);
+}
+
+bool InGameMenu::refusesRestartRequests() const {
+    return declinedHereAt && app().clock().realTime - *declinedHereAt < declinePauseSeconds;
+}
+
+void InGameMenu::onUpdate() {
+    if (declinedAnswerAt && app().clock().realTime - *declinedAnswerAt >= declinePauseSeconds) {
+        declinedAnswerAt.reset();
+        showRestartDeclined(false);
+    }
+}
+
+void InGameMenu::showRestartDeclined(bool declined) {
+    engine::Node* restart = menuButtons != nullptr ? menuButtons->findChild("RestartButton") : nullptr;
+    if (restart == nullptr) return;
+    if (auto* control = restart->getComponent<engine::Button>()) control->interactable = !declined;
+    if (engine::Node* caption = restart->findChild("Text"))
+        if (auto* text = caption->getComponent<engine::TextLabel>()) text->text = declined ? "Restart declined" : "Restart";
 }
 
 }  // namespace menus

@@ -48,6 +48,12 @@ void countClaimedWin(engine::App& app) {
     countFinishedOnlineGame(app, true);
 }
 
+void countLostToClaim(engine::App& app) {
+    settleOnlineMatch(app);
+    app.log().line("The opponent claimed the win of an online match this device was away from");
+    countFinishedOnlineGame(app, false);
+}
+
 bool countAbandonedOnlineMatch(engine::App& app) {
     const std::string room = app.prefs().getString(prefs::onlineMatchInProgress);
     if (room.empty()) return false;

@@ -1,9 +1,11 @@
 #pragma once
 // The record of an online match in progress, and the results of online matches that end without their
-// last round: a win claimed by the player who stayed, a loss for the player who left.
+// last round: a win claimed by the player who stayed, a loss for the player who left (counted when it comes
+// back to hear of the claim, or else when it reaches the menu).
 //
 // The record is written when an online match starts on the game screen and settled when the match is
-// decided here: its game over, a claimed win, or the opponent leaving for good (then nothing is owed).
+// decided here: its game over, a claim of the win by either player, or the opponent leaving for good (then
+// nothing is owed).
 // A record still unsettled when the menu screen starts (at the game's start, or back from a match) means
 // this device left the match, on purpose or by a connection that never came back: that counts once as a
 // lost online game, and the record is settled. A device that drops and rejoins keeps its record, and its
@@ -28,6 +30,8 @@ void settleMatchLostWithItsServer(engine::App& app);
 
 // A win claimed over an opponent who left: a finished online game, won.
 void countClaimedWin(engine::App& app);
+// The other side of it, on the device that came back to find the win claimed: a finished online game, lost.
+void countLostToClaim(engine::App& app);
 
 // At the menu screen's start: a match left unsettled counts as a lost online game. True when it counted one.
 bool countAbandonedOnlineMatch(engine::App& app);

@@ -261,7 +261,8 @@ void buildGameScreen(engine::App& app, Node& root) {
     keys.menu = &menu;
     keys.handSummary = game.handSummary->getComponent<table::HandSummary>();
     keys.newGameBtn = panels.newGameButton;
-    keys.notices = {game.waitingPanel, game.opponentDisconnectedPanel, game.selfDisconnectedPanel};
+    keys.notices = {game.waitingPanel,      game.opponentAwayPanel,     game.opponentDisconnectedPanel,
+                    game.reconnectingPanel, game.selfDisconnectedPanel, game.winClaimedPanel};
     keys.cursor = &frameRing(boardNode, "KeyboardCursor", colours::focus, boardRingDepth - 0.1f, 7, 1);
     keys.focusRing = &frameRing(canvas, "FocusRing", colours::focus, focusRingDepth, 8, 6);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "engine/App.h"
 #include "engine/Button.h"
@@ -22,6 +24,7 @@ namespace screens {
 
 using engine::Node;
 using engine::TextLabel;
+using engine::Vec2;
 
 namespace {
 
@@ -141,43 +144,100 @@ protected:
     }
 };
 
-Node& notice(Node& canvas, const std::string& name, const std::string& text, float depth) {
-    Node& panel = blockingPanel(canvas, name, {0, 0}, {1080, 1920}, colours::backdrop, depth);
-    rectangle(panel, "Box", {0, 0}, {860, 420}, colours::panel, -0.05f);
-    auto& message = label(panel, "Message", text, {0, 60}, {800, 200}, 50);
+// A notice over the board: a backdrop that dims the whole screen and takes every press, and on it a box
+// with the message at the top, a line of detail under it if the notice has one, and its controls below,
+// each part in a place of its own. The parts lie on the box, so they are drawn in front of it; the box grows
+// with the parts. Only one notice shows at a time (match::Game::Notice), so each dims the board once.
+struct NoticeControl {
+    std::string name;
+    std::string caption;
+    std::function<void()> onClick;
+    engine::Color colour = colours::secondaryButton;
+};
+
+struct NoticeParts {
+    Node* panel = nullptr;
+    TextLabel* detail = nullptr;
+    std::vector<Node*> controls;  // in the order given
+};
+
+namespace noticeLayout {
+constexpr float width = 860;
+constexpr float padding = 40;
+constexpr float messageHeight = 250;  // four lines of the message's size
+constexpr float messageSize = 50;
+constexpr float detailHeight = 64;
+constexpr float controlHeight = 100;
+constexpr Vec2 controlSize{440, controlHeight};
+constexpr float gap = 24;
+}  // namespace noticeLayout
+
+NoticeParts notice(Node& canvas, const std::string& name, const std::string& text, bool withDetail,
+                   std::vector<NoticeControl> controls) {
+    namespace layout = noticeLayout;
+    const float height = 2 * layout::padding + layout::messageHeight + (withDetail ? layout::gap + layout::detailHeight : 0) +
+                         static_cast<float>(controls.size()) * (layout::gap + layout::controlHeight);
+    NoticeParts parts;
+    parts.panel = &blockingPanel(canvas, name, {0, 0}, {1080, 1920}, colours::backdrop, noticeDepth);
+    // Opaque: a card under it would show through its writing.
+    Node& box = rectangle(*parts.panel, "Box", {0, 0}, {layout::width, height}, colours::solidPanel, -0.05f);
+    float top = height / 2 - layout::padding;
+    const auto nextPlace = [&top](float placeHeight) {
+        const float middle = top - placeHeight / 2;
+        top -= placeHeight + layout::gap;
+        return middle;
+    };
+    const float textWidth = layout::width - 2 * layout::padding;
+    auto& message = label(box, "Message", text, {0, nextPlace(layout::messageHeight)}, {textWidth, layout::messageHeight},
+                          layout::messageSize);
     message.bold = true;
-    panel.setActive(false);
-    return panel;
+    if (withDetail) {
+        parts.detail = &label(box, "SecondsLeft", "", {0, nextPlace(layout::detailHeight)}, {textWidth, layout::detailHeight}, 44);
+        parts.detail->color = colours::softText;
+    }
+    for (NoticeControl& control : controls)
+        parts.controls.push_back(&button(box, control.name, control.caption, {0, nextPlace(layout::controlHeight)},
+                                         layout::controlSize, std::move(control.onClick), control.colour)
+                                      .node());
+    parts.panel->setActive(false);
+    return parts;
 }
 
-// The notices of a connection that dropped: the other player away with the seconds its place is still
-// kept, this device reconnecting, and the claim of the win once the other player is gone for good. Each is
-// a whole panel over the board: nothing is played while they show.
-void buildConnectionNotices(Node& canvas, menus::InGameMenu& menu, match::Game& game) {
-    Node& opponentGone = *game.opponentDisconnectedPanel;
-    // Room for the claim between the message and the way out.
-    const auto moveTo = [&opponentGone](const char* name, float y) {
-        Node& node = *opponentGone.findChild(name);
-        node.setLocalPosition({0, y, node.localPosition().z});
-    };
-    moveTo("Message", 120);
-    moveTo("MainMenuButton", -150);
-    auto& claim = button(opponentGone, "ClaimWinButton", "Claim the win", {0, -35}, {400, 100}, [&game] { game.claimWin(); });
-    claim.node().setActive(false);
-    game.claimWinButton = &claim.node();
+NoticeControl mainMenu(menus::InGameMenu& menu) {
+    return {"MainMenuButton", "Main Menu", [&menu] { menu.MainMenu(); }};
+}
 
-    Node& away = notice(canvas, "OpponentAwayPanel", "Your opponent's connection dropped. Waiting for them to return...",
-                        noticeDepth);
-    auto& seconds = label(away, "SecondsLeft", "", {0, -50}, {800, 70}, 44);
-    seconds.color = colours::softText;
-    away.addComponent<AwayCountdown>().secondsLeft = &seconds;
-    button(away, "MainMenuButton", "Main Menu", {0, -150}, {400, 100}, [&menu] { menu.MainMenu(); }, colours::secondaryButton);
-    game.opponentAwayPanel = &away;
+NoticeControl claimWin(match::Game& game) {
+    return {"ClaimWinButton", "Claim the win", [&game] { game.claimWin(); }, colours::button};
+}
 
-    Node& reconnecting = notice(canvas, "ReconnectingPanel", "Connection lost. Reconnecting...", noticeDepth);
-    button(reconnecting, "MainMenuButton", "Main Menu", {0, -110}, {400, 110}, [&menu] { menu.MainMenu(); },
-           colours::secondaryButton);
-    game.reconnectingPanel = &reconnecting;
+// The notices of the game screen: waiting for the other player's round, the other player away (with the
+// seconds its place is still kept) or gone, this device reconnecting or cut off, and the match claimed by
+// the other player. The claim of the win waits, hidden, on the away and the departure notices.
+void buildNotices(Node& canvas, menus::InGameMenu& menu, match::Game& game) {
+    game.waitingPanel = notice(canvas, "WaitingPanel", "Waiting for your opponent...", false, {}).panel;
+
+    const NoticeParts away = notice(canvas, "OpponentAwayPanel",
+                                    "Your opponent's connection dropped. Waiting for them to return...", true,
+                                    {claimWin(game), mainMenu(menu)});
+    away.panel->addComponent<AwayCountdown>().secondsLeft = away.detail;
+    game.opponentAwayPanel = away.panel;
+
+    const NoticeParts gone =
+        notice(canvas, "OpponentDisconnectedPanel", "Your opponent has left the game.", false, {claimWin(game), mainMenu(menu)});
+    game.opponentDisconnectedPanel = gone.panel;
+    game.opponentLeftText = gone.panel->findDescendant("Message")->getComponent<TextLabel>();
+
+    for (const NoticeParts* claimOn : {&away, &gone}) {
+        claimOn->controls.front()->setActive(false);
+        game.claimWinButtons.push_back(claimOn->controls.front());
+    }
+
+    game.reconnectingPanel = notice(canvas, "ReconnectingPanel", "Connection lost. Reconnecting...", false, {mainMenu(menu)}).panel;
+    game.selfDisconnectedPanel = notice(canvas, "SelfDisconnectedPanel", "The connection was lost.", false, {mainMenu(menu)}).panel;
+    game.winClaimedPanel = notice(canvas, "WinClaimedPanel", "Your opponent claimed the win while you were away.", false,
+                                  {mainMenu(menu)})
+                               .panel;
 }
 
 }  // namespace
@@ -262,15 +322,7 @@ void buildInGameMenu(Node& canvas, menus::InGameMenu& menu, match::Game& game, e
     confirm.setActive(false);
     menu.confirmRestartDialog = &confirm;
 
-    game.waitingPanel = &notice(canvas, "WaitingPanel", "Waiting for your opponent...", noticeDepth);
-    Node& opponentGone = notice(canvas, "OpponentDisconnectedPanel", "Your opponent has left the game.", noticeDepth);
-    button(opponentGone, "MainMenuButton", "Main Menu", {0, -110}, {400, 110}, [&menu] { menu.MainMenu(); });
-    game.opponentDisconnectedPanel = &opponentGone;
-    game.opponentLeftText = opponentGone.findChild("Message")->getComponent<TextLabel>();
-    buildConnectionNotices(canvas, menu, game);
-    Node& selfGone = notice(canvas, "SelfDisconnectedPanel", "The connection was lost.", noticeDepth);
-    button(selfGone, "MainMenuButton", "Main Menu", {0, -110}, {400, 110}, [&menu] { menu.MainMenu(); });
-    game.selfDisconnectedPanel = &selfGone;
+    buildNotices(canvas, menu, game);
 }
 
 table::FocusFrame& frameRing(Node& parent, const std::string& name, engine::Color colour, float depth, float thickness,

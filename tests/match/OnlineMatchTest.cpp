@@ -5,6 +5,8 @@
 #include "engine/TextLabel.h"
 #include "match/BoardSpace.h"
 #include "match/EventHandler.h"
+#include "menus/InGameMenu.h"
+#include "menus/PreferenceKeys.h"
 #include "screens/ScreenNames.h"
 #include "table/DragAndDrop.h"
 
@@ -62,7 +64,7 @@ TEST(OnlineMatch, BothDevicesPlayTheSameRound) {
     EXPECT_EQ(boardOf(pair.host), boardOf(pair.guest));
 }
 
-// [Online] The guest asks for a restart; the host declines, then the host restarts and both follow.
+// [Online] The guest asks for a restart; the host declines, then, asked again later, accepts and both follow.
 TEST(OnlineMatch, RestartHandshake) {
     OnlinePair pair;
     pair.waitUntil([&] { return pair.dealtOnBoth(); });
@@ -76,6 +78,9 @@ TEST(OnlineMatch, RestartHandshake) {
     EXPECT_FALSE(pair.host.isShown("ConfirmRestartDialog"));
     EXPECT_FALSE(pair.guest.isShown("InGameMenuPanel"));
 
+    // Asked again once the pause after a refusal is over.
+    pair.host.frame(menus::InGameMenu::declinePauseSeconds);
+    pair.guest.frame(menus::InGameMenu::declinePauseSeconds);
     pair.guest.tapControl("MenuButton");
     pair.guest.tapControl("RestartButton");
     pair.frames(3);
@@ -100,6 +105,40 @@ TEST(OnlineMatch, TheOtherPlayerLeaving) {
     EXPECT_EQ(boardOf(pair.host), before);
     EXPECT_TRUE(pair.host.app().log().contains("Other player has left room"));
     EXPECT_EQ(pair.host.app().findNode("RestartButton", true)->activeSelf(), false);
+}
+
+// [Online] A claim of the win counts only from the other player of the match, also once that player has left
+// the room (it claimed, then went, and the room tells of the claim later), and only once: this device's player
+// counts the match lost, and may claim nothing itself.
+TEST(OnlineMatch, AClaimOfTheWinCountsOnceFromTheOtherPlayerOnly) {
+    OnlinePair pair;
+    pair.waitUntil([&] { return pair.dealtOnBoth(); });
+    match::Game& guest = pair.guest.game();
+    const auto claim = [&](net::EventPayload content, int sender) {
+        net::multiplayer(pair.guest.app()).receiveEvent(match::EventHandler::SendClaimWinEventCode, std::move(content), sender);
+        pair.frames(2);
+    };
+    const auto games = [&] { return pair.guest.app().prefs().getInt(menus::prefs::onlineTotalGames); };
+    claim(std::monostate{}, 2);  // its own
+    claim(std::int32_t{1}, 1);   // with a payload
+    claim(std::monostate{}, 3);  // from nobody of this match
+    EXPECT_FALSE(guest.decidedByClaim());
+    EXPECT_FALSE(pair.guest.isShown("WinClaimedPanel"));
+    EXPECT_EQ(games(), 0);
+
+    pair.host.tapControl("MenuButton");
+    pair.host.tapControl("MainMenuButton");
+    pair.frames(3);
+    ASSERT_TRUE(pair.guest.isShown("ClaimWinButton"));
+    claim(std::monostate{}, 1);
+    EXPECT_TRUE(guest.decidedByClaim());
+    EXPECT_TRUE(pair.guest.isShown("WinClaimedPanel"));
+    EXPECT_FALSE(pair.guest.isShown("OpponentDisconnectedPanel")) << "one notice at a time";
+    EXPECT_FALSE(guest.canClaimWin());
+    EXPECT_EQ(games(), 1);
+    EXPECT_EQ(pair.guest.app().prefs().getInt(menus::prefs::onlineWins), 0);
+    claim(std::monostate{}, 1);
+    EXPECT_EQ(games(), 1) << "counted once";
 }
 
 // [Online] The guest finishes its deal while the host's deal still waits for its next readiness check,

@@ -1,7 +1,8 @@
 // Online matches over a bad network: each device reaches the relay through its own LossyProxy, which delays
 // every byte and cuts or resets connections in mid-match. Every cut ends in a rejoin, and both devices end
 // the match with the same boards; while a player is away the other sees how long its place is kept; a player
-// who is gone for good hands the win to the one who stayed, and counts a loss itself, once.
+// who is gone for good, or away for a minute, hands the win to the one who stayed, and counts a loss itself,
+// once.
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,8 @@ struct Player {
     int player() { return game()->player1MemberNumber() == room().localMember()->number ? 1 : 2; }
     bool noticeShown() {
         return screen.isShown("OpponentAwayPanel") || screen.isShown("ReconnectingPanel") ||
-               screen.isShown("OpponentDisconnectedPanel") || screen.isShown("SelfDisconnectedPanel");
+               screen.isShown("OpponentDisconnectedPanel") || screen.isShown("SelfDisconnectedPanel") ||
+               screen.isShown("WinClaimedPanel");
     }
 
     int cardsOnBoard() {
@@ -267,6 +269,103 @@ TEST_P(LossyMatchLeaving, TheOneWhoStaysClaimsTheWinAndTheOneWhoLeftCountsOneLos
 INSTANTIATE_TEST_SUITE_P(Either, LossyMatchLeaving, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "HostLeaves" : "GuestLeaves"; });
 
+// [A minute away] The one who stays may claim the win once the other has been away for a minute (its clock
+// is stepped past it, not waited); until the claim the other may still come back, and the match goes on. A
+// claim ends the match for both: the one who comes back after it is told, and counts the lost game once.
+class LossyMatchAway : public LossyMatch, public ::testing::WithParamInterface<bool> {
+protected:
+    bool hostAway() const { return GetParam(); }
+    Player& awayPlayer() { return hostAway() ? host : guest; }
+    Player& stayer() { return hostAway() ? guest : host; }
+    test::LossyProxy& awayLink() { return hostAway() ? hostLink : guestLink; }
+
+    // The away player's link goes and stays away; the one who stays sees the notice, and waits out the
+    // minute but a second: no claim yet.
+    void goAwayForAlmostAMinute() {
+        awayLink().setRefusing(true);
+        awayLink().cutAll();
+        step([&] { return stayer().screen.isShown("OpponentAwayPanel"); }, "the away notice");
+        stayer().screen.frame(match::Game::claimGraceSeconds - 1);
+        EXPECT_FALSE(stayer().game()->canClaimWin()) << "away for less than a minute";
+        EXPECT_FALSE(stayer().screen.isShown("ClaimWinButton"));
+    }
+    void comeBack() {
+        awayLink().setRefusing(false);
+        step([&] { return !stayer().screen.isShown("OpponentAwayPanel") && !awayPlayer().noticeShown(); }, "the return");
+    }
+};
+
+TEST_P(LossyMatchAway, AfterAMinuteTheOneWhoStaysClaimsTheWinAndTheOneWhoComesBackIsTold) {
+    meet();
+    // Away, and back a second after the claim was offered: it is withdrawn, and the match goes on.
+    goAwayForAlmostAMinute();
+    stayer().screen.frame(2);
+    ASSERT_TRUE(stayer().screen.isShown("ClaimWinButton")) << "away for a minute";
+    EXPECT_TRUE(stayer().screen.isShown("SecondsLeft")) << "the other may still come back";
+    comeBack();
+    EXPECT_FALSE(stayer().game()->canClaimWin());
+    const int before = host.cardsOnBoard();
+    step([&] {
+        if (host.cardsOnBoard() < before + 2) {
+            host.playIfDue();
+            guest.playIfDue();
+        }
+        return host.cardsOnBoard() == before + 2 && guest.cardsOnBoard() == before + 2 && !host.game()->cardInMotion() &&
+               !guest.game()->cardInMotion();
+    }, "two placements");
+
+    // Away again: the minute starts anew, and this time the one who stays claims the win.
+    goAwayForAlmostAMinute();
+    stayer().screen.frame(2);
+    stayer().screen.tap("ClaimWinButton");
+    EXPECT_TRUE(stayer().screen.isShown("OpponentDisconnectedPanel"));
+    EXPECT_FALSE(stayer().screen.isShown("OpponentAwayPanel"));
+    EXPECT_EQ(stayer().game()->opponentLeftText->text, "You win: your opponent left the game.");
+    EXPECT_EQ(stat(stayer(), keys::onlineTotalGames), 1);
+    EXPECT_EQ(stat(stayer(), keys::onlineWins), 1);
+
+    // The other comes back to a match that is over: it is told, and counts it lost, once.
+    awayLink().setRefusing(false);
+    step([&] { return awayPlayer().screen.isShown("WinClaimedPanel"); }, "the news of the claim");
+    EXPECT_TRUE(awayPlayer().game()->decidedByClaim());
+    EXPECT_EQ(stat(awayPlayer(), keys::onlineTotalGames), 1);
+    EXPECT_EQ(stat(awayPlayer(), keys::onlineWins), 0);
+    EXPECT_EQ(awayPlayer().app().prefs().getString(keys::onlineMatchInProgress), "");
+    EXPECT_TRUE(stayer().screen.isShown("OpponentDisconnectedPanel")) << "the claim stands";
+    EXPECT_FALSE(stayer().screen.isShown("ClaimWinButton"));
+
+    for (Player* p : {&host, &guest}) p->screen.tap("MainMenuButton");
+    step([&] { return host.app().activeScreenName() == "MainMenu" && guest.app().activeScreenName() == "MainMenu"; },
+         "the menus");
+    host.screen.frames(2);
+    guest.screen.frames(2);
+    EXPECT_EQ(stat(awayPlayer(), keys::onlineTotalGames), 1);
+    EXPECT_EQ(stat(awayPlayer(), keys::onlineWins), 0);
+    EXPECT_EQ(stat(stayer(), keys::onlineTotalGames), 1);
+    EXPECT_EQ(stat(stayer(), keys::onlineWins), 1);
+}
+
+// The one who claimed has gone to the menu before the other comes back: the room still tells of the claim.
+TEST_P(LossyMatchAway, TheClaimIsToldEvenAfterTheOneWhoClaimedHasLeft) {
+    meet();
+    goAwayForAlmostAMinute();
+    stayer().screen.frame(2);
+    stayer().screen.tap("ClaimWinButton");
+    stayer().screen.tap("MainMenuButton");
+    step([&] { return stayer().app().activeScreenName() == "MainMenu"; }, "the claimant's menu");
+
+    awayLink().setRefusing(false);
+    step([&] { return awayPlayer().screen.isShown("WinClaimedPanel"); }, "the news of the claim");
+    EXPECT_FALSE(awayPlayer().game()->canClaimWin()) << "no second claim";
+    awayPlayer().screen.frames(2);
+    EXPECT_EQ(stat(awayPlayer(), keys::onlineTotalGames), 1);
+    EXPECT_EQ(stat(awayPlayer(), keys::onlineWins), 0);
+    EXPECT_EQ(stat(stayer(), keys::onlineWins), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Either, LossyMatchAway, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "HostAway" : "GuestAway"; });
+
 // [Time-to-live over] A relay that keeps places for a second and a half: the player who never comes back loses
 // its place, the one who stayed may claim the win, and the one who dropped, given up, counts the loss.
 class LossyMatchShortPlaces : public LossyMatch {
@@ -284,7 +383,7 @@ TEST_F(LossyMatchShortPlaces, APlaceThatRunsOutLetsTheOneWhoStayedClaimTheWin) {
     guestLink.setRefusing(true);
     guestLink.cutAll();
     step([&] { return host.screen.isShown("OpponentAwayPanel"); }, "the notice");
-    step([&] { return host.screen.isShown("ClaimWinButton"); }, "the place running out");
+    step([&] { return host.screen.isShown("OpponentDisconnectedPanel"); }, "the place running out");
     EXPECT_FALSE(host.screen.isShown("OpponentAwayPanel"));
     host.screen.tap("ClaimWinButton");
     EXPECT_EQ(stat(host, keys::onlineWins), 1);

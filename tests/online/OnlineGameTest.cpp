@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Button.h"
+#include "engine/TextLabel.h"
 #include "match/BoardSpace.h"
+#include "match/EventHandler.h"
 #include "match/Game.h"
+#include "menus/InGameMenu.h"
 #include "menus/PreferenceKeys.h"
 #include "net/Multiplayer.h"
 #include "tests/online/OnlineDevices.h"
@@ -213,6 +217,49 @@ TEST_F(OnlineGame, ADeclinedRestartClosesBothDialogsAndTheMatchGoesOn) {
     step([&] { return !guest.screen.isShown("WaitingForRestart"); }, "the refusal");
     EXPECT_FALSE(guest.screen.isShown("InGameMenuPanel"));
     EXPECT_EQ(host.game(), hostGame) << "no reload";
+}
+
+// [Restart, asked again and again] After the host declines, the guest's requests are ignored for a while,
+// even ten a second sent straight through the relay, and the guest's restart button says the restart was
+// declined. Once the pause is over (both clocks stepped past it) the guest may ask again.
+TEST_F(OnlineGame, AfterADeclinedRestartTheGuestCannotAskAgainForAWhile) {
+    meet();
+    step([&] { return host.game()->roundInPlay() && guest.game()->roundInPlay(); }, "the first deal");
+    guest.screen.tap("MenuButton");
+    guest.screen.tap("RestartButton");
+    step([&] { return host.screen.isShown("ConfirmRestartDialog"); }, "the host's question");
+    host.screen.tap("DeclineButton");
+    step([&] { return !guest.screen.isShown("WaitingForRestart"); }, "the refusal");
+
+    const auto restartControl = [&] { return guest.app().findNode("RestartButton", true); };
+    const auto caption = [&] { return restartControl()->findChild("Text")->getComponent<engine::TextLabel>()->text; };
+    guest.screen.tap("MenuButton");
+    EXPECT_EQ(caption(), "Restart declined");
+    EXPECT_FALSE(restartControl()->getComponent<engine::Button>()->interactable);
+    guest.screen.tap("RestartButton");
+    EXPECT_FALSE(guest.screen.isShown("WaitingForRestart"));
+    guest.screen.tap("ResumeButton");
+
+    // A guest that sends the requests itself, ten a second on its clock.
+    constexpr int requests = 20;
+    for (int i = 0; i < requests; ++i) {
+        match::EventHandler::SendRequestRestartGameEvent(guest.app());
+        guest.screen.frames(6);
+        host.screen.frame();
+        EXPECT_FALSE(host.screen.isShown("ConfirmRestartDialog")) << "request " << i;
+    }
+    step([&] { return host.app().log().count("warning: Ignored game event 4 from sender 2: a restart was declined here a moment ago") ==
+                      static_cast<std::size_t>(requests); },
+         "the requests");
+    EXPECT_FALSE(host.screen.isShown("ConfirmRestartDialog"));
+
+    host.screen.frame(menus::InGameMenu::declinePauseSeconds);
+    guest.screen.frame(menus::InGameMenu::declinePauseSeconds);
+    guest.screen.tap("MenuButton");
+    EXPECT_EQ(caption(), "Restart");
+    guest.screen.tap("RestartButton");
+    EXPECT_TRUE(guest.screen.isShown("WaitingForRestart"));
+    step([&] { return host.screen.isShown("ConfirmRestartDialog"); }, "the host's question, once more");
 }
 
 // [Leaving] Whoever leaves reaches the menu screen; the one left behind is told, and can no longer restart.

@@ -124,7 +124,7 @@ struct Player {
     match::Game* game() { return app().findFirstActive<match::Game>(); }
     std::int32_t stat(std::string_view key) { return app().prefs().getInt(key); }
     std::string selfNotice() {
-        return game()->selfDisconnectedPanel->findChild("Message")->getComponent<engine::TextLabel>()->text;
+        return game()->selfDisconnectedPanel->findDescendant("Message")->getComponent<engine::TextLabel>()->text;
     }
 
     test::ScreenDriver screen;

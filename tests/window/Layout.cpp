@@ -23,8 +23,17 @@ std::unique_ptr<engine::App> windowlessDevice() {
     return app;
 }
 
+// A node by its name, or by a path "Panel/Part": a part of that panel (at any depth), for the names that
+// several panels give their parts.
+const engine::Node* nodeAt(engine::App& app, const std::string& name) {
+    const std::size_t slash = name.find('/');
+    const engine::Node* node = app.findNode(name.substr(0, slash), true);
+    if (node != nullptr && slash != std::string::npos) node = node->findDescendant(name.substr(slash + 1));
+    return node;
+}
+
 Rect placeOf(engine::App& app, const std::string& name) {
-    const engine::Node* node = app.findNode(name, true);
+    const engine::Node* node = nodeAt(app, name);
     if (node == nullptr) throw std::logic_error("the screen has no node named " + name);
     const auto* view = app.findFirstActive<engine::MainView>();
     const engine::Vec2 centre = view->worldToScreen(node->worldPosition());

@@ -12,7 +12,8 @@
 namespace test {
 
 struct Layout {
-    // Rectangles in design pixels (1080 x 1920, y down), by node name.
+    // Rectangles in design pixels (1080 x 1920, y down), by node name; "Panel/Part" names a part of a panel
+    // whose parts have names that other panels use too.
     std::map<std::string, Rect> places;
 
     const Rect& operator[](const std::string& name) const;

@@ -10,8 +10,10 @@
 #include <thread>
 
 #include "Layout.h"
+#include "Legibility.h"
 #include "Looks.h"
 #include "XSession.h"
+#include "tests/support/LossyProxy.h"
 
 namespace test {
 namespace {
@@ -40,8 +42,8 @@ std::optional<std::string> waitForLine(const std::filesystem::path& file, const 
 
 // The room server, on a port of the loopback interface that it picks itself.
 struct Relay {
-    Relay()
-        : log(artefacts / "logs" / "online-relay.log"),
+    explicit Relay(const std::string& name)
+        : log(artefacts / "logs" / (name + "-relay.log")),
           process({PELLANDRY_RELAY_PATH, "--listen", "127.0.0.1:0"}, {leakSuppressions}, log),
           port(waitForLine(log, std::regex(R"(pellandry-relay listening on 127\.0\.0\.1:([0-9]+)$)"), 10s)) {}
 
@@ -50,10 +52,11 @@ struct Relay {
     std::optional<std::string> port;
 };
 
-// One player's game, with a profile of its own, its window put at `left` on the shared screen.
+// One player's game, with a profile of its own, its window put at `left` on the shared screen. The name
+// keeps apart the profiles, logs and screenshots of tests that run at the same time.
 struct Player {
-    Player(const XServer& x, const std::string& who, const std::string& server, int left)
-        : name("online-" + who), profile(artefacts / "profiles" / name) {
+    Player(const XServer& x, const std::string& playerName, const std::string& server, int left)
+        : name(playerName), profile(artefacts / "profiles" / name) {
         std::filesystem::remove_all(profile);
         std::vector<std::string> environment = x.environment();
         environment.push_back(leakSuppressions);
@@ -126,28 +129,18 @@ void openLobby(const Player& player, const Layout& menu, const std::string& nick
     player.save(window.capture(), "1-lobby");
 }
 
-TEST(OnlineWindow, TwoWindowsPlayOneGameThroughTheRelay) {
-    // Declared in this order so that the games end first, then the relay, then the X server.
-    XServer x(2 * windowWidth, windowHeight, artefacts / "logs" / "online-xvfb.log");
-    Relay relay;
-    ASSERT_TRUE(relay.port) << "the relay did not say its port within 10 s: see " << relay.log;
-    const std::string server = "ws://127.0.0.1:" + *relay.port;
-    // A starts and is moved aside before B opens in the middle of the screen, so that each is found whole.
-    const Player a(x, "A", server, 0);
-    ASSERT_TRUE(a.window) << "no window of game A within 30 s";
-    const Player b(x, "B", server, windowWidth);
-    ASSERT_TRUE(b.window) << "no window of game B within 30 s";
+Layout lobbyLayout() {
+    return Layout::ofMenuScreen({"PlayButton", "OnlineButton", "OnlinePlayerInput", "CreateRoomButton", "JoinRoomButton",
+                                 "JoinGameInput", "ReadyButton", "CopyButton"});
+}
+
+// [Lobby] A creates the room; its code is not readable from pixels, so it is read from the relay's log. B
+// joins by the code: its Join control can be pressed once the code has four letters. `beforeJoin` runs just
+// before B presses Join.
+void createAndJoin(const Player& a, const Player& b, const Relay& relay, const Layout& menu,
+                   const std::function<void()>& beforeJoin = [] {}) {
     const GameWindow& windowA = *a.window;
     const GameWindow& windowB = *b.window;
-
-    const Layout menu = Layout::ofMenuScreen({"PlayButton", "OnlineButton", "OnlinePlayerInput", "CreateRoomButton",
-                                              "JoinRoomButton", "JoinGameInput", "ReadyButton", "CopyButton"});
-    const Layout table = Layout::ofGameScreen({"ConfirmBtn", "H0", "V0", "MenuButton", "QuitButton"});
-    // Confirm stands beside the player to move: the host (A) plays player 1, below the board.
-    const Layout confirmOfA = Layout::ofGameScreen({"ConfirmBtn"}, 1);
-    const Layout confirmOfB = Layout::ofGameScreen({"ConfirmBtn"}, 2);
-
-    // [Lobby] A creates the room; its code is not readable from pixels, so it is read from the relay's log.
     ASSERT_NO_FATAL_FAILURE(openLobby(a, menu, "Ada"));
     ASSERT_NO_FATAL_FAILURE(openLobby(b, menu, "Bo"));
     windowA.tap(menu.centreOf("CreateRoomButton"));
@@ -160,7 +153,6 @@ TEST(OnlineWindow, TwoWindowsPlayOneGameThroughTheRelay) {
         << "A does not offer the code to copy";
     a.save(shot, "2-code-shown");
 
-    // B joins by the code: its Join control can be pressed once the code has four letters.
     windowB.tap(menu.centreOf("JoinRoomButton"));
     ASSERT_TRUE(b.waitToSee([&](const Image& s) { return showsNameField(s, windowB, menu["JoinGameInput"]); }, 10s,
                             "code-entry", &shot));
@@ -171,7 +163,31 @@ TEST(OnlineWindow, TwoWindowsPlayOneGameThroughTheRelay) {
                             &shot))
         << "Join cannot be pressed after the code " << *code << " was typed";
     b.save(shot, "2-code-typed");
+    beforeJoin();
     windowB.tap(menu.centreOf("ReadyButton"));
+}
+
+TEST(OnlineWindow, TwoWindowsPlayOneGameThroughTheRelay) {
+    // Declared in this order so that the games end first, then the relay, then the X server.
+    XServer x(2 * windowWidth, windowHeight, artefacts / "logs" / "online-xvfb.log");
+    Relay relay("online");
+    ASSERT_TRUE(relay.port) << "the relay did not say its port within 10 s: see " << relay.log;
+    const std::string server = "ws://127.0.0.1:" + *relay.port;
+    // A starts and is moved aside before B opens in the middle of the screen, so that each is found whole.
+    const Player a(x, "online-A", server, 0);
+    ASSERT_TRUE(a.window) << "no window of game A within 30 s";
+    const Player b(x, "online-B", server, windowWidth);
+    ASSERT_TRUE(b.window) << "no window of game B within 30 s";
+    const GameWindow& windowA = *a.window;
+    const GameWindow& windowB = *b.window;
+
+    const Layout menu = lobbyLayout();
+    const Layout table = Layout::ofGameScreen({"ConfirmBtn", "H0", "V0", "MenuButton", "QuitButton"});
+    // Confirm stands beside the player to move: the host (A) plays player 1, below the board.
+    const Layout confirmOfA = Layout::ofGameScreen({"ConfirmBtn"}, 1);
+    const Layout confirmOfB = Layout::ofGameScreen({"ConfirmBtn"}, 2);
+
+    ASSERT_NO_FATAL_FAILURE(createAndJoin(a, b, relay, menu));
 
     // [Game] The host's deal reaches both: the same starter card on the centre cell.
     const Rect& centreCell = table["Space12"];
@@ -263,6 +279,142 @@ TEST(OnlineWindow, TwoWindowsPlayOneGameThroughTheRelay) {
     }
     relay.process.stop();
     EXPECT_EQ(relay.process.waitForExit(0ms), std::optional<int>(0)) << "the relay did not end cleanly on TERM";
+}
+
+// [Notices] Each notice over the board can be read, and only one shows at a time. B reaches the relay
+// through a proxy that the test makes slow, then cuts; so does A, later:
+//   - A, the host, waits for B's first round while B's link is slow: "Waiting for your opponent...";
+//   - B's link goes: A sees B away with the seconds its place is kept, B sees itself reconnecting;
+//   - A's link goes too: A is reconnecting, and that alone shows, not also B being away;
+//   - both come back; B quits: A is offered the win, claims it, and is told it won.
+// Each notice's text and controls stand out from its panel, nothing is drawn on the panel outside the places
+// of its parts (which do not overlap), and the board behind is dimmed once: no second notice lies under it.
+struct Notice {
+    std::string name;                // the panel
+    std::vector<std::string> parts;  // what it shows: texts, and controls (named "...Button")
+};
+
+void expectReadable(const Player& player, const Image& shot, Rgb bareFelt, const Layout& table, const Notice& notice) {
+    const GameWindow& window = *player.window;
+    const Rect box = window.toWindow(table[notice.name + "/Box"]);
+    const Rgb panel = shot.meanOf({box.x + box.w * 0.01f, box.y + box.h * 0.3f, box.w * 0.03f, box.h * 0.4f});
+    // Dimmed once: the felt beside the board shows through the notice's backdrop at about 45 %.
+    const Rgb felt = shot.meanOf(window.toWindow(Rect{10, 900, 60, 120}));
+    const double dimmed = static_cast<double>(felt.g) / std::max(bareFelt.g, 1);
+    EXPECT_NEAR(dimmed, 0.45, 0.1) << player.name << ", " << notice.name << ": the felt is dimmed to " << dimmed
+                                   << " of its light (0.2 would be two notices)";
+    std::vector<Rect> places;
+    for (const std::string& part : notice.parts) {
+        const Rect place = window.toWindow(table[notice.name + "/" + part]);
+        for (const Rect& other : places) EXPECT_FALSE(overlap(place, other)) << notice.name << ": " << part << " overlaps";
+        places.push_back(place);
+        const bool control = part.ends_with("Button");
+        // A control is told by its own colour, and its caption stands out from that; a text from the panel.
+        const Rgb ground = control ? shot.meanOf(edgeOf(place)) : panel;
+        if (control) {
+            EXPECT_TRUE(showsButton(shot, window, table[notice.name + "/" + part]) ||
+                        showsSecondaryButton(shot, window, table[notice.name + "/" + part]))
+                << player.name << ", " << notice.name << ": " << part << " is not drawn as a control";
+        }
+        const double contrast = contrastRatio(inkOf(shot, control ? place.inner(0.9f) : place, ground), ground);
+        EXPECT_GE(contrast, 4.5) << player.name << ", " << notice.name << ": " << part << " has a contrast of " << contrast;
+    }
+    EXPECT_LE(strayPixels(shot, box.inner(0.98f), panel, places), 4)
+        << player.name << ", " << notice.name << ": something is drawn outside the places of its parts";
+}
+
+TEST(OnlineWindow, NoticesOverTheBoardCanBeReadAndShowOneAtATime) {
+    XServer x(2 * windowWidth, windowHeight, artefacts / "logs" / "notices-xvfb.log");
+    Relay relay("notices");
+    ASSERT_TRUE(relay.port) << "the relay did not say its port within 10 s: see " << relay.log;
+    test::LossyProxy linkA(static_cast<unsigned short>(std::stoi(*relay.port)));
+    test::LossyProxy linkB(static_cast<unsigned short>(std::stoi(*relay.port)));
+    const Player a(x, "notices-A", linkA.url(), 0);
+    ASSERT_TRUE(a.window) << "no window of game A within 30 s";
+    const Player b(x, "notices-B", linkB.url(), windowWidth);
+    ASSERT_TRUE(b.window) << "no window of game B within 30 s";
+
+    const Notice waiting{"WaitingPanel", {"Message"}};
+    const Notice away{"OpponentAwayPanel", {"Message", "SecondsLeft", "MainMenuButton"}};
+    const Notice reconnecting{"ReconnectingPanel", {"Message", "MainMenuButton"}};
+    const Notice gone{"OpponentDisconnectedPanel", {"Message", "ClaimWinButton", "MainMenuButton"}};
+    const Notice won{"OpponentDisconnectedPanel", {"Message", "MainMenuButton"}};
+    std::vector<std::string> names{"MenuButton", "QuitButton"};
+    for (const Notice* notice : {&waiting, &away, &reconnecting, &gone}) {
+        names.push_back(notice->name + "/Box");
+        for (const std::string& part : notice->parts) names.push_back(notice->name + "/" + part);
+    }
+    const Layout table = Layout::ofGameScreen(names);
+    const auto logOf = [](const Player& p) { return p.profile / "pellandry.log"; };
+    const auto noticeShown = [&](const Player& p, const Notice& notice) {
+        return [&p, &notice, &table](const Image& s) {
+            const Rect box = p.window->toWindow(table[notice.name + "/Box"]);
+            return isNear(s.meanOf({box.x + box.w * 0.01f, box.y + box.h * 0.3f, box.w * 0.03f, box.h * 0.4f}), {26, 31, 41}, 14);
+        };
+    };
+
+    // B's link takes seconds each way while it joins, so A's first round waits for B's readiness a while.
+    ASSERT_NO_FATAL_FAILURE(createAndJoin(a, b, relay, lobbyLayout(), [&] { linkB.setDelay(3s); }));
+    Image shot;
+    ASSERT_TRUE(waitForLine(logOf(a), std::regex("^(Sending start next round event)$"), 20s)) << "A never started a round";
+    ASSERT_TRUE(a.waitToSee(noticeShown(a, waiting), 10s, "waiting", &shot)) << "A shows no notice while B is slow";
+    a.save(shot, "1-waiting");
+    linkB.setDelay(0ms);
+    const Rect& centreCell = table["Space12"];
+    for (const Player* player : {&a, &b})
+        ASSERT_TRUE(player->waitToSee([&](const Image& s) { return cardShare(s, *player->window, centreCell) > 0.45; }, 30s,
+                                      "game-start"))
+            << player->name << ": no game screen with the starter card on the centre cell";
+    const Image bareA = a.settled();
+    const Image bareB = b.settled();
+    const Rgb feltA = bareA.meanOf(a.window->toWindow(Rect{10, 900, 60, 120}));
+    const Rgb feltB = bareB.meanOf(b.window->toWindow(Rect{10, 900, 60, 120}));
+    expectReadable(a, shot, feltA, table, waiting);
+
+    // B's link goes, and stays away.
+    linkB.setRefusing(true);
+    linkB.cutAll();
+    ASSERT_TRUE(waitForLine(logOf(a), std::regex("^(Other player is away): "), 30s)) << "A never heard that B is away";
+    ASSERT_TRUE(waitForLine(logOf(b), std::regex("^(Connection lost, reconnecting): "), 30s)) << "B never knew it dropped";
+    ASSERT_TRUE(a.waitToSee(noticeShown(a, away), 10s, "away"));
+    ASSERT_TRUE(b.waitToSee(noticeShown(b, reconnecting), 10s, "reconnecting"));
+    shot = a.settled();
+    a.save(shot, "2-away");
+    expectReadable(a, shot, feltA, table, away);
+    shot = b.settled();
+    b.save(shot, "2-reconnecting");
+    expectReadable(b, shot, feltB, table, reconnecting);
+
+    // A's link goes too: A is reconnecting while B is away.
+    linkA.setRefusing(true);
+    linkA.cutAll();
+    ASSERT_TRUE(waitForLine(logOf(a), std::regex("^(Connection lost, reconnecting): "), 30s)) << "A never knew it dropped";
+    shot = a.settled();
+    a.save(shot, "3-reconnecting-while-B-is-away");
+    expectReadable(a, shot, feltA, table, reconnecting);
+
+    // Both come back, and B leaves for good.
+    linkA.setRefusing(false);
+    linkB.setRefusing(false);
+    ASSERT_TRUE(waitForLine(logOf(a), std::regex("^(Other player is back): "), 60s)) << "B never came back";
+    ASSERT_TRUE(a.waitToSee([&](const Image& s) { return !noticeShown(a, away)(s); }, 30s, "both-back"));
+    ASSERT_TRUE(b.waitToSee([&](const Image& s) { return !noticeShown(b, reconnecting)(s); }, 30s, "both-back"));
+    b.window->tap(table.centreOf("MenuButton"));
+    ASSERT_TRUE(b.waitToSee([&](const Image& s) { return showsSecondaryButton(s, *b.window, table["QuitButton"]); }, 10s,
+                            "in-game-menu"));
+    b.window->tap(table.centreOf("QuitButton"));
+    ASSERT_TRUE(waitForLine(logOf(a), std::regex("^(Other player has left room)$"), 30s)) << "A never heard that B left";
+    ASSERT_TRUE(a.waitToSee(noticeShown(a, gone), 10s, "gone"));
+    shot = a.settled();
+    a.save(shot, "4-claim");
+    expectReadable(a, shot, feltA, table, gone);
+
+    a.window->tap(table.centreOf(gone.name + "/ClaimWinButton"));
+    ASSERT_TRUE(a.waitToSee([&](const Image& s) { return !showsButton(s, *a.window, table[gone.name + "/ClaimWinButton"]); },
+                            10s, "claimed"));
+    shot = a.settled();
+    a.save(shot, "5-you-win");
+    expectReadable(a, shot, feltA, table, won);
 }
 
 }  // namespace
