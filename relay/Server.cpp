@@ -9,6 +9,7 @@
 
 #include "net/wire/Codec.h"
 #include "net/wire/ServerAddress.h"
+#include "relay/EventSize.h"
 #include "relay/Relay.h"
 #include "relay/Versions.h"
 
@@ -433,6 +434,7 @@ Outcome Server::handle(Session& session, const wire::ClientMessage& message, Tim
             } else if constexpr (std::is_same_v<Request, wire::LeaveRoom>) {
                 return rooms.leaveRoom(id, request, now);
             } else if constexpr (std::is_same_v<Request, wire::SendEvent>) {
+                if (Outcome refusal = eventSizeRefusal(request)) return refusal;
                 return rooms.sendEvent(id, request);
             } else {
                 static_assert(std::is_same_v<Request, wire::LoadScreen>);
@@ -445,6 +447,19 @@ Outcome Server::handle(Session& session, const wire::ClientMessage& message, Tim
 void Server::refuse(Session& session, std::string request, Refusal refusal) {
     ++metrics.errorsByCode[refusal.code];
     sendTo(session, wire::Error{std::move(request), refusal.code, std::move(refusal.message)});
+}
+
+Refusal Server::refusedBy(Limit limit, int code, std::string message) {
+    metrics.countRefusal(limit);
+    return Refusal{code, std::move(message)};
+}
+
+Outcome Server::eventSizeRefusal(const wire::SendEvent& event) {
+    const std::size_t bytes = largestRelayedBytes(event);
+    if (bytes <= wire::maxMessageBytes) return std::nullopt;
+    return refusedBy(Limit::eventSize, wire::errorInvalidRequest,
+                     "the event is too large: passed on with from and seq it may take " + std::to_string(bytes) +
+                         " bytes, and a client reads at most " + std::to_string(wire::maxMessageBytes));
 }
 
 void Server::sendTo(Session& session, const wire::ServerMessage& message) {

@@ -89,6 +89,9 @@ private:
     template <typename Attempt>
     Outcome limitedJoin(Session& session, TimePoint now, Attempt attempt);
     void refuse(Session& session, std::string request, Refusal refusal);
+    // [Limits] Each refusal by a limit is counted under it.
+    Refusal refusedBy(Limit limit, int code, std::string message);
+    Outcome eventSizeRefusal(const net::wire::SendEvent& event);
     void sendTo(Session& session, const net::wire::ServerMessage& message);
     std::string newToken();
 
