@@ -50,9 +50,10 @@ Server::Server(asio::io_context& io, Settings settings, LogSink sink)
       settings_(std::move(settings)),
       log(std::move(sink)),
       rooms(RoomLimits{settings_.maxRooms, settings_.maxPlayerTtl, settings_.maxEmptyRoomTtl, settings_.keptEvents,
-                       settings_.keptEventBytes},
+                       settings_.keptEventBytes, settings_.maxUnjoinedRoomTtl},
             *this),
       joinLimiter(settings_.joinFailuresPerMinute),
+      quotas(QuotaCaps{settings_.maxConnectionsPerAddress, settings_.maxRoomsPerConnection, settings_.maxRoomsPerAddress}),
       refreshTimer(io),
       acceptor(io),
       sweepTimer(io),
@@ -280,13 +281,22 @@ void Server::received(Session& session, bool isText, std::string_view payload) {
 }
 
 void Server::hello(Session& session, const wire::Hello& hello) {
-    if (rooms.clientCount() >= settings_.maxConnections) {
-        refuse(session, "hello", Refusal{wire::errorAtCapacity, "the relay is full; try again later"});
+    const std::string address = session.addressKey();
+    std::optional<Refusal> full;
+    if (rooms.clientCount() >= settings_.maxConnections)
+        full = refusedBy(Limit::connections, wire::errorAtCapacity, "the relay is full; try again later");
+    else if (!quotas.mayConnect(address))
+        full = refusedBy(Limit::connectionsPerAddress, wire::errorAtCapacity,
+                         "too many connections from this address: the relay takes " +
+                             std::to_string(settings_.maxConnectionsPerAddress) + " from one; try again later");
+    if (full) {
+        refuse(session, "hello", std::move(*full));
         session.closeWith(close_code::try_again_later, CloseReason::refusedAtCapacity);
         return;
     }
     std::string token = newToken();
     const int protocol = std::min(hello.protocol, wire::protocolVersion);
+    quotas.connected(session.id(), address);
     rooms.addClient(session.id(), hello.version, hello.nickname, token, protocol);
     session.markPastHello(protocol);
     sendTo(session, wire::Welcome{std::move(token), protocol});
@@ -314,10 +324,12 @@ Session* Server::sessionOf(ConnectionId id) {
 Outcome Server::create(Session& session, const wire::CreateRoom& request, TimePoint now) {
     const ConnectionId id = session.id();
     if (draining && !rooms.isInRoom(id)) return createWhileDraining(session, request);
+    if (!rooms.isInRoom(id))
+        if (Outcome refusal = roomQuotaRefusal(id)) return refusal;
     const std::optional<RoomKey> key = rooms.keyFor(id, request.room);
     // Whatever this relay refuses alone it refuses before asking the directory.
     if (!shared || !key || rooms.isInRoom(id) || rooms.roomCount() >= settings_.maxRooms || rooms.hasRoom(*key, now))
-        return rooms.createRoom(id, request, now);
+        return createHere(id, request, now);
     if (claiming.contains(*key)) return Refusal{wire::errorRoomExists, "a room of that name exists"};
     if (!shared->reachable())
         return Refusal{wire::errorAtCapacity, "the room directory cannot be reached; try again later"};
@@ -335,8 +347,9 @@ void Server::onClaimed(ConnectionId id, const wire::CreateRoom& request, const R
     awaiting.erase(id);
     Session* session = sessionOf(id);
     if (claim == SharedRooms::Claim::claimed) {
-        Outcome refusal = session && !stopping ? rooms.createRoom(id, request, Clock::now())
-                                               : Refusal{wire::errorInvalidRequest, "gone"};
+        // Other connections of its address may have made rooms while the directory answered.
+        Outcome refusal = !session || stopping ? Refusal{wire::errorInvalidRequest, "gone"} : roomQuotaRefusal(id);
+        if (!refusal) refusal = createHere(id, request, Clock::now());
         if (!refusal) return;
         shared->release(key);
         if (session) refuse(*session, "create", std::move(*refusal));
@@ -347,6 +360,16 @@ void Server::onClaimed(ConnectionId id, const wire::CreateRoom& request, const R
         refuse(*session, "create", Refusal{wire::errorRoomExists, "a room of that name exists"});
     else
         refuse(*session, "create", Refusal{wire::errorAtCapacity, "the room directory cannot be reached; try again later"});
+}
+
+Outcome Server::createHere(ConnectionId id, const wire::CreateRoom& request, TimePoint now) {
+    Outcome refusal = rooms.createRoom(id, request, now);
+    if (!refusal) {
+        if (const std::optional<RoomKey> key = rooms.keyFor(id, request.room)) quotas.roomCreated(*key, id);
+    } else if (refusal->code == wire::errorAtCapacity) {
+        metrics.countRefusal(Limit::rooms);
+    }
+    return refusal;
 }
 
 Outcome Server::createWhileDraining(Session& session, const wire::CreateRoom& request) {
@@ -454,6 +477,16 @@ Refusal Server::refusedBy(Limit limit, int code, std::string message) {
     return Refusal{code, std::move(message)};
 }
 
+Outcome Server::roomQuotaRefusal(ConnectionId id) {
+    const std::optional<Limit> limit = quotas.roomRefusal(id);
+    if (!limit) return std::nullopt;
+    const bool ofConnection = *limit == Limit::roomsPerConnection;
+    const std::size_t cap = ofConnection ? settings_.maxRoomsPerConnection : settings_.maxRoomsPerAddress;
+    return refusedBy(*limit, wire::errorAtCapacity,
+                     std::string(ofConnection ? "this connection" : "this address") + " made " + std::to_string(cap) +
+                         " rooms that are still open, as many as the relay allows; try again when one has ended");
+}
+
 Outcome Server::eventSizeRefusal(const wire::SendEvent& event) {
     const std::size_t bytes = largestRelayedBytes(event);
     if (bytes <= wire::maxMessageBytes) return std::nullopt;
@@ -471,6 +504,7 @@ void Server::ended(Session& session, CloseReason reason) {
     const ConnectionId id = session.id();
     sessions.erase(id);
     awaiting.erase(id);
+    quotas.disconnected(id);
     if (reason == CloseReason::slowReader) ++metrics.slowReadersDropped;
     if (!abandoned) log.write("connection " + std::to_string(id) + " closed: " + closeReasonText(reason));
     rooms.removeClient(id, Clock::now());
@@ -525,6 +559,7 @@ void Server::roomCreated(const RoomKey& key) {
 
 void Server::roomRemoved(const RoomKey& key, RoomRemoval removal) {
     if (abandoned) return;
+    quotas.roomRemoved(key);
     log.write("room " + key.name + " of version " + quoted(key.version) + " removed: " + removalName(removal));
     if (shared) shared->release(key);
     if (draining && rooms.roomCount() == 0 && !stopping) {

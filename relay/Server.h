@@ -24,6 +24,7 @@
 #include "relay/JoinLimiter.h"
 #include "relay/Log.h"
 #include "relay/Metrics.h"
+#include "relay/Quotas.h"
 #include "relay/RoomDirectory.h"
 #include "relay/Session.h"
 #include "relay/Settings.h"
@@ -71,6 +72,8 @@ private:
     // the answer goes out when the directory's does.
     Outcome create(Session& session, const net::wire::CreateRoom& request, TimePoint now);
     Outcome createWhileDraining(Session& session, const net::wire::CreateRoom& request);
+    // The room made here and counted against its maker; the directory's refusal otherwise.
+    Outcome createHere(ConnectionId id, const net::wire::CreateRoom& request, TimePoint now);
     void onClaimed(ConnectionId id, const net::wire::CreateRoom& request, const RoomKey& key, SharedRooms::Claim claim);
     template <typename Request>
     Outcome joinAnywhere(Session& session, const Request& request, TimePoint now);
@@ -91,6 +94,7 @@ private:
     void refuse(Session& session, std::string request, Refusal refusal);
     // [Limits] Each refusal by a limit is counted under it.
     Refusal refusedBy(Limit limit, int code, std::string message);
+    Outcome roomQuotaRefusal(ConnectionId id);
     Outcome eventSizeRefusal(const net::wire::SendEvent& event);
     void sendTo(Session& session, const net::wire::ServerMessage& message);
     std::string newToken();
@@ -101,6 +105,7 @@ private:
     Metrics metrics;
     RoomDirectory rooms;
     JoinLimiter joinLimiter;
+    Quotas quotas;
     std::unique_ptr<boost::asio::ssl::context> tls;  // set when the relay speaks TLS
     std::unique_ptr<SharedRooms> shared;             // set when relays share a room directory
     boost::asio::steady_timer refreshTimer;

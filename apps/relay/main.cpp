@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     std::int64_t handshakeTimeoutMs = settings.handshakeTimeout.count();
     std::int64_t maxPlayerTtlMs = settings.maxPlayerTtl.count();
     std::int64_t maxEmptyRoomTtlMs = settings.maxEmptyRoomTtl.count();
+    std::int64_t maxUnjoinedRoomTtlMs = settings.maxUnjoinedRoomTtl.count();
 
     const auto isListenAddress = [](const std::string& text) -> std::string {
         return relay::parseListenAddress(text) ? "" : "expected HOST:PORT (a v6 address in brackets), not " + text;
@@ -60,6 +61,19 @@ int main(int argc, char** argv) {
     cli.add_option("--max-rooms", settings.maxRooms, "rooms, at most, over all game versions")
         ->check(CLI::Range(std::size_t{1}, std::size_t{10000000}))
         ->capture_default_str();
+    const CLI::Range perAddress(std::size_t{1}, std::size_t{10000000});
+    cli.add_option("--max-connections-per-address", settings.maxConnectionsPerAddress,
+                   "connections past hello from one address, at most (players behind one shared address count together)")
+        ->check(perAddress)
+        ->capture_default_str();
+    cli.add_option("--max-rooms-per-connection", settings.maxRoomsPerConnection,
+                   "rooms made by one connection that are still open, at most")
+        ->check(perAddress)
+        ->capture_default_str();
+    cli.add_option("--max-rooms-per-address", settings.maxRoomsPerAddress,
+                   "rooms made from one address that are still open, at most")
+        ->check(perAddress)
+        ->capture_default_str();
     cli.add_option("--ping-interval-ms", pingIntervalMs, "how often each connection is pinged")
         ->check(positiveMs)
         ->capture_default_str();
@@ -73,6 +87,10 @@ int main(int argc, char** argv) {
         ->check(ttlMs)
         ->capture_default_str();
     cli.add_option("--max-empty-room-ttl-ms", maxEmptyRoomTtlMs, "caps the time a room lives with nobody active")
+        ->check(ttlMs)
+        ->capture_default_str();
+    cli.add_option("--max-unjoined-room-ttl-ms", maxUnjoinedRoomTtlMs,
+                   "caps the time a room lives with nobody active when no second player ever joined it")
         ->check(ttlMs)
         ->capture_default_str();
     cli.add_option("--join-failures-per-minute", settings.joinFailuresPerMinute,
@@ -123,6 +141,7 @@ int main(int argc, char** argv) {
     settings.handshakeTimeout = std::chrono::milliseconds(handshakeTimeoutMs);
     settings.maxPlayerTtl = std::chrono::milliseconds(maxPlayerTtlMs);
     settings.maxEmptyRoomTtl = std::chrono::milliseconds(maxEmptyRoomTtlMs);
+    settings.maxUnjoinedRoomTtl = std::chrono::milliseconds(maxUnjoinedRoomTtlMs);
     if (!redis.empty()) settings.redis = relay::parseRedisAddress(redis);
     settings.directoryExpiry = std::chrono::milliseconds(directoryExpiryMs);
 

@@ -36,7 +36,8 @@ TEST(RelayCommandLine, HelpNamesEveryOption) {
     for (const char* option :
          {"--listen", "--max-connections", "--max-rooms", "--ping-interval-ms", "--idle-timeout-ms",
           "--handshake-timeout-ms", "--max-player-ttl-ms", "--max-empty-room-ttl-ms", "--join-failures-per-minute",
-          "--message-rate", "--message-burst", "--write-queue"}) {
+          "--message-rate", "--message-burst", "--write-queue", "--max-connections-per-address",
+          "--max-rooms-per-connection", "--max-rooms-per-address", "--max-unjoined-room-ttl-ms"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option << " is not in\n" << help;
     }
 }
