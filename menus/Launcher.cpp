@@ -161,6 +161,10 @@ void Launcher::onCreateRoomFailed(short code, const std::string& message) {
         showStatus("Server at capacity. Try again later.");
         return;
     }
+    if (code == net::errorServerClosing) {
+        showStatus("Server closing for an update. Try again in a minute.");
+        return;
+    }
     // Most likely the code is taken: draw another.
     createRoom();
 }

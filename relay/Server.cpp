@@ -373,7 +373,9 @@ Outcome Server::createHere(ConnectionId id, const wire::CreateRoom& request, Tim
 }
 
 Outcome Server::createWhileDraining(Session& session, const wire::CreateRoom& request) {
-    const Refusal closing{wire::errorAtCapacity, "this relay is closing for an update and takes no new rooms"};
+    // Version 1 knows only "at capacity" for it; version 2 learns that the relay is going away.
+    const Refusal closing{session.protocol() >= 2 ? wire::errorClosing : wire::errorAtCapacity,
+                          "this relay is closing for an update and takes no new rooms"};
     if (!shared || session.protocol() < 2 || !shared->reachable()) return closing;
     const ConnectionId id = session.id();
     awaiting.insert(id);
