@@ -17,4 +17,10 @@ std::size_t largestRelayedBytes(const wire::SendEvent& event) {
     return largest;
 }
 
+std::size_t largestGrowth() {
+    // The shortest event there is: a one-digit code, no data, and the shortest receivers' name.
+    const wire::SendEvent shortest{wire::minEventCode, net::Receivers::all, std::monostate{}};
+    return largestRelayedBytes(shortest) - wire::encode(wire::ClientMessage{shortest}).size();
+}
+
 }  // namespace relay

@@ -53,6 +53,7 @@ Server::Server(asio::io_context& io, Settings settings, LogSink sink)
                        settings_.keptEventBytes, settings_.maxUnjoinedRoomTtl},
             *this),
       joinLimiter(settings_.joinFailuresPerMinute),
+      eventGrowth(largestGrowth()),
       quotas(QuotaCaps{settings_.maxConnectionsPerAddress, settings_.maxRoomsPerConnection, settings_.maxRoomsPerAddress}),
       refreshTimer(io),
       acceptor(io),
@@ -277,7 +278,8 @@ void Server::received(Session& session, bool isText, std::string_view payload) {
         return;
     }
     const wire::ClientMessage request = asProtocol(message, session.protocol());
-    if (Outcome refusal = handle(session, request, now)) refuse(session, wire::opName(request), std::move(*refusal));
+    if (Outcome refusal = handle(session, request, payload.size(), now))
+        refuse(session, wire::opName(request), std::move(*refusal));
 }
 
 void Server::hello(Session& session, const wire::Hello& hello) {
@@ -441,7 +443,7 @@ void Server::redirect(Session& session, const std::string& request, const std::s
     sendTo(session, wire::Redirect{request, room, url});
 }
 
-Outcome Server::handle(Session& session, const wire::ClientMessage& message, TimePoint now) {
+Outcome Server::handle(Session& session, const wire::ClientMessage& message, std::size_t bytes, TimePoint now) {
     const ConnectionId id = session.id();
     if (awaiting.contains(id)) return Refusal{wire::errorInvalidRequest, "a request is pending; wait for its answer"};
     return std::visit(
@@ -459,7 +461,7 @@ Outcome Server::handle(Session& session, const wire::ClientMessage& message, Tim
             } else if constexpr (std::is_same_v<Request, wire::LeaveRoom>) {
                 return rooms.leaveRoom(id, request, now);
             } else if constexpr (std::is_same_v<Request, wire::SendEvent>) {
-                if (Outcome refusal = eventSizeRefusal(request)) return refusal;
+                if (Outcome refusal = eventSizeRefusal(request, bytes)) return refusal;
                 return rooms.sendEvent(id, request);
             } else {
                 static_assert(std::is_same_v<Request, wire::LoadScreen>);
@@ -489,11 +491,13 @@ Outcome Server::roomQuotaRefusal(ConnectionId id) {
                          " rooms that are still open, as many as the relay allows; try again when one has ended");
 }
 
-Outcome Server::eventSizeRefusal(const wire::SendEvent& event) {
-    const std::size_t bytes = largestRelayedBytes(event);
-    if (bytes <= wire::maxMessageBytes) return std::nullopt;
+Outcome Server::eventSizeRefusal(const wire::SendEvent& event, std::size_t bytes) {
+    // Only an event near the limit is written out to be measured.
+    if (bytes + eventGrowth <= wire::maxMessageBytes) return std::nullopt;
+    const std::size_t relayed = largestRelayedBytes(event);
+    if (relayed <= wire::maxMessageBytes) return std::nullopt;
     return refusedBy(Limit::eventSize, wire::errorInvalidRequest,
-                     "the event is too large: passed on with from and seq it may take " + std::to_string(bytes) +
+                     "the event is too large: passed on with from and seq it may take " + std::to_string(relayed) +
                          " bytes, and a client reads at most " + std::to_string(wire::maxMessageBytes));
 }
 

@@ -87,7 +87,8 @@ private:
     Session* sessionOf(ConnectionId id);
     void scheduleRefresh();
     void startDraining();
-    Outcome handle(Session& session, const net::wire::ClientMessage& message, TimePoint now);
+    // `bytes`: the message as it came, which bounds how large it can be passed on.
+    Outcome handle(Session& session, const net::wire::ClientMessage& message, std::size_t bytes, TimePoint now);
     // join and rejoin: the address limit around the attempt.
     template <typename Attempt>
     Outcome limitedJoin(Session& session, TimePoint now, Attempt attempt);
@@ -95,7 +96,7 @@ private:
     // [Limits] Each refusal by a limit is counted under it.
     Refusal refusedBy(Limit limit, int code, std::string message);
     Outcome roomQuotaRefusal(ConnectionId id);
-    Outcome eventSizeRefusal(const net::wire::SendEvent& event);
+    Outcome eventSizeRefusal(const net::wire::SendEvent& event, std::size_t bytes);
     void sendTo(Session& session, const net::wire::ServerMessage& message);
     std::string newToken();
 
@@ -105,6 +106,7 @@ private:
     Metrics metrics;
     RoomDirectory rooms;
     JoinLimiter joinLimiter;
+    const std::size_t eventGrowth;  // the most an event's message gains on its way
     Quotas quotas;
     std::unique_ptr<boost::asio::ssl::context> tls;  // set when the relay speaks TLS
     std::unique_ptr<SharedRooms> shared;             // set when relays share a room directory

@@ -218,7 +218,8 @@ TEST(RelayMessageSize, A4096ByteMessageIsReadAndOneByteMoreCloses) {
     ada.expectError("event", wire::errorInvalidRequest);
     bo.expectNothing(std::chrono::milliseconds(100));
 
-    ada.send(tooLarge);
+    // The relay may close as soon as it has read the frame's length, before the rest is written.
+    ada.trySend(tooLarge);
     EXPECT_EQ(ada.expectClose(), 1009);
     bo.expectInAnyOrder({wire::MemberLeft{.actor = 1, .inactive = true}, wire::HostChanged{.host = 2}});
 }
@@ -269,6 +270,12 @@ TEST(RelayMessageSize, AnEventIsTakenWhenItsWidestRelayedFormFits4096BytesAndRef
     ada.send(wire::SendEvent{.code = 4, .to = net::Receivers::others, .data = 7});
     bo.expectMessage(wire::EventArrived{.code = 4, .from = 1, .data = 7});
     cy.expectMessage(wire::EventArrived{.code = 4, .from = 1, .data = 7, .seq = 2});
+    // Judged by what it becomes, not by how it came: its blanks do not travel.
+    std::string padded = R"({"op":"event","code":5,"to":"others","data":8)";
+    padded += std::string(wire::maxMessageBytes - padded.size() - 1, ' ') + "}";
+    ada.send(padded);
+    bo.expectMessage(wire::EventArrived{.code = 5, .from = 1, .data = 8});
+    cy.expectMessage(wire::EventArrived{.code = 5, .from = 1, .data = 8, .seq = 3});
     EXPECT_EQ(test::metricValue(test::httpGet(relay.port(), "/metrics").body,
                                 R"(pellandry_relay_limit_refusals_total{limit="event_size"})"),
               1);
