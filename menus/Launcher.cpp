@@ -203,6 +203,7 @@ void Launcher::onCreateRoomFailed(short code, const std::string& message) {
     if (code == net::errorRoomNameTaken && codesDrawn < maxCodesDrawn) return askForRoom();
     creating = false;
     if (code == net::errorMaxConcurrentUsers) showStatus(atCapacity);
+    else if (code == net::errorServerClosing) showStatus("Server closing for an update. Try again in a minute.");
     else if (code == net::errorNotConnected) showStatus(notConnected);
     else if (code == net::errorRoomNameTaken) showStatus("No free game code was found. Please try again.");
     else showStatus(withReason("Failed to create game. Please try again.", message));

@@ -33,6 +33,7 @@ const char* causeName(DisconnectCause cause);
 // Failure codes of room creation and joining: the relay's own (docs/protocol.md), and one of this device.
 inline constexpr short errorGameDoesNotExist = 32758;
 inline constexpr short errorMaxConcurrentUsers = 32757;
+inline constexpr short errorServerClosing = 32756;  // a create on a draining relay that knows no other one
 inline constexpr short errorRoomFull = 32765;       // inactive members hold their places too
 inline constexpr short errorRoomNameTaken = 32766;
 inline constexpr short errorInvalidRequest = -2;

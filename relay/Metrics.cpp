@@ -6,6 +6,18 @@
 
 namespace relay {
 
+const char* limitName(Limit limit) {
+    switch (limit) {
+        case Limit::connections: return "connections";
+        case Limit::connectionsPerAddress: return "connections_per_address";
+        case Limit::rooms: return "rooms";
+        case Limit::roomsPerConnection: return "rooms_per_connection";
+        case Limit::roomsPerAddress: return "rooms_per_address";
+        case Limit::eventSize: return "event_size";
+    }
+    return "connections";
+}
+
 std::optional<std::uint64_t> residentMemoryBytes() {
     std::ifstream statm("/proc/self/statm");
     std::uint64_t totalPages = 0;
@@ -62,6 +74,11 @@ std::string metricsText(const Metrics& metrics, const Gauges& gauges, std::optio
     addFamily(text, "pellandry_relay_errors_total", "counter", "Error answers sent, by code.");
     for (const auto& [code, count] : metrics.errorsByCode)
         text += "pellandry_relay_errors_total{code=\"" + std::to_string(code) + "\"} " + std::to_string(count) + '\n';
+    // Every limit has its line, 0 included, so that a dashboard finds each before it is first met.
+    addFamily(text, "pellandry_relay_limit_refusals_total", "counter", "Requests refused by a limit, by limit.");
+    for (std::size_t index = 0; index < limitCount; ++index)
+        text += std::string("pellandry_relay_limit_refusals_total{limit=\"") + limitName(static_cast<Limit>(index)) +
+                "\"} " + std::to_string(metrics.refusalsByLimit[index]) + '\n';
     single("pellandry_relay_slow_readers_dropped_total", "counter",
            "Connections dropped because their write queue overflowed.", metrics.slowReadersDropped);
     single("pellandry_relay_events_replayed_total", "counter", "Events sent again to members that rejoined.",

@@ -2,6 +2,7 @@
 // Metrics: the relay's counters and their Prometheus text form (GET /metrics). Every name starts with
 // pellandry_relay_, except process_resident_memory_bytes, which keeps the name every exporter gives it.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -9,6 +10,21 @@
 #include <string>
 
 namespace relay {
+
+// The limits whose refusals are counted apart: most share one error code, and an operator needs to know
+// which limit players meet.
+enum class Limit : std::uint8_t {
+    connections,            // the relay's connections past hello
+    connectionsPerAddress,
+    rooms,                  // the relay's rooms
+    roomsPerConnection,
+    roomsPerAddress,
+    eventSize,              // an event whose relayed form would be larger than a client takes
+};
+inline constexpr std::size_t limitCount = 6;
+
+// The label of the limit in /metrics: "connections_per_address", ...
+const char* limitName(Limit limit);
 
 // Counters only grow; they live as long as the relay.
 struct Metrics {
@@ -19,6 +35,9 @@ struct Metrics {
     std::uint64_t eventsReplayed = 0;  // events sent again to members that rejoined
     std::uint64_t redirects = 0;       // creates, joins and rejoins sent to another relay
     std::map<int, std::uint64_t> errorsByCode;  // error answers sent, by code
+    std::array<std::uint64_t, limitCount> refusalsByLimit{};  // indexed by Limit
+
+    void countRefusal(Limit limit) { ++refusalsByLimit[static_cast<std::size_t>(limit)]; }
 };
 
 // What is true right now.

@@ -130,6 +130,7 @@ Outcome RoomDirectory::joinRoom(ConnectionId connection, const wire::JoinRoom& r
     }
 
     const bool hostAbsent = hostRoleFree(*room);
+    room->joinedOnce = true;
     room->members.push_back(
         Member{room->nextActor++, std::nullopt, client->nickname, client->token, {}, room->lastSeq});
     const int actor = room->members.back().actor;
@@ -369,10 +370,13 @@ void RoomDirectory::vacate(Room& room, int actor, bool keepPlace, wire::Departur
         }
     }
     if (active.empty()) {
-        if (room.emptyRoomTtl.count() == 0)
+        // A room nobody else ever came into waits for no match: it was given up, or made to hold a name.
+        const auto emptyRoomTtl =
+            room.joinedOnce ? room.emptyRoomTtl : std::min(room.emptyRoomTtl, limits.maxUnjoinedRoomTtl);
+        if (emptyRoomTtl.count() == 0)
             removeRoom(room.key, RoomRemoval::emptied);
         else
-            room.emptyUntil = now + room.emptyRoomTtl;
+            room.emptyUntil = now + emptyRoomTtl;
     }
 }
 

@@ -10,7 +10,8 @@
 //     Inactive members count toward maxPlayers.
 //   - The host is actor 1 at first. When the host goes, the active member with the lowest number takes
 //     over; with nobody active the host stays, and the next member to join or rejoin becomes host.
-//   - A room with no active member lives for its empty-room time-to-live (0: it goes at once).
+//   - A room with no active member lives for its empty-room time-to-live (0: it goes at once); a room that
+//     nobody but its creator ever entered, for at most the limits' maxUnjoinedRoomTtl.
 //   - Everything that happens to a room happens inside one call, and each call emits its messages in
 //     the order the members must see them: the requester's answer first, then what the others get.
 //   - Every event gets the room's next number (seq). The room keeps its events since the host's last
@@ -74,6 +75,8 @@ struct RoomLimits {
     std::chrono::milliseconds maxEmptyRoomTtl{3900000};
     std::size_t keptEvents = net::wire::maxKeptEvents;  // = 512 // events a room keeps for replay
     std::size_t keptEventBytes = 32768;                 // = 32 KiB // and their data's bytes, about
+    // = 60 s // caps the empty-room time-to-live of a room that no second member ever joined
+    std::chrono::milliseconds maxUnjoinedRoomTtl{60000};
 };
 
 // What one kept event counts against keptEventBytes: its data as written, plus what it carries besides.
@@ -152,6 +155,7 @@ private:
         std::string screen;
         std::vector<Member> members;  // in actor order
         std::optional<TimePoint> emptyUntil;  // set while no member is active
+        bool joinedOnce = false;              // a second member came in at least once
 
         // [Events]
         std::int64_t lastSeq = 0;

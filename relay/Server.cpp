@@ -9,6 +9,7 @@
 
 #include "net/wire/Codec.h"
 #include "net/wire/ServerAddress.h"
+#include "relay/EventSize.h"
 #include "relay/Relay.h"
 #include "relay/Versions.h"
 
@@ -49,9 +50,11 @@ Server::Server(asio::io_context& io, Settings settings, LogSink sink)
       settings_(std::move(settings)),
       log(std::move(sink)),
       rooms(RoomLimits{settings_.maxRooms, settings_.maxPlayerTtl, settings_.maxEmptyRoomTtl, settings_.keptEvents,
-                       settings_.keptEventBytes},
+                       settings_.keptEventBytes, settings_.maxUnjoinedRoomTtl},
             *this),
       joinLimiter(settings_.joinFailuresPerMinute),
+      eventGrowth(largestGrowth()),
+      quotas(QuotaCaps{settings_.maxConnectionsPerAddress, settings_.maxRoomsPerConnection, settings_.maxRoomsPerAddress}),
       refreshTimer(io),
       acceptor(io),
       sweepTimer(io),
@@ -278,17 +281,27 @@ void Server::received(Session& session, bool isText, std::string_view payload) {
         return;
     }
     const wire::ClientMessage request = asProtocol(message, session.protocol());
-    if (Outcome refusal = handle(session, request, now)) refuse(session, wire::opName(request), std::move(*refusal));
+    if (Outcome refusal = handle(session, request, payload.size(), now))
+        refuse(session, wire::opName(request), std::move(*refusal));
 }
 
 void Server::hello(Session& session, const wire::Hello& hello) {
-    if (rooms.clientCount() >= settings_.maxConnections) {
-        refuse(session, "hello", Refusal{wire::errorAtCapacity, "the relay is full; try again later"});
+    const std::string address = session.addressKey();
+    std::optional<Refusal> full;
+    if (rooms.clientCount() >= settings_.maxConnections)
+        full = refusedBy(Limit::connections, wire::errorAtCapacity, "the relay is full; try again later");
+    else if (!quotas.mayConnect(address))
+        full = refusedBy(Limit::connectionsPerAddress, wire::errorAtCapacity,
+                         "too many connections from this address: the relay takes " +
+                             std::to_string(settings_.maxConnectionsPerAddress) + " from one; try again later");
+    if (full) {
+        refuse(session, "hello", std::move(*full));
         session.closeWith(close_code::try_again_later, CloseReason::refusedAtCapacity);
         return;
     }
     std::string token = newToken();
     const int protocol = std::min(hello.protocol, wire::protocolVersion);
+    quotas.connected(session.id(), address);
     rooms.addClient(session.id(), hello.version, hello.nickname, token, protocol);
     session.markPastHello(protocol);
     sendTo(session, wire::Welcome{std::move(token), protocol});
@@ -316,10 +329,12 @@ Session* Server::sessionOf(ConnectionId id) {
 Outcome Server::create(Session& session, const wire::CreateRoom& request, TimePoint now) {
     const ConnectionId id = session.id();
     if (draining && !rooms.isInRoom(id)) return createWhileDraining(session, request);
+    if (!rooms.isInRoom(id))
+        if (Outcome refusal = roomQuotaRefusal(id)) return refusal;
     const std::optional<RoomKey> key = rooms.keyFor(id, request.room);
     // Whatever this relay refuses alone it refuses before asking the directory.
     if (!shared || !key || rooms.isInRoom(id) || rooms.roomCount() >= settings_.maxRooms || rooms.hasRoom(*key, now))
-        return rooms.createRoom(id, request, now);
+        return createHere(id, request, now);
     if (claiming.contains(*key)) return Refusal{wire::errorRoomExists, "a room of that name exists"};
     if (!shared->reachable())
         return Refusal{wire::errorAtCapacity, "the room directory cannot be reached; try again later"};
@@ -337,8 +352,9 @@ void Server::onClaimed(ConnectionId id, const wire::CreateRoom& request, const R
     awaiting.erase(id);
     Session* session = sessionOf(id);
     if (claim == SharedRooms::Claim::claimed) {
-        Outcome refusal = session && !stopping ? rooms.createRoom(id, request, Clock::now())
-                                               : Refusal{wire::errorInvalidRequest, "gone"};
+        // Other connections of its address may have made rooms while the directory answered.
+        Outcome refusal = !session || stopping ? Refusal{wire::errorInvalidRequest, "gone"} : roomQuotaRefusal(id);
+        if (!refusal) refusal = createHere(id, request, Clock::now());
         if (!refusal) return;
         shared->release(key);
         if (session) refuse(*session, "create", std::move(*refusal));
@@ -354,8 +370,20 @@ void Server::onClaimed(ConnectionId id, const wire::CreateRoom& request, const R
         refuse(*session, "create", Refusal{wire::errorAtCapacity, "the room directory cannot be reached; try again later"});
 }
 
+Outcome Server::createHere(ConnectionId id, const wire::CreateRoom& request, TimePoint now) {
+    Outcome refusal = rooms.createRoom(id, request, now);
+    if (!refusal) {
+        if (const std::optional<RoomKey> key = rooms.keyFor(id, request.room)) quotas.roomCreated(*key, id);
+    } else if (refusal->code == wire::errorAtCapacity) {
+        metrics.countRefusal(Limit::rooms);
+    }
+    return refusal;
+}
+
 Outcome Server::createWhileDraining(Session& session, const wire::CreateRoom& request) {
-    const Refusal closing{wire::errorAtCapacity, "this relay is closing for an update and takes no new rooms"};
+    // Version 1 knows only "at capacity" for it; version 2 learns that the relay is going away.
+    const Refusal closing{session.protocol() >= 2 ? wire::errorClosing : wire::errorAtCapacity,
+                          "this relay is closing for an update and takes no new rooms"};
     if (!shared || session.protocol() < 2 || !shared->reachable()) return closing;
     const ConnectionId id = session.id();
     awaiting.insert(id);
@@ -421,7 +449,7 @@ void Server::redirect(Session& session, const std::string& request, const std::s
     sendTo(session, wire::Redirect{request, room, url});
 }
 
-Outcome Server::handle(Session& session, const wire::ClientMessage& message, TimePoint now) {
+Outcome Server::handle(Session& session, const wire::ClientMessage& message, std::size_t bytes, TimePoint now) {
     const ConnectionId id = session.id();
     if (awaiting.contains(id)) return Refusal{wire::errorInvalidRequest, "a request is pending; wait for its answer"};
     return std::visit(
@@ -439,6 +467,7 @@ Outcome Server::handle(Session& session, const wire::ClientMessage& message, Tim
             } else if constexpr (std::is_same_v<Request, wire::LeaveRoom>) {
                 return rooms.leaveRoom(id, request, now);
             } else if constexpr (std::is_same_v<Request, wire::SendEvent>) {
+                if (Outcome refusal = eventSizeRefusal(request, bytes)) return refusal;
                 return rooms.sendEvent(id, request);
             } else {
                 static_assert(std::is_same_v<Request, wire::LoadScreen>);
@@ -453,6 +482,31 @@ void Server::refuse(Session& session, std::string request, Refusal refusal) {
     sendTo(session, wire::Error{std::move(request), refusal.code, std::move(refusal.message)});
 }
 
+Refusal Server::refusedBy(Limit limit, int code, std::string message) {
+    metrics.countRefusal(limit);
+    return Refusal{code, std::move(message)};
+}
+
+Outcome Server::roomQuotaRefusal(ConnectionId id) {
+    const std::optional<Limit> limit = quotas.roomRefusal(id);
+    if (!limit) return std::nullopt;
+    const bool ofConnection = *limit == Limit::roomsPerConnection;
+    const std::size_t cap = ofConnection ? settings_.maxRoomsPerConnection : settings_.maxRoomsPerAddress;
+    return refusedBy(*limit, wire::errorAtCapacity,
+                     std::string(ofConnection ? "this connection" : "this address") + " made " + std::to_string(cap) +
+                         " rooms that are still open, as many as the relay allows; try again when one has ended");
+}
+
+Outcome Server::eventSizeRefusal(const wire::SendEvent& event, std::size_t bytes) {
+    // Only an event near the limit is written out to be measured.
+    if (bytes + eventGrowth <= wire::maxMessageBytes) return std::nullopt;
+    const std::size_t relayed = largestRelayedBytes(event);
+    if (relayed <= wire::maxMessageBytes) return std::nullopt;
+    return refusedBy(Limit::eventSize, wire::errorInvalidRequest,
+                     "the event is too large: passed on with from and seq it may take " + std::to_string(relayed) +
+                         " bytes, and a client reads at most " + std::to_string(wire::maxMessageBytes));
+}
+
 void Server::sendTo(Session& session, const wire::ServerMessage& message) {
     if (session.send(std::make_shared<const std::string>(wire::encode(asProtocol(message, session.protocol())))))
         ++metrics.messagesOut;
@@ -462,6 +516,7 @@ void Server::ended(Session& session, CloseReason reason) {
     const ConnectionId id = session.id();
     sessions.erase(id);
     awaiting.erase(id);
+    quotas.disconnected(id);
     if (reason == CloseReason::slowReader) ++metrics.slowReadersDropped;
     if (!abandoned) log.write("connection " + std::to_string(id) + " closed: " + closeReasonText(reason));
     rooms.removeClient(id, Clock::now());
@@ -516,6 +571,7 @@ void Server::roomCreated(const RoomKey& key) {
 
 void Server::roomRemoved(const RoomKey& key, RoomRemoval removal) {
     if (abandoned) return;
+    quotas.roomRemoved(key);
     log.write("room " + key.name + " of version " + quoted(key.version) + " removed: " + removalName(removal));
     if (shared) shared->release(key);
     if (draining && rooms.roomCount() == 0 && !stopping) {

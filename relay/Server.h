@@ -24,6 +24,7 @@
 #include "relay/JoinLimiter.h"
 #include "relay/Log.h"
 #include "relay/Metrics.h"
+#include "relay/Quotas.h"
 #include "relay/RoomDirectory.h"
 #include "relay/Session.h"
 #include "relay/Settings.h"
@@ -71,6 +72,8 @@ private:
     // the answer goes out when the directory's does.
     Outcome create(Session& session, const net::wire::CreateRoom& request, TimePoint now);
     Outcome createWhileDraining(Session& session, const net::wire::CreateRoom& request);
+    // The room made here and counted against its maker; the directory's refusal otherwise.
+    Outcome createHere(ConnectionId id, const net::wire::CreateRoom& request, TimePoint now);
     void onClaimed(ConnectionId id, const net::wire::CreateRoom& request, const RoomKey& key, SharedRooms::Claim claim);
     template <typename Request>
     Outcome joinAnywhere(Session& session, const Request& request, TimePoint now);
@@ -84,11 +87,16 @@ private:
     Session* sessionOf(ConnectionId id);
     void scheduleRefresh();
     void startDraining();
-    Outcome handle(Session& session, const net::wire::ClientMessage& message, TimePoint now);
+    // `bytes`: the message as it came, which bounds how large it can be passed on.
+    Outcome handle(Session& session, const net::wire::ClientMessage& message, std::size_t bytes, TimePoint now);
     // join and rejoin: the address limit around the attempt.
     template <typename Attempt>
     Outcome limitedJoin(Session& session, TimePoint now, Attempt attempt);
     void refuse(Session& session, std::string request, Refusal refusal);
+    // [Limits] Each refusal by a limit is counted under it.
+    Refusal refusedBy(Limit limit, int code, std::string message);
+    Outcome roomQuotaRefusal(ConnectionId id);
+    Outcome eventSizeRefusal(const net::wire::SendEvent& event, std::size_t bytes);
     void sendTo(Session& session, const net::wire::ServerMessage& message);
     std::string newToken();
 
@@ -98,6 +106,8 @@ private:
     Metrics metrics;
     RoomDirectory rooms;
     JoinLimiter joinLimiter;
+    const std::size_t eventGrowth;  // the most an event's message gains on its way
+    Quotas quotas;
     std::unique_ptr<boost::asio::ssl::context> tls;  // set when the relay speaks TLS
     std::unique_ptr<SharedRooms> shared;             // set when relays share a room directory
     boost::asio::steady_timer refreshTimer;

@@ -47,9 +47,17 @@ struct Settings {
     std::size_t maxRooms = 10000;        // = 10000 // over all game versions
     std::chrono::milliseconds maxPlayerTtl{3900000};     // = 65 min // caps a room's playerTtlMs
     std::chrono::milliseconds maxEmptyRoomTtl{3900000};  // = 65 min // caps a room's emptyRoomTtlMs
+    // = 60 s // and that of a room no second member ever joined: an abandoned room, or a name held for nothing
+    std::chrono::milliseconds maxUnjoinedRoomTtl{60000};
     int joinFailuresPerMinute = 20;      // = 20 // failed join and rejoin attempts an address may make in 60 s
     std::size_t keptEvents = 512;        // = 512 // a room's events kept for the replay on rejoin
     std::size_t keptEventBytes = 32768;  // = 32 KiB // and the bytes of their data, about
+    // [Limits of one address] far above what a household behind one address uses, so that one address
+    // cannot take every connection or room of the relay. A room counts against the connection that made it,
+    // and that connection's address, until the room ends.
+    std::size_t maxConnectionsPerAddress = 64;  // = 64 // connections past hello
+    std::size_t maxRoomsPerConnection = 8;      // = 8
+    std::size_t maxRoomsPerAddress = 32;        // = 32
 
     // [Connections]
     std::chrono::milliseconds pingInterval{15000};      // = 15 s

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -23,13 +24,34 @@
 
 namespace {
 
-// Ten thousand connections need ten thousand descriptors; the soft limit is often 1024.
-void raiseOpenFileLimit(const relay::Log& log) {
+// Descriptors the relay keeps for what is not a connection: its port, standard error, Redis, the files it
+// reads, and sockets still before hello or asking for /metrics.
+constexpr rlim_t reservedDescriptors = 100;
+
+// Ten thousand connections need ten thousand descriptors; the soft limit is often 1024. Returns the limit
+// in force.
+rlim_t raiseOpenFileLimit(const relay::Log& log) {
     rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return RLIM_INFINITY;
+    if (limit.rlim_cur == limit.rlim_max) return limit.rlim_cur;
+    const rlim_t before = limit.rlim_cur;
     limit.rlim_cur = limit.rlim_max;
-    if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
-        log.write("could not raise the open-file limit to " + std::to_string(limit.rlim_max));
+    if (setrlimit(RLIMIT_NOFILE, &limit) == 0) return limit.rlim_max;
+    log.write("could not raise the open-file limit to " + std::to_string(limit.rlim_max));
+    return before;
+}
+
+// Past the open-file limit an accept fails and the client waits in the backlog with no answer; below it, a
+// client past --max-connections is told the relay is full. So the connection limit must fit the open-file one.
+// Returns the line that says it was lowered, for the log.
+std::optional<std::string> fitConnectionsToOpenFiles(relay::Settings& settings, rlim_t openFiles) {
+    if (openFiles == RLIM_INFINITY || openFiles >= settings.maxConnections + reservedDescriptors) return std::nullopt;
+    const std::size_t fitting = openFiles > reservedDescriptors * 2 ? openFiles - reservedDescriptors : openFiles / 2;
+    std::string line = "the open-file limit of " + std::to_string(openFiles) + " holds " + std::to_string(fitting) +
+                       " connections: --max-connections lowered from " + std::to_string(settings.maxConnections) +
+                       " (raise the limit, LimitNOFILE= under systemd, to take more)";
+    settings.maxConnections = fitting;
+    return line;
 }
 
 }  // namespace
@@ -44,6 +66,7 @@ int main(int argc, char** argv) {
     std::int64_t handshakeTimeoutMs = settings.handshakeTimeout.count();
     std::int64_t maxPlayerTtlMs = settings.maxPlayerTtl.count();
     std::int64_t maxEmptyRoomTtlMs = settings.maxEmptyRoomTtl.count();
+    std::int64_t maxUnjoinedRoomTtlMs = settings.maxUnjoinedRoomTtl.count();
 
     const auto isListenAddress = [](const std::string& text) -> std::string {
         return relay::parseListenAddress(text) ? "" : "expected HOST:PORT (a v6 address in brackets), not " + text;
@@ -60,10 +83,23 @@ int main(int argc, char** argv) {
     cli.add_option("--max-rooms", settings.maxRooms, "rooms, at most, over all game versions")
         ->check(CLI::Range(std::size_t{1}, std::size_t{10000000}))
         ->capture_default_str();
+    const CLI::Range perAddress(std::size_t{1}, std::size_t{10000000});
+    cli.add_option("--max-connections-per-address", settings.maxConnectionsPerAddress,
+                   "connections past hello from one address, at most (players behind one shared address count together)")
+        ->check(perAddress)
+        ->capture_default_str();
+    cli.add_option("--max-rooms-per-connection", settings.maxRoomsPerConnection,
+                   "rooms made by one connection that are still open, at most")
+        ->check(perAddress)
+        ->capture_default_str();
+    cli.add_option("--max-rooms-per-address", settings.maxRoomsPerAddress,
+                   "rooms made from one address that are still open, at most")
+        ->check(perAddress)
+        ->capture_default_str();
     cli.add_option("--ping-interval-ms", pingIntervalMs, "how often each connection is pinged")
         ->check(positiveMs)
         ->capture_default_str();
-    cli.add_option("--idle-timeout-ms", idleTimeoutMs, "a connection heard from for this long is dropped")
+    cli.add_option("--idle-timeout-ms", idleTimeoutMs, "a connection not heard from for this long is dropped")
         ->check(positiveMs)
         ->capture_default_str();
     cli.add_option("--handshake-timeout-ms", handshakeTimeoutMs, "from accept to hello, at most")
@@ -73,6 +109,10 @@ int main(int argc, char** argv) {
         ->check(ttlMs)
         ->capture_default_str();
     cli.add_option("--max-empty-room-ttl-ms", maxEmptyRoomTtlMs, "caps the time a room lives with nobody active")
+        ->check(ttlMs)
+        ->capture_default_str();
+    cli.add_option("--max-unjoined-room-ttl-ms", maxUnjoinedRoomTtlMs,
+                   "caps the time a room lives with nobody active when no second player ever joined it")
         ->check(ttlMs)
         ->capture_default_str();
     cli.add_option("--join-failures-per-minute", settings.joinFailuresPerMinute,
@@ -123,11 +163,13 @@ int main(int argc, char** argv) {
     settings.handshakeTimeout = std::chrono::milliseconds(handshakeTimeoutMs);
     settings.maxPlayerTtl = std::chrono::milliseconds(maxPlayerTtlMs);
     settings.maxEmptyRoomTtl = std::chrono::milliseconds(maxEmptyRoomTtlMs);
+    settings.maxUnjoinedRoomTtl = std::chrono::milliseconds(maxUnjoinedRoomTtlMs);
     if (!redis.empty()) settings.redis = relay::parseRedisAddress(redis);
     settings.directoryExpiry = std::chrono::milliseconds(directoryExpiryMs);
 
     const relay::LogSink sink = relay::standardErrorSink();
-    raiseOpenFileLimit(relay::Log(sink));
+    const relay::Log startLog(sink);
+    const std::optional<std::string> lowered = fitConnectionsToOpenFiles(settings, raiseOpenFileLimit(startLog));
 
     boost::asio::io_context io(1);
     relay::Relay server(io, settings, sink);
@@ -157,6 +199,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     sink("pellandry-relay listening on " + relay::endpointText(bound));
+    if (lowered) startLog.write(*lowered);
     io.run();
     return 0;
 }

@@ -17,7 +17,10 @@ play_seconds=$(( 5 + (slack_ms - 3000 + 999) / 1000 ))
 source "$(dirname "$0")/../relay-smoke.sh"
 shown_files=(fault.out fault.err)
 
-start_relay "$relay_binary" --handshake-timeout-ms 1000 --idle-timeout-ms 2000 --ping-interval-ms 1000
+# Every client comes from 127.0.0.1: the limits of one address would turn the junk away at hello before it
+# could test the limits it is made for.
+start_relay "$relay_binary" --handshake-timeout-ms 1000 --idle-timeout-ms 2000 --ping-interval-ms 1000 \
+    --max-connections-per-address 100000 --max-rooms-per-address 100000
 
 status=0
 "$fault_binary" --server "ws://127.0.0.1:$port" --rooms 10 --junk 100 --warm-seconds 1 \

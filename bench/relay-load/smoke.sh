@@ -11,7 +11,8 @@ load_binary=$2
 source "$(dirname "$0")/../relay-smoke.sh"
 shown_files=(load.out load.err)
 
-start_relay "$relay_binary"
+# Every client comes from 127.0.0.1, which the relay's limits of one address would soon turn away.
+start_relay "$relay_binary" --max-connections-per-address 100000 --max-rooms-per-address 100000
 
 status=0
 "$load_binary" --server "ws://127.0.0.1:$port" --rooms 20 --rate 5 --seconds 3 >"$work/load.out" 2>"$work/load.err" ||

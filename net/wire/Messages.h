@@ -42,6 +42,7 @@ inline constexpr std::size_t maxKeptEvents = 512;
 inline constexpr int errorInvalidRequest = -2;      // malformed, unknown op, bad field, not in a room, not the host
 inline constexpr int errorTooManyFailedJoins = -3;  // this address failed to join too often; wait a minute
 inline constexpr int errorAtCapacity = 32757;       // the relay's connection or room limit
+inline constexpr int errorClosing = 32756;          // v2: a create on a draining relay that knows no other relay
 inline constexpr int errorNoSuchRoom = 32758;
 inline constexpr int errorRoomFull = 32765;        // inactive members hold their places too
 inline constexpr int errorRoomExists = 32766;

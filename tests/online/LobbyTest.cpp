@@ -295,6 +295,20 @@ TEST_F(Lobby, AJoinerWhoFindsTheCreatorGoneIsToldSo) {
     EXPECT_TRUE(guest.screen.isShown("JoinGameInput"));
 }
 
+TEST_F(Lobby, ACreateOnADrainingServerSaysItIsClosing) {
+    Player host(relay.url(), 1);
+    Player late(relay.url(), 2);
+    openLobby(host, "Ada");
+    openLobby(late, "Bo");
+    createRoom(host);  // the relay stays up while a room is left
+    relay.drain();
+    ASSERT_TRUE(relay.waitForLine("draining"));
+
+    late.screen.tap("CreateRoomButton");
+    waitFor({&late}, [&] { return late.screen.text("LobbyStatus") != "Creating Room..."; }, "the answer");
+    EXPECT_EQ(late.screen.text("LobbyStatus"), "Server closing for an update. Try again in a minute.");
+}
+
 TEST(LobbyServer, AnUnreachableServerAndAFullOneAreToldApart) {
     unsigned short closedPort = 0;
     {

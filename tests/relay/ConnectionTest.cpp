@@ -36,9 +36,23 @@ TEST(RelayCommandLine, HelpNamesEveryOption) {
     for (const char* option :
          {"--listen", "--max-connections", "--max-rooms", "--ping-interval-ms", "--idle-timeout-ms",
           "--handshake-timeout-ms", "--max-player-ttl-ms", "--max-empty-room-ttl-ms", "--join-failures-per-minute",
-          "--message-rate", "--message-burst", "--write-queue"}) {
+          "--message-rate", "--message-burst", "--write-queue", "--max-connections-per-address",
+          "--max-rooms-per-connection", "--max-rooms-per-address", "--max-unjoined-room-ttl-ms"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option << " is not in\n" << help;
     }
+    EXPECT_NE(help.find("a connection not heard from for this long is dropped"), std::string::npos) << help;
+}
+
+// Past its open-file limit the relay could not even answer a connection with "full": its connection limit
+// must fit in the descriptors it has.
+TEST(RelayCommandLine, LowersTheConnectionLimitToWhatItsOpenFilesHold) {
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > 10000000) GTEST_SKIP() << "no open-file limit to meet";
+    const std::string asked = std::to_string(limit.rlim_max);
+    RelayProcess relay({"--max-connections", asked});
+    ASSERT_TRUE(relay.started());
+    EXPECT_TRUE(relay.waitForLogLine("--max-connections lowered from " + asked, test::waitLimit)) << relay.log();
 }
 
 TEST(RelayCommandLine, RaisesTheOpenFileLimitToTheHardLimit) {

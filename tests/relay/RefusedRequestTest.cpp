@@ -1,12 +1,14 @@
 // Requests the relay refuses with -2 and nothing else: malformed text, fields out of their limits, and
 // requests that make no sense in the sender's state. Each is followed by a valid exchange that shows nothing
 // changed: no room was made or entered, no name or screen changed, no one heard a thing. Then the two
-// refusals that end the connection: a first message that is not hello, and a message over 4096 bytes.
+// refusals that end the connection: a first message that is not hello, and a message over 4096 bytes; and
+// an event that the relay would pass on as more than 4096 bytes.
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
+#include "tests/relay/HttpProbe.h"
 #include "tests/relay/RelayProcess.h"
 #include "tests/relay/TestClient.h"
 
@@ -196,7 +198,7 @@ TEST(RelayFirstMessage, AnythingButHelloFirstIsRefusedAndClosed) {
     }
 }
 
-TEST(RelayMessageSize, A4096ByteMessagePassesAndOneByteMoreCloses) {
+TEST(RelayMessageSize, A4096ByteMessageIsReadAndOneByteMoreCloses) {
     RelayProcess relay;
     ASSERT_TRUE(relay.started());
     TestClient ada("ada", relay.port());
@@ -211,15 +213,72 @@ TEST(RelayMessageSize, A4096ByteMessagePassesAndOneByteMoreCloses) {
     const std::string tooLarge = test::eventTextOfSize(wire::maxMessageBytes + 1, "others");
     ASSERT_EQ(largest.size(), 4096u);
     ASSERT_EQ(tooLarge.size(), 4097u);
+    // Read, and refused because it would be larger still on its way to Bo; the connection stays.
     ada.send(largest);
-    const auto sent = wire::decodeClientMessage(largest);
-    ASSERT_TRUE(std::holds_alternative<wire::ClientMessage>(sent));
-    const auto& event = std::get<wire::SendEvent>(std::get<wire::ClientMessage>(sent));
-    bo.expectMessage(wire::EventArrived{.code = event.code, .from = 1, .data = event.data});
+    ada.expectError("event", wire::errorInvalidRequest);
+    bo.expectNothing(std::chrono::milliseconds(100));
 
-    ada.send(tooLarge);
+    // The relay may close as soon as it has read the frame's length, before the rest is written.
+    ada.trySend(tooLarge);
     EXPECT_EQ(ada.expectClose(), 1009);
     bo.expectInAnyOrder({wire::MemberLeft{.actor = 1, .inactive = true}, wire::HostChanged{.host = 2}});
+}
+
+// The widest text the relay could send for an event sent as `sent`: `to` goes, `from` and `seq` come, at the
+// largest values a client reads.
+std::string widestRelayedText(const std::string& sent) {
+    const std::string to = R"("to":"others",)";
+    std::string relayed = sent;
+    relayed.replace(relayed.find(to), to.size(), R"("from":2147483647,)");
+    relayed.insert(relayed.size() - 1, R"(,"seq":9007199254740991)");
+    return relayed;
+}
+
+// A client reads at most 4096 bytes, so the limit holds for what the relay sends on: one byte past it would
+// lock its receiver out of the room, the replay bringing it back on every rejoin.
+TEST(RelayMessageSize, AnEventIsTakenWhenItsWidestRelayedFormFits4096BytesAndRefusedPastThem) {
+    RelayProcess relay;
+    ASSERT_TRUE(relay.started());
+    TestClient ada("ada", relay.port());
+    TestClient bo("bo", relay.port());
+    TestClient cy("cy", relay.port());
+    ada.hello("Ada", "1", 2);
+    bo.hello("Bo", "1", 1);
+    cy.hello("Cy", "1", 2);
+    ada.create("ABCD", 3);
+    bo.join("ABCD");
+    ada.expect<wire::Entered>();
+    cy.join("ABCD");
+    ada.expect<wire::Entered>();
+    bo.expect<wire::Entered>();
+
+    const std::string edge = test::eventTextOfSize(wire::maxMessageBytes - 27, "others");
+    const std::string pastEdge = test::eventTextOfSize(wire::maxMessageBytes - 26, "others");
+    ASSERT_EQ(widestRelayedText(edge).size(), 4096u);
+    ASSERT_EQ(widestRelayedText(pastEdge).size(), 4097u);
+    const auto sent = wire::decodeClientMessage(edge);
+    ASSERT_TRUE(std::holds_alternative<wire::ClientMessage>(sent));
+    const auto& event = std::get<wire::SendEvent>(std::get<wire::ClientMessage>(sent));
+
+    ada.send(edge);
+    bo.expectMessage(wire::EventArrived{.code = event.code, .from = 1, .data = event.data});
+    cy.expectMessage(wire::EventArrived{.code = event.code, .from = 1, .data = event.data, .seq = 1});
+
+    ada.send(pastEdge);
+    ada.expectError("event", wire::errorInvalidRequest);
+    // Nothing passed on and nothing numbered or kept: the next event is the room's second.
+    ada.send(wire::SendEvent{.code = 4, .to = net::Receivers::others, .data = 7});
+    bo.expectMessage(wire::EventArrived{.code = 4, .from = 1, .data = 7});
+    cy.expectMessage(wire::EventArrived{.code = 4, .from = 1, .data = 7, .seq = 2});
+    // Judged by what it becomes, not by how it came: its blanks do not travel.
+    std::string padded = R"({"op":"event","code":5,"to":"others","data":8)";
+    padded += std::string(wire::maxMessageBytes - padded.size() - 1, ' ') + "}";
+    ada.send(padded);
+    bo.expectMessage(wire::EventArrived{.code = 5, .from = 1, .data = 8});
+    cy.expectMessage(wire::EventArrived{.code = 5, .from = 1, .data = 8, .seq = 3});
+    EXPECT_EQ(test::metricValue(test::httpGet(relay.port(), "/metrics").body,
+                                R"(pellandry_relay_limit_refusals_total{limit="event_size"})"),
+              1);
 }
 
 }  // namespace

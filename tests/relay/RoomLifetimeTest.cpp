@@ -227,4 +227,34 @@ TEST(RelayRoomLifetime, WithoutAnEmptyRoomTimeToLiveTheRoomGoesAtOnce) {
     bo.expectError("join", wire::errorNoSuchRoom);
 }
 
+// A room nobody else ever came into is capped far shorter than one that had its match: the one room waits
+// for a long time-to-live, the other goes at the cap. Bo's room empties first, so were it capped too it
+// would go no later than Ada's.
+TEST(RelayRoomLifetime, ARoomNoSecondPlayerEverJoinedLivesEmptyOnlyForItsOwnCap) {
+    RelayProcess relay({"--max-unjoined-room-ttl-ms", "300"});
+    ASSERT_TRUE(relay.started());
+    TestClient ada("ada", relay.port());
+    TestClient bo("bo", relay.port());
+    TestClient cy("cy", relay.port());
+    ada.hello("Ada");
+    bo.hello("Bo");
+    cy.hello("Cy");
+    bo.create("BBBB", 3, 60000, 600000);
+    cy.join("BBBB");
+    bo.expect<wire::Entered>();
+    cy.send(wire::LeaveRoom{.inactive = true});
+    cy.expect<wire::Left>();
+    bo.expect<wire::MemberLeft>();
+    bo.send(wire::LeaveRoom{.inactive = true});
+    bo.expect<wire::Left>();
+    ada.create("AAAA", 2, 60000, 600000);
+    ada.send(wire::LeaveRoom{.inactive = true});
+    ada.expect<wire::Left>();
+
+    EXPECT_TRUE(relay.waitForLogLine("room AAAA of version \"1\" removed: expired", test::waitLimit)) << relay.log();
+    ada.send(wire::RejoinRoom{.room = "AAAA", .token = ada.token()});
+    ada.expectError("rejoin", wire::errorNoSuchRoom);
+    EXPECT_EQ(bo.rejoin("BBBB", bo.token()).actor, 1);
+}
+
 }  // namespace

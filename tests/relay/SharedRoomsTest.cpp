@@ -364,9 +364,14 @@ TEST(RelayDraining, ARelayOnItsOwnRefusesNewRoomsAndExitsWhenItHasNone) {
     relay.signal(SIGUSR1);
     ASSERT_TRUE(relay.waitForLogLine("draining", 2s));
     TestClient bo("bo", relay.port());
+    TestClient oldClient("version 1", relay.port());
     bo.hello("Bo", "1", 2);
+    oldClient.hello("Old", "1", 1);
+    // Version 2 is told that the relay is closing; version 1 knows only "at capacity" for it.
     bo.send(wire::CreateRoom{"WXYZ", 2, 0, 0});
-    bo.expectError("create", wire::errorAtCapacity);
+    bo.expectError("create", wire::errorClosing);
+    oldClient.send(wire::CreateRoom{"WXYZ", 2, 0, 0});
+    oldClient.expectError("create", wire::errorAtCapacity);
     bo.join("ABCD");  // its rooms still take players
     ada.expect<wire::Entered>();
     ada.close();
