@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,8 @@ public:
     // The value of a key, nothing when there is none.
     std::optional<std::string> get(const std::string& key);
     std::vector<std::string> keys(const std::string& pattern);
+    // Waits until the sorted set `key` holds `member`; false if it still does not after `limit`.
+    bool waitForMember(const std::string& key, const std::string& member, std::chrono::milliseconds limit);
 
 private:
     pid_t pid_ = -1;
