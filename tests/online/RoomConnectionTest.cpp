@@ -78,8 +78,10 @@ TEST_F(RoomConnection, TheHostsScreenLoadBringsTheGuestAlong) {
 
     // The host goes for good; a device that joins after that still follows the room's screen.
     host.service().leaveRoom(false);
-    ASSERT_TRUE(test::stepUntil({&host.app, &guest.app}, [&] { return !guest.reports.departed.empty(); }));
-    EXPECT_TRUE(guest.service().isHost()) << "the host's successor";
+    // The relay names the successor in a message of its own after the departure, which may come a frame later.
+    ASSERT_TRUE(test::stepUntil({&host.app, &guest.app},
+                                [&] { return !guest.reports.departed.empty() && guest.service().isHost(); }))
+        << "no departure, or the one who stayed is not the host's successor";
     Device late(relay.url(), "Cy");
     ASSERT_TRUE(test::stepUntil({&late.app}, [&] { return late.reports.connected == 1; }));
     late.service().joinRoom("ABCD");
