@@ -15,6 +15,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The files the loops below read exist before the programs that write them have started.
+: >"$work/relay.log"
+: >"$work/host.out"
 "$relay_bin" --listen 127.0.0.1:0 2>"$work/relay.log" &
 relay_pid=$!
 port=""

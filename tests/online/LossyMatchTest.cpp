@@ -167,9 +167,10 @@ TEST_F(LossyMatch, EveryCutInAMatchEndsInARejoinAndBothBoardsEndEqual) {
             EXPECT_EQ(host.board(), guest.board()) << "round " << roundsSeen;
             EXPECT_EQ(host.screen.text("Player1Score"), guest.screen.text("Player1Score"));
             EXPECT_EQ(host.screen.text("Player2Score"), guest.screen.text("Player2Score"));
-            host.nextRoundIfShown();
-            guest.nextRoundIfShown();
         }
+        // Tried on every step until it takes: a cut at the round's last card may cover a board with a notice.
+        for (Player* p : {&host, &guest})
+            if (p->game()->roundNumber == roundsSeen) p->nextRoundIfShown();
         return host.game()->gameOverTrigged && guest.game()->gameOverTrigged;
     }, "game over", 240);
 

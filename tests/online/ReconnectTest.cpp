@@ -124,7 +124,8 @@ TEST_F(Reconnect, AttemptsWaitLongerEachTimeUntilTheNetworkIsBack) {
     EXPECT_EQ(guest.reports.reconnected, 0);
 
     guestLink.setRefusing(false);
-    ASSERT_TRUE(step([&] { return guest.reports.reconnected == 1; }, 20));
+    // The host hears of the return from the relay after the guest has its place back, not with it.
+    ASSERT_TRUE(step([&] { return guest.reports.reconnected == 1 && !host.reports.returned.empty(); }, 20));
     EXPECT_TRUE(guest.reports.disconnects.empty());
     EXPECT_EQ(host.reports.returned.size(), 1u);
 }

@@ -177,8 +177,10 @@ TEST(RelaySlowReader, IsDroppedWhileTheRoomGoesOn) {
     for (int sent = 0; sent < 50000 && ada.poll() == 0; ++sent) ada.send(event);
     ada.expectMessage(wire::MemberLeft{.actor = 2, .inactive = true});
     // Ada's events still on their way to the relay reach nobody; one to herself shows they are all through.
+    // Megabytes of them may still wait in the sockets' buffers, as many as the relay read before the drop,
+    // so the relay may take as long again to reach it.
     ada.send(wire::SendEvent{.code = 3, .to = net::Receivers::all, .data = 1});
-    ada.expectMessage(wire::EventArrived{.code = 3, .from = 1, .data = 1});
+    ada.expectMessage(wire::EventArrived{.code = 3, .from = 1, .data = 1}, 60s);
     EXPECT_EQ(test::waitForMetric(relay.port(), "pellandry_relay_slow_readers_dropped_total", 1, test::waitLimit), 1);
     EXPECT_TRUE(relay.waitForLogLine("slow reader", test::waitLimit)) << relay.log();
 

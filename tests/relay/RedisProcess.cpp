@@ -149,4 +149,18 @@ std::vector<std::string> RedisProcess::keys(const std::string& pattern) {
     return found;
 }
 
+bool RedisProcess::waitForMember(const std::string& key, const std::string& member, std::chrono::milliseconds limit) {
+    if (!client_) return false;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    do {
+        auto* reply = static_cast<redisReply*>(
+            redisCommand(client_, "ZSCORE %b %b", key.data(), key.size(), member.data(), member.size()));
+        const bool there = reply && reply->type == REDIS_REPLY_STRING;
+        if (reply) freeReplyObject(reply);
+        if (there) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
 }  // namespace test

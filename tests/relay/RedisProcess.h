@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,6 +41,8 @@ public:
     std::optional<std::string> get(const std::string& key);
     void set(const std::string& key, const std::string& value);
     std::vector<std::string> keys(const std::string& pattern);
+    // Waits until the sorted set `key` holds `member`; false if it still does not after `limit`.
+    bool waitForMember(const std::string& key, const std::string& member, std::chrono::milliseconds limit);
 
 private:
     void launch();

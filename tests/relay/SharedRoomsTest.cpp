@@ -305,6 +305,8 @@ TEST_F(SharedRooms, ADrainingRelaySendsNewRoomsElsewhereAndExitsAfterItsLast) {
     ada.expect<wire::Entered>();
 
     EXPECT_EQ(test::metricValue(test::httpGet(portA, "/metrics").body, "pellandry_relay_directory_reachable"), 1);
+    // B offers itself for new rooms a moment after it reaches Redis, not with it.
+    ASSERT_TRUE(redis->waitForMember("pellandry:nodes", urlOf(portB), 5s));
     a->signal(SIGUSR1);
     ASSERT_TRUE(a->waitForLogLine("draining", 2s));
     EXPECT_EQ(test::metricValue(test::httpGet(portA, "/metrics").body, "pellandry_relay_draining"), 1);

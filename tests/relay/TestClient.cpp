@@ -117,13 +117,13 @@ std::string TestClient::describeEnd() const {
            std::to_string(socket_.reason().code) + ")";
 }
 
-std::string TestClient::expectText() {
-    runUntil([&] { return !inbox_.empty() || ended_; }, waitLimit);
+std::string TestClient::expectText(std::chrono::milliseconds limit) {
+    runUntil([&] { return !inbox_.empty() || ended_; }, limit);
     if (inbox_.empty()) {
         if (ended_) {
             ADD_FAILURE() << name_ << ": expected a message, but" << describeEnd();
         } else {
-            ADD_FAILURE() << name_ << ": expected a message, none came within " << waitLimit.count() << " ms";
+            ADD_FAILURE() << name_ << ": expected a message, none came within " << limit.count() << " ms";
         }
         return "";
     }
@@ -143,8 +143,8 @@ std::string canonicalText(const std::string& text) {
 
 }  // namespace
 
-void TestClient::expectMessage(const wire::ServerMessage& expected) {
-    const std::string text = expectText();
+void TestClient::expectMessage(const wire::ServerMessage& expected, std::chrono::milliseconds limit) {
+    const std::string text = expectText(limit);
     if (!text.empty()) {
         EXPECT_EQ(canonicalText(text), wire::encode(expected)) << name_;
     }

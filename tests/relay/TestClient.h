@@ -50,13 +50,13 @@ public:
     bool trySend(std::string_view text);  // for writes that may meet a closed connection
     void sendBinary(std::string_view bytes);
 
-    // The next message as text; a failure (and "") if none comes in time or the connection ends.
-    std::string expectText();
+    // The next message as text; a failure (and "") if none comes within `limit` or the connection ends.
+    std::string expectText(std::chrono::milliseconds limit = waitLimit);
     // The next message, which must be a Message; a failure (and a default Message) otherwise.
     template <typename Message>
     Message expect();
     // The next message, which must be `expected` field for field.
-    void expectMessage(const net::wire::ServerMessage& expected);
+    void expectMessage(const net::wire::ServerMessage& expected, std::chrono::milliseconds limit = waitLimit);
     // The next messages, which must be `expected` in any order: for messages whose order the relay does not
     // promise (a departing host's memberLeft and the hostChanged after it).
     void expectInAnyOrder(const std::vector<net::wire::ServerMessage>& expected);

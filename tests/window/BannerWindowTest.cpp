@@ -115,7 +115,8 @@ TEST(BannerWindow, SitsAtTheTopCentreAt320By50UnitsClearOfTheBoardAndOpensItsLin
     EXPECT_EQ(readAll(opened), std::string(bannerLink) + "\n") << "the opener gets the link whole, as one argument";
 
     window.tap(table.centreOf("MenuButton"));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(window.waitFor([&](const Image& s) { return showsSecondaryButton(s, window, table["QuitButton"]); }, 10s))
+        << "no in-game menu";
     window.tap(table.centreOf("QuitButton"));
     EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0)) << "Quit did not end the game";
     const std::string log = readAll(artefacts / "logs" / (name + ".log"));

@@ -59,13 +59,17 @@ bool showsYellowText(const Image& shot, const GameWindow& window, const Rect& la
     return shot.shareOf(window.toWindow(label), [](Rgb c) { return isNear(c, buttonYellow, 60); }) > 0.03;
 }
 
-// A ring of `colour` just outside a cell's top and bottom edges, or `outset` further out (a control's).
+// A ring of `colour` just outside a cell's edges, or `outset` further out (a control's): on its top and
+// bottom, or on its two sides. Two cells side by side share the gap between them, so the ring of the one
+// drawn last (the cursor's) covers that edge of the other's.
 bool ringed(const Image& shot, const GameWindow& window, const Rect& r, Rgb colour, float outset = 0) {
-    const auto strip = [&](float y) { return Rect{r.x + r.w * 0.3f, y, r.w * 0.4f, 4}; };
+    const auto across = [&](float y) { return Rect{r.x + r.w * 0.3f, y, r.w * 0.4f, 4}; };
+    const auto down = [&](float x) { return Rect{x, r.y + r.h * 0.3f, 4, r.h * 0.4f}; };
     const auto lit = [&](const Rect& s) {
         return shot.shareOf(window.toWindow(s), [&](Rgb c) { return isNear(c, colour, 45); }) > 0.5;
     };
-    return lit(strip(r.y - 6 - outset)) && lit(strip(r.y + r.h + 2 + outset));
+    return (lit(across(r.y - 6 - outset)) && lit(across(r.y + r.h + 2 + outset))) ||
+           (lit(down(r.x - 6 - outset)) && lit(down(r.x + r.w + 2 + outset)));
 }
 
 void startFromTheMenus(const Session& session, const std::string& choice) {
