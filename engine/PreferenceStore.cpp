@@ -1,15 +1,14 @@
 #include "engine/PreferenceStore.h"
 
 #include <chrono>
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
+#include "engine/ProfileFile.h"
 
 namespace engine {
 namespace {
@@ -74,18 +73,14 @@ void PreferenceStore::setString(std::string_view key, std::string value) {
 }
 
 void PreferenceStore::load() {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return;
-
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    if (!in && !in.eof()) {
-        moveAside("it could not be read");
+    const ProfileFileRead read = readProfileFile(path);
+    if (read.outcome == ProfileFileRead::Outcome::missing) return;
+    if (read.outcome == ProfileFileRead::Outcome::refused) {
+        moveAside(read.reason);
         return;
     }
 
-    const nlohmann::json document = nlohmann::json::parse(content.str(), nullptr, false);
+    const nlohmann::json document = nlohmann::json::parse(read.text, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
         moveAside("it is not a preferences file");
         return;

@@ -1,18 +1,15 @@
 #include "services/HouseBanners.h"
 
-#include <fstream>
-#include <iterator>
-#include <system_error>
-
 #include <nlohmann/json.hpp>
 
+#include "engine/ProfileFile.h"
 #include "engine/WebLink.h"
 
 namespace services {
 
 namespace {
 
-constexpr std::uintmax_t maxListBytes = 64 * 1024;
+constexpr std::size_t maxListBytes = 64 * 1024;
 constexpr std::size_t maxBanners = 32;
 constexpr std::size_t maxTextCharacters = 80;
 
@@ -125,20 +122,14 @@ HouseBannerList loadHouseBanners(const std::vector<std::filesystem::path>& folde
     HouseBannerList found;
     for (const std::filesystem::path& folder : folders) {
         const std::filesystem::path file = folder / houseBannerFileName;
-        std::error_code failed;
-        const auto size = std::filesystem::file_size(file, failed);
-        if (failed) continue;  // no list in this folder
+        const engine::ProfileFileRead read = engine::readProfileFile(file, maxListBytes);
+        if (read.outcome == engine::ProfileFileRead::Outcome::missing) continue;  // no list in this folder
         const std::string source = file.string();
-        if (size > maxListBytes) {
-            found.problems.push_back(source + " is larger than 64 KiB; none of it is shown");
+        if (read.outcome == engine::ProfileFileRead::Outcome::refused) {
+            found.problems.push_back(source + " cannot be used because " + read.reason + "; none of it is shown");
             continue;
         }
-        std::ifstream in(file, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) {
-            found.problems.push_back(source + " could not be read");
-            continue;
-        }
+        const std::string& text = read.text;
         HouseBannerList list = parseHouseBanners(text, source);
         found.problems.insert(found.problems.end(), list.problems.begin(), list.problems.end());
         if (!list.banners.empty()) {

@@ -1,12 +1,10 @@
 #include "apps/cli/PlaceFile.h"
 
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <system_error>
 
 #include "engine/AtomicFile.h"
+#include "engine/ProfileFile.h"
 #include "net/wire/Messages.h"
 #include "net/wire/ServerAddress.h"
 
@@ -55,21 +53,10 @@ std::string refusalOf(const Json& object) {
 }  // namespace
 
 PlaceFileRead readPlaceFile(const std::filesystem::path& file) {
-    std::error_code error;
-    const auto status = std::filesystem::status(file, error);
-    if (status.type() == std::filesystem::file_type::not_found) return {};
-    if (error) return {std::nullopt, "it cannot be looked at: " + error.message()};
-    if (status.type() != std::filesystem::file_type::regular) return {std::nullopt, "it is not a regular file"};
-
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {std::nullopt, "it cannot be read"};
-    std::string text;
-    text.resize(maxPlaceFileBytes + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) return {std::nullopt, "it cannot be read"};
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > maxPlaceFileBytes)
-        return {std::nullopt, "it is larger than " + std::to_string(maxPlaceFileBytes) + " bytes"};
+    const engine::ProfileFileRead read = engine::readProfileFile(file, maxPlaceFileBytes);
+    if (read.outcome == engine::ProfileFileRead::Outcome::missing) return {};
+    if (read.outcome == engine::ProfileFileRead::Outcome::refused) return {std::nullopt, read.reason};
+    const std::string& text = read.text;
 
     const Json object = Json::parse(text, nullptr, false);
     if (object.is_discarded()) return {std::nullopt, "it is not JSON"};

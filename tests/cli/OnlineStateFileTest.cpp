@@ -48,7 +48,7 @@ TEST_F(OnlineStateFile, AFileThatIsNoKeptPlaceIsRefusedAndLeftAsItWas) {
     };
     const Case cases[] = {
         {"not json", "it is not JSON"},
-        {std::string(5000, ' ') + record(goodFields), "larger than 4096 bytes"},
+        {std::string(5000, ' ') + record(goodFields), "larger than 4 KiB"},
         {"[1, 2]", "no JSON object"},
         {record(R"("server":"ws://127.0.0.1:1","room":"ABCD","lastSeq":12)"), "no \"token\""},
         {record(goodFields + R"(,"extra":1)"), "a field of another kind"},

@@ -2,8 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <sys/stat.h>
 
 #include "engine/App.h"
+#include "engine/ProfileFile.h"
 #include "tests/support/ProfileDir.h"
 
 namespace fs = std::filesystem;
@@ -92,6 +96,48 @@ TEST(PreferenceStore, ATextThatIsNoUtf8IsSavedWithTheRest) {
     engine::App again(dir.options());
     EXPECT_EQ(again.prefs().getInt("totalGameCount"), 2);
     EXPECT_EQ(again.prefs().getString("player1Name"), "Zo\xEF\xBF\xBD");
+}
+
+// What a hostile or broken profile can put at the name: each is set aside, never read without end nor waited on.
+TEST(PreferenceStore, AFileThatIsNoRegularFileOrTooLargeIsSetAsideUnread) {
+    const std::string small = R"({"totalGameCount": 12})";
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& file, const std::string& small);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a link to an endless device",
+         [](const fs::path& file, const std::string&) { fs::create_symlink("/dev/zero", file); },
+         "it is not a regular file"},
+        {"a pipe no one writes to",
+         [](const fs::path& file, const std::string&) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "it is not a regular file"},
+        {"a file one byte past the cap",
+         [](const fs::path& file, const std::string& text) {
+             std::ofstream(file) << text << std::string(engine::maxProfileFileBytes + 1 - text.size(), ' ');
+         },
+         "it is larger than 1 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProfileDir dir;
+        c.make(dir.path / "prefs.json", small);
+        engine::App app(dir.options());
+        EXPECT_EQ(app.prefs().getInt("totalGameCount"), 0);
+        EXPECT_EQ(dir.filesStartingWith("prefs.json.unreadable-").size(), 1u);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path / "prefs.json")));
+        ASSERT_FALSE(app.log().lines().empty());
+        EXPECT_NE(app.log().lines().back().find(std::string("cannot be used because ") + c.reason + "; kept it as"),
+                  std::string::npos)
+            << app.log().lines().back();
+        app.prefs().setInt("totalGameCount", 1);
+        EXPECT_EQ(engine::App(dir.options()).prefs().getInt("totalGameCount"), 1) << "a regular file takes its place";
+    }
+
+    ProfileDir dir;
+    { std::ofstream(dir.path / "prefs.json") << small << std::string(engine::maxProfileFileBytes - small.size(), ' '); }
+    EXPECT_EQ(engine::App(dir.options()).prefs().getInt("totalGameCount"), 12) << "a file of the cap exactly is read";
 }
 
 }  // namespace

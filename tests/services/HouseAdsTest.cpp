@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "engine/App.h"
 #include "engine/BoxCollider2D.h"
@@ -252,6 +255,24 @@ TEST(HouseBanners, EveryRuleOfTheListLeavesOutOnlyTheBannerThatBreaksIt) {
     std::string many = "[";
     for (int i = 0; i < 33; ++i) many += std::string(i ? "," : "") + R"({"text": "x", "background": "#000000", "foreground": "#FFFFFF"})";
     EXPECT_TRUE(services::parseHouseBanners(many + "]", "l").banners.empty());
+}
+
+// A pipe or a device at the list's name is never waited on nor read: it is reported, and the next folder's list serves.
+TEST(HouseBanners, AListThatIsNoRegularFileIsReportedAndPassedOver) {
+    Folder pipe("pipe");
+    ASSERT_EQ(::mkfifo((pipe.path / services::houseBannerFileName).c_str(), 0600), 0);
+    Folder device("device");
+    fs::create_symlink("/dev/zero", device.path / services::houseBannerFileName);
+    Folder install("install");
+    install.write(twoBanners);
+    const services::HouseBannerList list = services::loadHouseBanners({pipe.path, device.path, install.path});
+    EXPECT_EQ(list.banners.size(), 2u);
+    ASSERT_EQ(list.problems.size(), 2u);
+    for (const Folder* folder : {&pipe, &device})
+        EXPECT_NE(std::find(list.problems.begin(), list.problems.end(),
+                            (folder->path / services::houseBannerFileName).string() +
+                                " cannot be used because it is not a regular file; none of it is shown"),
+                  list.problems.end());
 }
 
 TEST(HouseBanners, TheListsThatShipWithTheGameAreUsable) {
