@@ -1,6 +1,8 @@
 #include "engine/PreferenceStore.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <limits>
 #include <optional>
 
@@ -42,6 +44,77 @@ std::optional<std::int32_t> int32Of(const nlohmann::json& value) {
     return std::nullopt;
 }
 
+// The length of the well-formed UTF-8 character at `at`, or 0 (the rules the parser holds a text to: no
+// overlong forms, no surrogates, nothing past U+10FFFF).
+std::size_t characterLengthAt(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xbf;  // the range of the second byte
+    if (lead >= 0xc2 && lead <= 0xdf) length = 2;
+    else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        if (lead == 0xe0) low = 0xa0;
+        if (lead == 0xed) high = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        if (lead == 0xf0) low = 0x90;
+        if (lead == 0xf4) high = 0x8f;
+    }
+    if (length == 0 || at + length > text.size()) return 0;
+    if (byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if (byte(k) < 0x80 || byte(k) > 0xbf) return 0;
+    return length;
+}
+
+bool isUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = characterLengthAt(text, at);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
+// A noncharacter (U+FDD0 to U+FDEF) that the text holds neither as itself nor escaped, to stand in for its
+// bad bytes; none if it holds all of them.
+std::optional<std::string> unusedNoncharacter(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    constexpr char hex[] = "0123456789abcdef";
+    for (int i = 0; i < 32; ++i) {
+        const std::string raw{'\xef', '\xb7', static_cast<char>(0x90 + i)};
+        const std::string escaped{'\\', 'u', 'f', 'd', hex[0xd + i / 16], hex[i % 16]};
+        if (text.find(raw) == std::string_view::npos && lower.find(escaped) == std::string::npos) return raw;
+    }
+    return std::nullopt;
+}
+
+// The text with each byte that is not part of a well-formed character replaced by `mark`.
+std::string withBadBytesMarked(std::string_view text, const std::string& mark) {
+    std::string marked;
+    marked.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = characterLengthAt(text, at);
+        if (length == 0) {
+            marked += mark;
+            ++at;
+        } else {
+            marked.append(text.substr(at, length));
+            at += length;
+        }
+    }
+    return marked;
+}
+
+std::string shownWithReplacement(std::string text, const std::string& mark) {
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 3))
+        text.replace(at, mark.size(), "\xEF\xBF\xBD");
+    return text;
+}
+
 }  // namespace
 
 PreferenceStore::PreferenceStore(std::filesystem::path file, Log& logRef) : path(std::move(file)), log(logRef) {
@@ -80,14 +153,23 @@ void PreferenceStore::load() {
         return;
     }
 
-    const nlohmann::json document = nlohmann::json::parse(read.text, nullptr, false);
+    // A byte that is no UTF-8 would fail the whole parse: it is marked, so that it costs only its own entry.
+    std::optional<std::string> mark;
+    if (!isUtf8(read.text)) mark = unusedNoncharacter(read.text);
+    const nlohmann::json document = nlohmann::json::parse(mark ? withBadBytesMarked(read.text, *mark) : read.text, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
         moveAside("it is not a preferences file");
         return;
     }
 
     for (const auto& [key, value] : document.items()) {
-        if (const std::optional<std::int32_t> number = int32Of(value)) {
+        const bool marked = mark && (key.find(*mark) != std::string::npos ||
+                                     (value.is_string() && value.get_ref<const std::string&>().find(*mark) != std::string::npos));
+        if (marked) {
+            log.warning("Preference \"" + shownWithReplacement(key, *mark) + "\" in " + path.string() +
+                        " holds bytes that are not UTF-8 text; it is ignored");
+            keepOriginalBeforeSave = true;
+        } else if (const std::optional<std::int32_t> number = int32Of(value)) {
             values[key] = *number;
         } else if (value.is_string()) {
             values[key] = value.get<std::string>();

@@ -140,4 +140,29 @@ TEST(PreferenceStore, AFileThatIsNoRegularFileOrTooLargeIsSetAsideUnread) {
     EXPECT_EQ(engine::App(dir.options()).prefs().getInt("totalGameCount"), 12) << "a file of the cap exactly is read";
 }
 
+TEST(PreferenceStore, ABadByteCostsOnlyItsOwnEntry) {
+    ProfileDir dir;
+    // A name cut inside a character, a key with a stray byte, and a text that holds a noncharacter of its own
+    // (the kind the loader may use to mark bad bytes: it must come through as it was).
+    const std::string original = "{\"onlineWins\": 3, \"player1Name\": \"Zo\xC3\", \"bad\xFFkey\": 1, "
+                                 "\"player2Name\": \"Bo\xEF\xB7\x90\", \"totalGameCount\": 9}";
+    { std::ofstream(dir.path / "prefs.json", std::ios::binary) << original; }
+    engine::App app(dir.options());
+    EXPECT_EQ(app.prefs().getInt("onlineWins"), 3);
+    EXPECT_EQ(app.prefs().getInt("totalGameCount"), 9);
+    EXPECT_EQ(app.prefs().getString("player2Name"), "Bo\xEF\xB7\x90");
+    EXPECT_EQ(app.prefs().getString("player1Name", "Player 1"), "Player 1");
+    const std::string where = " in " + (dir.path / "prefs.json").string() + " holds bytes that are not UTF-8 text; it is ignored";
+    EXPECT_TRUE(app.log().contains("warning: Preference \"player1Name\"" + where));
+    EXPECT_TRUE(app.log().contains("warning: Preference \"bad\xEF\xBF\xBDkey\"" + where));
+    EXPECT_TRUE(dir.filesStartingWith("prefs.json.unreadable-").empty());
+
+    app.prefs().setInt("onlineWins", 4);
+    const auto kept = dir.filesStartingWith("prefs.json.original-");
+    ASSERT_EQ(kept.size(), 1u) << "the name as it was is not lost";
+    std::ifstream copy(kept[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), original);
+    EXPECT_EQ(engine::App(dir.options()).prefs().getInt("totalGameCount"), 9);
+}
+
 }  // namespace
