@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string_view>
+#include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,12 +14,14 @@ namespace engine {
 namespace {
 
 constexpr int creationAttempts = 100;
+constexpr std::string_view temporaryTag = ".tmp-";
+constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t suffixDigits = 10;
 
 std::filesystem::path temporaryNameFor(const std::filesystem::path& target, std::random_device& entropy) {
-    constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::uint64_t bits = (std::uint64_t{entropy()} << 32) ^ entropy() ^ static_cast<std::uint64_t>(::getpid());
-    std::string suffix = ".tmp-";
-    for (int i = 0; i < 10; ++i, bits /= 36) suffix += digits[bits % 36];
+    std::string suffix(temporaryTag);
+    for (std::size_t i = 0; i < suffixDigits; ++i, bits /= 36) suffix += digits[bits % 36];
     std::filesystem::path temporary = target;
     temporary += suffix;
     return temporary;
@@ -33,6 +37,14 @@ int createTemporary(const std::filesystem::path& target, std::filesystem::path& 
     }
     errno = EEXIST;
     return -1;
+}
+
+bool isTemporaryName(const std::string& name, const std::string& targetName) {
+    const std::size_t prefix = targetName.size() + temporaryTag.size();
+    if (name.size() != prefix + suffixDigits || !name.starts_with(targetName) ||
+        name.compare(targetName.size(), temporaryTag.size(), temporaryTag) != 0)
+        return false;
+    return name.find_first_not_of(digits, prefix) == std::string::npos;
 }
 
 // So that the rename itself survives a crash; a directory that cannot be flushed costs nothing else.
@@ -73,6 +85,21 @@ std::string writeFileAtomically(const std::filesystem::path& target, std::string
     }
     flushDirectoryOf(target);
     return failure;
+}
+
+int removeStaleTemporaries(const std::filesystem::path& target) {
+    const std::filesystem::path directory = target.has_parent_path() ? target.parent_path() : ".";
+    const std::string targetName = target.filename().string();
+    std::error_code error;
+    std::filesystem::directory_iterator entries(directory, error);
+    if (error) return 0;
+    int removed = 0;
+    for (const std::filesystem::directory_entry& entry : entries) {
+        if (!isTemporaryName(entry.path().filename().string(), targetName)) continue;
+        if (!entry.is_regular_file(error) || entry.is_symlink(error)) continue;
+        if (std::filesystem::remove(entry.path(), error)) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace engine

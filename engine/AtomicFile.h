@@ -16,4 +16,9 @@ namespace engine {
 // umask: a file that holds a secret is made 0600, readable by its owner alone from the first byte on.
 std::string writeFileAtomically(const std::filesystem::path& target, std::string_view content, unsigned mode = 0644);
 
+// Removes the temporaries of `target` that writes killed midway left behind: regular files beside it named as
+// this file's writes name them, nothing else. Only for a file no other process can be writing (its profile is
+// locked by this one). Returns how many were removed.
+int removeStaleTemporaries(const std::filesystem::path& target);
+
 }  // namespace engine

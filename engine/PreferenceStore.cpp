@@ -118,7 +118,12 @@ std::string shownWithReplacement(std::string text, const std::string& mark) {
 }  // namespace
 
 PreferenceStore::PreferenceStore(std::filesystem::path file, Log& logRef) : path(std::move(file)), log(logRef) {
-    if (!path.empty()) load();
+    if (path.empty()) return;
+    // The profile is this process's alone by now, so no temporary of ours is a save still in flight.
+    if (const int removed = removeStaleTemporaries(path); removed > 0)
+        log.line("Removed " + std::to_string(removed) + " temporary preferences file" + (removed == 1 ? "" : "s") +
+                 " left by saves that did not finish");
+    load();
 }
 
 std::int32_t PreferenceStore::getInt(std::string_view key, std::int32_t defaultValue) const {

@@ -165,4 +165,22 @@ TEST(PreferenceStore, ABadByteCostsOnlyItsOwnEntry) {
     EXPECT_EQ(engine::App(dir.options()).prefs().getInt("totalGameCount"), 9);
 }
 
+TEST(PreferenceStore, TemporariesOfKilledSavesAreClearedAtStartAndNothingElse) {
+    ProfileDir dir;
+    const char* stale[] = {"prefs.json.tmp-abcdefghij", "prefs.json.tmp-0123456789"};
+    const char* others[] = {"prefs.json.tmp", "prefs.json.tmp-short", "prefs.json.tmp-ABCDEFGHIJ",
+                            "prefs.json.tmp-abcdefghijk", "analytics.jsonl.tmp-abcdefghij", "prefs.json.unreadable-1"};
+    for (const char* name : stale) std::ofstream(dir.path / name) << "{\"half";
+    for (const char* name : others) std::ofstream(dir.path / name) << "kept";
+    fs::create_directory(dir.path / "prefs.json.tmp-zzzzzzzzzz");
+    { std::ofstream(dir.path / "prefs.json") << R"({"totalGameCount": 2})"; }
+
+    engine::App app(dir.options());
+    EXPECT_EQ(app.prefs().getInt("totalGameCount"), 2);
+    for (const char* name : stale) EXPECT_FALSE(fs::exists(dir.path / name)) << name;
+    for (const char* name : others) EXPECT_TRUE(fs::exists(dir.path / name)) << name;
+    EXPECT_TRUE(fs::is_directory(dir.path / "prefs.json.tmp-zzzzzzzzzz"));
+    EXPECT_TRUE(app.log().contains("Removed 2 temporary preferences files left by saves that did not finish"));
+}
+
 }  // namespace
