@@ -94,10 +94,13 @@ int removeStaleTemporaries(const std::filesystem::path& target) {
     std::filesystem::directory_iterator entries(directory, error);
     if (error) return 0;
     int removed = 0;
-    for (const std::filesystem::directory_entry& entry : entries) {
+    // Stepped with an error code: a directory that fails while it is listed ends the sweep, never the start.
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::filesystem::directory_entry& entry = *entries;
         if (!isTemporaryName(entry.path().filename().string(), targetName)) continue;
-        if (!entry.is_regular_file(error) || entry.is_symlink(error)) continue;
-        if (std::filesystem::remove(entry.path(), error)) ++removed;
+        std::error_code kindError;
+        if (!entry.is_regular_file(kindError) || entry.is_symlink(kindError)) continue;
+        if (std::filesystem::remove(entry.path(), kindError)) ++removed;
     }
     return removed;
 }
