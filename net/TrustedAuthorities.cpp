@@ -5,17 +5,17 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
-#include <cstdint>
-#include <filesystem>
+#include <cstddef>
 #include <memory>
-#include <system_error>
+
+#include "engine/ProfileFile.h"
 
 namespace net {
 
 namespace {
 
 // The system's whole store, in one file, is well under a megabyte.
-constexpr std::uintmax_t maxAuthorityFileBytes = 4 * 1024 * 1024;
+constexpr std::size_t maxAuthorityFileBytes = 4 * 1024 * 1024;
 
 struct FreeBio {
     void operator()(BIO* bio) const { BIO_free(bio); }
@@ -28,12 +28,11 @@ struct FreeInfos {
 }  // namespace
 
 std::string trustedAuthorityProblem(const std::string& file) {
-    std::error_code failed;
-    const std::uintmax_t bytes = std::filesystem::file_size(file, failed);
-    if (failed) return "cannot read " + file + ": " + failed.message();
-    if (bytes > maxAuthorityFileBytes) return file + " is too large for a file of certificate authorities";
+    const engine::ProfileFileRead read = engine::readProfileFile(file, maxAuthorityFileBytes);
+    if (read.outcome == engine::ProfileFileRead::Outcome::missing) return "cannot read " + file + ": it does not exist";
+    if (read.outcome == engine::ProfileFileRead::Outcome::refused) return "cannot use " + file + ": " + read.reason;
 
-    const std::unique_ptr<BIO, FreeBio> in(BIO_new_file(file.c_str(), "r"));
+    const std::unique_ptr<BIO, FreeBio> in(BIO_new_mem_buf(read.text.data(), static_cast<int>(read.text.size())));
     if (!in) {
         ERR_clear_error();
         return "cannot read " + file;
