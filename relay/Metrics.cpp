@@ -79,6 +79,11 @@ std::string metricsText(const Metrics& metrics, const Gauges& gauges, std::optio
     for (std::size_t index = 0; index < limitCount; ++index)
         text += std::string("pellandry_relay_limit_refusals_total{limit=\"") + limitName(static_cast<Limit>(index)) +
                 "\"} " + std::to_string(metrics.refusalsByLimit[index]) + '\n';
+    addFamily(text, "pellandry_relay_http_responses_total", "counter",
+              "Plain HTTP answers (files, /metrics, /healthz, refusals), by status class.");
+    for (std::size_t index = 0; index < metrics.httpAnswersByClass.size(); ++index)
+        text += "pellandry_relay_http_responses_total{class=\"" + std::to_string(index + 2) + "xx\"} " +
+                std::to_string(metrics.httpAnswersByClass[index]) + '\n';
     single("pellandry_relay_slow_readers_dropped_total", "counter",
            "Connections dropped because their write queue overflowed.", metrics.slowReadersDropped);
     single("pellandry_relay_events_replayed_total", "counter", "Events sent again to members that rejoined.",

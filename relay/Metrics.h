@@ -36,8 +36,12 @@ struct Metrics {
     std::uint64_t redirects = 0;       // creates, joins and rejoins sent to another relay
     std::map<int, std::uint64_t> errorsByCode;  // error answers sent, by code
     std::array<std::uint64_t, limitCount> refusalsByLimit{};  // indexed by Limit
+    std::array<std::uint64_t, 4> httpAnswersByClass{};       // plain HTTP answers: [0] 2xx ... [3] 5xx
 
     void countRefusal(Limit limit) { ++refusalsByLimit[static_cast<std::size_t>(limit)]; }
+    void countHttpAnswer(unsigned status) {
+        if (status >= 200 && status < 600) ++httpAnswersByClass[status / 100 - 2];
+    }
 };
 
 // What is true right now.

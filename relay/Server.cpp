@@ -11,6 +11,7 @@
 #include "net/wire/ServerAddress.h"
 #include "relay/EventSize.h"
 #include "relay/Relay.h"
+#include "relay/StaticFiles.h"
 #include "relay/Versions.h"
 
 namespace relay {
@@ -28,6 +29,14 @@ std::string endpointText(const tcp::endpoint& endpoint) {
 }
 
 namespace {
+
+HttpAnswer plainAnswer(unsigned status, std::string contentType, std::string body) {
+    HttpAnswer answer;
+    answer.status = status;
+    answer.contentType = std::move(contentType);
+    answer.body = std::move(body);
+    return answer;
+}
 
 // TLS 1.2 and later only, with the certificate chain and its key from PEM files.
 std::unique_ptr<asio::ssl::context> makeTlsContext(const std::string& certificateFile, const std::string& keyFile) {
@@ -236,14 +245,15 @@ void Server::abandon() {
 
 // [Sessions]
 
-HttpAnswer Server::answerHttp(HttpRoute route) {
-    switch (route) {
+HttpAnswer Server::answerHttp(const HttpRequest& request) {
+    switch (request.route) {
         case HttpRoute::metrics: {
             const Gauges gauges{rooms.clientCount(), sessions.size(), rooms.roomCount(), draining,
                                 shared ? std::optional<bool>(shared->reachable()) : std::nullopt};
-            return HttpAnswer{200, metricsContentType, metricsText(metrics, gauges, residentMemoryBytes())};
+            return plainAnswer(200, metricsContentType, metricsText(metrics, gauges, residentMemoryBytes()));
         }
-        case HttpRoute::health: return HttpAnswer{200, "text/plain; charset=utf-8", "ok\n"};
+        case HttpRoute::health: return plainAnswer(200, "text/plain; charset=utf-8", "ok\n");
+        case HttpRoute::webFile: return serveFile(settings_.webRoot, request);
         case HttpRoute::roomProtocol:
         case HttpRoute::notFound: break;
     }

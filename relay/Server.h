@@ -48,7 +48,8 @@ public:
 
     // [SessionHost]
     const Settings& settings() const override { return settings_; }
-    HttpAnswer answerHttp(HttpRoute route) override;
+    HttpAnswer answerHttp(const HttpRequest& request) override;
+    void answeredHttp(unsigned status) override { metrics.countHttpAnswer(status); }
     void received(Session& session, bool isText, std::string_view payload) override;
     void ended(Session& session, CloseReason reason) override;
 

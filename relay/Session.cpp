@@ -66,7 +66,12 @@ private:
     enum class Phase : std::uint8_t { http, webSocket, closing, finished };
     struct HttpExchange {
         http::request_parser<http::empty_body> parser;
-        http::response<http::string_body> response;
+    };
+    // A response and the serializer that writes it a piece at a time, kept alive by the writes.
+    template <typename Body>
+    struct Outgoing {
+        http::response<Body> message;
+        std::optional<http::response_serializer<Body>> serializer;
     };
     static constexpr bool isTls = std::is_same_v<Stream, TlsStream>;
 
@@ -75,6 +80,8 @@ private:
     void acceptWebSocket();
     void onWebSocketAccepted(beast::error_code error);
     void answer(HttpAnswer answer, CloseReason reason);
+    template <typename Body>
+    void writeAnswer(std::shared_ptr<Outgoing<Body>> outgoing, CloseReason reason);
     void readNext();
     void onRead(beast::error_code error);
     void writeNext();
@@ -104,6 +111,7 @@ private:
     int protocol_ = 1;
     Phase phase = Phase::http;
     bool pastHello = false;
+    bool answering = false;  // an HTTP answer is being written
     bool writing = false;
     bool pinging = false;
     bool closeSent = false;
@@ -187,31 +195,81 @@ void BasicSession<Stream>::onRequest(beast::error_code error) {
     const auto& request = http->parser.get();
     const auto method = request.method_string();
     const auto target = request.target();
-    const HttpRoute route = routeOf(std::string_view(method.data(), method.size()),
-                                    std::string_view(target.data(), target.size()), websocket::is_upgrade(request));
-    if (route == HttpRoute::roomProtocol)
+    const auto view = [](beast::string_view text) { return std::string_view(text.data(), text.size()); };
+    HttpRequest asked;
+    asked.method = view(method);
+    asked.target = view(target);
+    asked.route = routeOf(asked.method, asked.target, websocket::is_upgrade(request),
+                          !host->settings().webRoot.empty());
+    asked.acceptEncoding = view(request[http::field::accept_encoding]);
+    asked.ifNoneMatch = view(request[http::field::if_none_match]);
+    if (asked.route == HttpRoute::roomProtocol)
         acceptWebSocket();
     else
-        answer(host->answerHttp(route), CloseReason::answeredHttp);
+        answer(host->answerHttp(asked), CloseReason::answeredHttp);
+}
+
+template <typename Body>
+void dress(http::response<Body>& response, const HttpAnswer& answer) {
+    response.version(11);
+    response.result(answer.status);
+    response.set(http::field::server, "pellandry-relay");
+    if (!answer.contentType.empty()) response.set(http::field::content_type, answer.contentType);
+    for (const auto& [name, value] : answer.headers) response.set(name, value);
+    response.keep_alive(false);
 }
 
 template <typename Stream>
 void BasicSession<Stream>::answer(HttpAnswer answer, CloseReason reason) {
-    auto& response = http->response;
-    response.version(11);
-    response.result(answer.status);
-    response.set(http::field::server, "pellandry-relay");
-    response.set(http::field::content_type, answer.contentType);
-    response.body() = std::move(answer.body);
-    response.keep_alive(false);
-    response.prepare_payload();
-    http::async_write(ws.next_layer(), response,
-                      [self = this->shared_from_this(), reason](beast::error_code error, std::size_t) {
-                          if (self->phase == Phase::finished) return;
-                          beast::error_code ignored;
-                          beast::get_lowest_layer(self->ws).shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-                          self->finish(self->closeReason ? *self->closeReason : error ? CloseReason::left : reason);
-                      });
+    host->answeredHttp(answer.status);
+    answering = true;
+    lastWritten = Clock::now();
+    if (answer.file && !answer.headOnly) {
+        auto outgoing = std::make_shared<Outgoing<http::file_body>>();
+        dress(outgoing->message, answer);
+        beast::file file;
+        file.native_handle(answer.file->descriptor.release());
+        beast::error_code error;
+        outgoing->message.body().reset(std::move(file), error);
+        if (error) {
+            drop(CloseReason::left);
+            return;
+        }
+        outgoing->message.prepare_payload();
+        writeAnswer(std::move(outgoing), reason);
+    } else if (answer.headOnly || answer.status == 304) {
+        // The length of what GET would get; a 304 says none.
+        auto outgoing = std::make_shared<Outgoing<http::empty_body>>();
+        dress(outgoing->message, answer);
+        if (answer.status != 304) outgoing->message.content_length(answer.file ? answer.file->size : answer.body.size());
+        writeAnswer(std::move(outgoing), reason);
+    } else {
+        auto outgoing = std::make_shared<Outgoing<http::string_body>>();
+        dress(outgoing->message, answer);
+        outgoing->message.body() = std::move(answer.body);
+        outgoing->message.prepare_payload();
+        writeAnswer(std::move(outgoing), reason);
+    }
+}
+
+template <typename Stream>
+template <typename Body>
+void BasicSession<Stream>::writeAnswer(std::shared_ptr<Outgoing<Body>> outgoing, CloseReason reason) {
+    if (!outgoing->serializer) outgoing->serializer.emplace(outgoing->message);
+    // A piece at a time, so that a long file keeps its connection while the peer takes it (see sweep).
+    http::async_write_some(
+        ws.next_layer(), *outgoing->serializer,
+        [self = this->shared_from_this(), outgoing, reason](beast::error_code error, std::size_t) mutable {
+            if (self->phase == Phase::finished) return;
+            if (!error && !self->socketClosed && !outgoing->serializer->is_done()) {
+                self->lastWritten = Clock::now();
+                self->writeAnswer(std::move(outgoing), reason);
+                return;
+            }
+            beast::error_code ignored;
+            beast::get_lowest_layer(self->ws).shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+            self->finish(self->closeReason ? *self->closeReason : error ? CloseReason::left : reason);
+        });
 }
 
 // [WebSocket]
@@ -414,7 +472,10 @@ void BasicSession<Stream>::sweep(TimePoint now) {
     const Settings& settings = host->settings();
     switch (phase) {
         case Phase::http:
-            if (now - since >= settings.handshakeTimeout) drop(CloseReason::timedOut);
+            // The request must come within the handshake deadline; an answer, a file perhaps larger than
+            // a slow phone takes in that time, may take as long as its peer keeps taking it.
+            if (answering ? now - lastWritten >= settings.idleTimeout : now - since >= settings.handshakeTimeout)
+                drop(CloseReason::timedOut);
             return;
         case Phase::webSocket:
             if (!pastHello && now - since >= settings.handshakeTimeout) {

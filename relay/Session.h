@@ -3,7 +3,10 @@
 //
 // Lifecycle, one phase after the other:
 //   http       one request is read (header at most 8 KiB, no body). A WebSocket upgrade of "/" is accepted
-//              and goes on; any other request is answered and the socket closed.
+//              and goes on; any other request is answered and the socket closed. The request must come
+//              within the handshake deadline; the answer (a file of the web root, perhaps) is written a
+//              piece at a time and may take as long as the peer keeps taking it, each piece within the
+//              idle timeout.
 //   webSocket  the reader takes one message at a time and hands it to the host. Messages to send wait in
 //              a bounded queue of shared texts, one written at a time. A peer that stops taking data is a
 //              slow reader: once write-queue messages were queued while no write completed, or
@@ -66,7 +69,9 @@ class SessionHost {
 public:
     virtual ~SessionHost() = default;
     virtual const Settings& settings() const = 0;
-    virtual HttpAnswer answerHttp(HttpRoute route) = 0;
+    virtual HttpAnswer answerHttp(const HttpRequest& request) = 0;
+    // Every HTTP answer written, the session's own refusals of a bad request too.
+    virtual void answeredHttp(unsigned status) = 0;
     // One whole WebSocket message, while the session is open for messages.
     virtual void received(Session& session, bool isText, std::string_view payload) = 0;
     // Once, when the session is finished.

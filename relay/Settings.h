@@ -36,6 +36,9 @@ struct Settings {
     std::string tlsCertificateFile;  // the certificate chain, the node's own first
     std::string tlsKeyFile;
 
+    // [Web] A folder whose files are served at "/" beside the rooms (StaticFiles.h); none when empty.
+    std::string webRoot;
+
     // [Several relays] With a Redis address, rooms are claimed in the directory that relays share there, and
     // requests for rooms held elsewhere are redirected to the public URL of the relay that holds them.
     std::optional<RedisAddress> redis;

@@ -1,5 +1,5 @@
 // pellandry-relay: the room server of Pellandry's online games. One thread, one port: WebSocket rooms on
-// "/", /metrics and /healthz beside them. SIGTERM or SIGINT closes every connection and exits 0. SIGUSR1
+// "/", /metrics and /healthz beside them, and with --web-root the game's web build. SIGTERM or SIGINT closes every connection and exits 0. SIGUSR1
 // drains: no new rooms, and once the last room has ended, the same exit.
 
 #include <sys/resource.h>
@@ -155,6 +155,10 @@ int main(int argc, char** argv) {
     auto* key = cli.add_option("--tls-key", settings.tlsKeyFile, "PEM private key of --tls-cert")->check(CLI::ExistingFile);
     certificate->needs(key);
     key->needs(certificate);
+    cli.add_option("--web-root", settings.webRoot,
+                   "a folder whose files (the web build of the game) are served at / beside the rooms, read "
+                   "afresh for each request")
+        ->check(CLI::ExistingDirectory);
     CLI11_PARSE(cli, argc, argv);
 
     settings.listen = *relay::parseListenAddress(listen);
