@@ -23,6 +23,7 @@
 
 #include "net/wire/Codec.h"
 #include "tests/relay/HttpProbe.h"
+#include "tests/relay/RawHttp.h"
 #include "tests/relay/RelayProcess.h"
 
 namespace {
@@ -202,6 +203,40 @@ TEST_F(TlsRelay, HealthAndMetricsAnswerOverHttps) {
     beast::http::read(stream, buffer, response, error);
     EXPECT_EQ(response.result_int(), 200u) << error.message();
     EXPECT_EQ(response.body(), "ok\n");
+}
+
+TEST_F(TlsRelay, AWebRootIsServedOverHttpsBesideTheRooms) {
+    const std::filesystem::path web = directory / "web";
+    std::filesystem::create_directories(web);
+    std::ofstream(web / "index.html") << "<!doctype html><title>Pellandry</title>\n";
+    std::string wasm(300 * 1024, 'w');  // many TLS records
+    std::ofstream(web / "game.0123abcd.wasm", std::ios::binary) << wasm;
+    std::ofstream(directory / "secret.txt") << "the secret beside the web folder";
+    auto options = tlsOptions();
+    options.insert(options.end(), {"--web-root", web.string()});
+    RelayProcess relay(options);
+    ASSERT_TRUE(relay.started()) << relay.log();
+    const std::string trusted = certificate().string();
+
+    const test::RawResponse page = test::rawExchange(relay.port(), test::requestText("GET", "/"), trusted);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.body, "<!doctype html><title>Pellandry</title>\n");
+    EXPECT_EQ(page.header("cache-control"), "no-cache");
+    EXPECT_TRUE(page.has("content-security-policy"));
+    const test::RawResponse game = test::rawExchange(relay.port(), test::requestText("GET", "/game.0123abcd.wasm"), trusted);
+    EXPECT_EQ(game.header("content-type"), "application/wasm");
+    EXPECT_TRUE(game.body == wasm) << game.body.size() << " bytes";
+    const test::RawResponse head = test::rawExchange(relay.port(), test::requestText("HEAD", "/game.0123abcd.wasm"), trusted);
+    EXPECT_EQ(head.header("content-length"), std::to_string(wasm.size()));
+    EXPECT_EQ(head.body, "");
+    EXPECT_EQ(test::rawExchange(relay.port(), test::requestText("GET", "/%2e%2e/secret.txt"), trusted).status, 404);
+
+    TlsClient ada(relay.port(), trusted);
+    ASSERT_TRUE(ada.connected) << ada.failure;
+    ada.send(wire::Hello{"1", "Ada", 2});
+    ada.expect<wire::Welcome>();
+    ada.send(wire::CreateRoom{"ABCD", 2, 60000, 60000});
+    EXPECT_EQ(ada.expect<wire::Joined>().actor, 1);
 }
 
 TEST_F(TlsRelay, ARelayWithACertificateItCannotUseDoesNotStart) {
