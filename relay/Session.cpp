@@ -231,8 +231,8 @@ void BasicSession<Stream>::answer(HttpAnswer answer, CloseReason reason) {
         file.native_handle(answer.file->descriptor.release());
         beast::error_code error;
         outgoing->message.body().reset(std::move(file), error);
-        if (error) {
-            drop(CloseReason::left);
+        if (error) {  // no write will carry the session on: it ends here
+            finish(CloseReason::left);
             return;
         }
         outgoing->message.prepare_payload();
