@@ -52,6 +52,41 @@ void addCommonHeaders(HttpAnswer& answer) {
     answer.headers.emplace_back("Referrer-Policy", "no-referrer");
 }
 
+// The precompressed copy the request takes, br before gzip, in place of `file`; nothing when it stays plain.
+// The plain file decides that there is something to serve and what it is; a copy only stands in for it.
+const Coding* takePrecompressed(const std::string& root, const std::string& path, std::string_view acceptEncoding,
+                                OpenedFile& file) {
+    for (const Coding& coding : codings) {
+        if (!acceptsEncoding(acceptEncoding, coding.token)) continue;
+        if (std::optional<OpenedFile> packed = openBeneath(root, path + coding.suffix)) {
+            file = std::move(*packed);
+            return &coding;
+        }
+    }
+    return nullptr;
+}
+
+HttpAnswer fileAnswer(OpenedFile file, const Coding* coding, const std::string& path, std::string_view ifNoneMatch) {
+    const std::string tag = entityTag(file, coding);
+    HttpAnswer answer;
+    answer.status = 200;
+    answer.contentType = std::string(contentTypeOf(path));
+    answer.body.clear();
+    answer.headers.emplace_back("Cache-Control", std::string(cacheControlOf(path)));
+    answer.headers.emplace_back("ETag", tag);
+    answer.headers.emplace_back("Vary", "Accept-Encoding");
+    if (!ifNoneMatch.empty() && matchesTag(ifNoneMatch, tag)) {
+        answer.status = 304;
+        answer.contentType.clear();
+        return answer;
+    }
+    if (coding) answer.headers.emplace_back("Content-Encoding", coding->token);
+    if (answer.contentType.starts_with("text/html"))
+        answer.headers.emplace_back("Content-Security-Policy", std::string(htmlContentSecurityPolicy));
+    answer.file = std::move(file);
+    return answer;
+}
+
 }  // namespace
 
 HttpAnswer serveFile(const std::string& root, const HttpRequest& request) {
@@ -63,36 +98,11 @@ HttpAnswer serveFile(const std::string& root, const HttpRequest& request) {
         answer.headers.emplace_back("Allow", "GET, HEAD");
     } else if (path.status != 200) {
         answer = textAnswer(path.status, path.status == 400 ? "bad request target\n" : "not found\n");
-    } else if (std::optional<OpenedFile> plain = openBeneath(root, path.path); !plain) {
+    } else if (std::optional<OpenedFile> file = openBeneath(root, path.path); !file) {
         answer = textAnswer(404, "not found\n");
     } else {
-        // The plain file decides that there is something to serve and what it is; a precompressed copy
-        // only stands in for it.
-        const Coding* chosen = nullptr;
-        for (const Coding& coding : codings) {
-            if (!acceptsEncoding(request.acceptEncoding, coding.token)) continue;
-            if (std::optional<OpenedFile> packed = openBeneath(root, path.path + coding.suffix)) {
-                plain = std::move(packed);
-                chosen = &coding;
-                break;
-            }
-        }
-        const std::string tag = entityTag(*plain, chosen);
-        answer.status = 200;
-        answer.contentType = std::string(contentTypeOf(path.path));
-        answer.body.clear();
-        answer.headers.emplace_back("Cache-Control", std::string(cacheControlOf(path.path)));
-        answer.headers.emplace_back("ETag", tag);
-        answer.headers.emplace_back("Vary", "Accept-Encoding");
-        if (!request.ifNoneMatch.empty() && matchesTag(request.ifNoneMatch, tag)) {
-            answer.status = 304;
-            answer.contentType.clear();
-        } else {
-            if (chosen) answer.headers.emplace_back("Content-Encoding", chosen->token);
-            if (answer.contentType.starts_with("text/html"))
-                answer.headers.emplace_back("Content-Security-Policy", std::string(htmlContentSecurityPolicy));
-            answer.file = std::move(plain);
-        }
+        const Coding* coding = takePrecompressed(root, path.path, request.acceptEncoding, *file);
+        answer = fileAnswer(std::move(*file), coding, path.path, request.ifNoneMatch);
     }
     addCommonHeaders(answer);
     answer.headOnly = head;
