@@ -13,11 +13,7 @@
 #include "match/BoardSpace.h"
 #include "match/ComputerOpponent.h"
 #include "match/Game.h"
-#include "menus/PreferenceKeys.h"
-#include "net/Multiplayer.h"
 #include "opponent/simulation/MatchSimulation.h"
-#include "screens/Device.h"
-#include "screens/ScreenNames.h"
 
 namespace {
 
@@ -55,14 +51,7 @@ std::uint64_t playWithoutThinking(std::uint64_t seed, std::int64_t& rounds) {
     options.seed = seed;
     options.logToStandardError = false;
     engine::App app(options);
-    screens::setUpDevice(app);
-    app.prefs().setInt(menus::prefs::numPlayers, 1);
-    net::Multiplayer& room = net::multiplayer(app);
-    room.setOfflineMode(true);
-    room.createRoom("");
-    app.loadScreen(screens::gameScreen);
-    auto* game = app.findFirstActive<match::Game>();
-    if (game == nullptr) throw std::runtime_error("the game screen has no match controller");
+    match::Game* game = &opponent::openMatch(app);
     FirstEmptyCell player;
     game->player1Computer = true;
     game->player1ComputerPlayer = &player;

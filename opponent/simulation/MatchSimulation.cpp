@@ -55,20 +55,24 @@ private:
 
 }  // namespace
 
-MatchResult simulateMatch(const MatchSettings& settings) {
-    engine::AppOptions options;
-    options.seed = settings.seed;
-    options.logToStandardError = false;
-    engine::App app(options);
+match::Game& openMatch(engine::App& app) {
     screens::setUpDevice(app);
     app.prefs().setInt(menus::prefs::numPlayers, 1);
     net::Multiplayer& room = net::multiplayer(app);
     room.setOfflineMode(true);
     room.createRoom("");
     app.loadScreen(screens::gameScreen);
-
     auto* game = app.findFirstActive<match::Game>();
     if (game == nullptr) throw std::runtime_error("the game screen has no match controller");
+    return *game;
+}
+
+MatchResult simulateMatch(const MatchSettings& settings) {
+    engine::AppOptions options;
+    options.seed = settings.seed;
+    options.logToStandardError = false;
+    engine::App app(options);
+    match::Game* game = &openMatch(app);
     auto* player2 = game->node().getComponent<ComputerPlayer>();
     if (player2 == nullptr) throw std::runtime_error("the game screen has no computer player");
     auto& player1 = game->node().addComponent<ComputerPlayer>();

@@ -12,6 +12,13 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class App;
+}
+namespace match {
+class Game;
+}
+
 namespace opponent {
 
 // One choice as the computer saw it, for the benchmarks' boards.
@@ -46,6 +53,10 @@ struct MatchResult {
 
 // Throws std::runtime_error if the match stalls (a round that never completes).
 MatchResult simulateMatch(const MatchSettings& settings);
+
+// How every simulated match opens on its new device: one player, offline, on the game screen. The match
+// controller found there; throws std::runtime_error when there is none.
+match::Game& openMatch(engine::App& app);
 
 struct SimulationSummary {
     int games = 0;

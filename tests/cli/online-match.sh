@@ -14,31 +14,12 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+. "$(dirname "$0")/online-start.sh"
 
-# The files the loops below read exist before the programs that write them have started.
-: >"$work/relay.log"
-: >"$work/host.out"
-"$relay_bin" --listen 127.0.0.1:0 2>"$work/relay.log" &
-relay_pid=$!
-port=""
-for _ in $(seq 100); do
-  port=$(sed -n 's/^pellandry-relay listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/relay.log")
-  [ -n "$port" ] && break
-  sleep 0.05
-done
-[ -n "$port" ] || { echo "the relay did not start"; cat "$work/relay.log"; exit 1; }
+start_relay || { echo "the relay did not start"; cat "$work/relay.log"; exit 1; }
+start_creator || { echo "no game code from the creating player"; cat "$work/host.err"; exit 1; }
 
-"$cli_bin" online --server "ws://127.0.0.1:$port" --create --difficulty hard --name Ada --json >"$work/host.out" 2>"$work/host.err" &
-host_pid=$!
-code=""
-for _ in $(seq 200); do
-  code=$(sed -n 's/^{"gameId": "\([A-Z]*\)"}$/\1/p' "$work/host.out")
-  [ -n "$code" ] && break
-  sleep 0.05
-done
-[ -n "$code" ] || { echo "no game code from the creating player"; cat "$work/host.err"; exit 1; }
-
-timeout 120 "$cli_bin" online --server "ws://127.0.0.1:$port" --join "$code" --difficulty easy --name Bo --json \
+timeout 120 "$cli_bin" online --server "$server" --join "$code" --difficulty easy --name Bo --json \
   >"$work/guest.out" 2>"$work/guest.err" || { echo "the joining player failed"; cat "$work/guest.err"; exit 1; }
 timeout 30 tail --pid="$host_pid" -f /dev/null || true
 wait "$host_pid" || { echo "the creating player failed"; cat "$work/host.err"; exit 1; }

@@ -27,25 +27,9 @@ fail() {
   done
   exit 1
 }
-# Waits (for at most 60 s, in steps of 50 ms) until the command succeeds.
-wait_until() {
-  for _ in $(seq 1200); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-"$relay_bin" --listen 127.0.0.1:0 2>"$work/relay.log" &
-relay_pid=$!
-wait_until grep -q '^pellandry-relay listening on 127\.0\.0\.1:[0-9]*$' "$work/relay.log" || fail "the relay did not start"
-port=$(sed -n 's/^pellandry-relay listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/relay.log")
-server="ws://127.0.0.1:$port"
-
-"$cli_bin" online --server "$server" --create --difficulty hard --name Ada --json >"$work/host.out" 2>"$work/host.err" &
-host_pid=$!
-wait_until grep -q '^{"gameId": "[A-Z]*"}$' "$work/host.out" || fail "no game code from the creating player"
-code=$(sed -n 's/^{"gameId": "\([A-Z]*\)"}$/\1/p' "$work/host.out")
+. "$(dirname "$0")/online-start.sh"
+start_relay || fail "the relay did not start"
+start_creator || fail "no game code from the creating player"
 
 state="$work/bo.state"
 "$cli_bin" online --server "$server" --join "$code" --state "$state" --difficulty easy --name Bo --json \

@@ -7,12 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/TextLabel.h"
-#include "match/BoardSpace.h"
 #include "match/Game.h"
 #include "menus/PreferenceKeys.h"
 #include "net/Multiplayer.h"
 #include "tests/online/OnlineDevices.h"
-#include "tests/screens/ScreenDriver.h"
+#include "tests/online/TappingSeat.h"
 #include "tests/support/InProcessRelay.h"
 #include "tests/support/LossyProxy.h"
 
@@ -23,11 +22,9 @@ using namespace std::chrono_literals;
 
 // One player at a device, who plays the first empty cell on its turns and goes on to the next round, but
 // only while no notice covers the board.
-struct Player {
-    Player(const std::string& url, std::uint64_t seed) : screen(seed) { test::connectTo(screen.app(), url); }
+struct Player : test::TappingSeat {
+    using TappingSeat::TappingSeat;
 
-    engine::App& app() { return screen.app(); }
-    match::Game* game() { return app().findFirstActive<match::Game>(); }
     net::Multiplayer& room() { return net::multiplayer(app()); }
     int player() { return game()->player1MemberNumber() == room().localMember()->number ? 1 : 2; }
     bool noticeShown() {
@@ -36,22 +33,11 @@ struct Player {
                screen.isShown("WinClaimedPanel");
     }
 
-    int cardsOnBoard() {
-        int count = 0;
-        for (const engine::Node* cell : game()->boardSpaces)
-            if (cell->getComponent<match::BoardSpace>()->card != nullptr) ++count;
-        return count;
-    }
-
     void playIfDue() {
         match::Game* g = game();
         if (g == nullptr || noticeShown() || !g->roundInPlay() || g->dealInProgress() || g->cardInMotion()) return;
         if (g->currentPlayer != player() || cardsOnBoard() == playedAt) return;
-        for (int cell = 0; cell < 25; ++cell) {
-            if (g->boardSpaces[static_cast<std::size_t>(cell)]->getComponent<match::BoardSpace>()->card != nullptr) continue;
-            screen.tap("Space" + std::to_string(cell));
-            break;
-        }
+        tapFirstEmptyCell();
         if (!screen.isShown("ConfirmBtn")) return;
         screen.tap("ConfirmBtn");
         playedAt = cardsOnBoard();
@@ -63,22 +49,10 @@ struct Player {
         screen.tap("NextRoundBtn");
     }
 
-    std::vector<std::string> board() {
-        std::vector<std::string> codes;
-        for (const engine::Node* cell : game()->boardSpaces) {
-            const engine::Node* card = cell->getComponent<match::BoardSpace>()->card;
-            codes.push_back(card != nullptr ? card->name() : "-");
-        }
-        return codes;
-    }
-
     void goToMainMenu() {
         screen.tap("MenuButton");
         screen.tap("MainMenuButton");
     }
-
-    test::ScreenDriver screen;
-    int playedAt = -1;
 };
 
 class LossyMatch : public ::testing::Test {

@@ -5,46 +5,31 @@
 
 #include "engine/Button.h"
 #include "engine/TextLabel.h"
-#include "match/BoardSpace.h"
 #include "match/EventHandler.h"
 #include "match/Game.h"
 #include "menus/InGameMenu.h"
 #include "menus/PreferenceKeys.h"
 #include "net/Multiplayer.h"
 #include "tests/online/OnlineDevices.h"
-#include "tests/screens/ScreenDriver.h"
+#include "tests/online/TappingSeat.h"
 #include "tests/support/InProcessRelay.h"
 
 namespace {
 
 namespace keys = menus::prefs;
-using test::ScreenDriver;
 
 // One player at a device: taps the first empty cell and confirms on each of its turns.
-struct Seat {
-    Seat(const std::string& url, std::uint64_t seed) : screen(seed) { test::connectTo(screen.app(), url); }
+struct Seat : test::TappingSeat {
+    using TappingSeat::TappingSeat;
 
-    engine::App& app() { return screen.app(); }
-    match::Game* game() { return app().findFirstActive<match::Game>(); }
     int player() { return net::multiplayer(app()).isHost() ? 1 : 2; }
 
-    int cardsOnBoard() {
-        int count = 0;
-        for (const engine::Node* cell : game()->boardSpaces)
-            if (cell->getComponent<match::BoardSpace>()->card != nullptr) ++count;
-        return count;
-    }
-
-    // Plays this device's turn if it is due; the board's count tells a new turn from one already played.
+    // Plays this device's turn if it is due.
     void playIfDue() {
         match::Game* g = game();
         if (g == nullptr || !g->roundInPlay() || g->dealInProgress() || g->cardInMotion()) return;
         if (g->currentPlayer != player() || cardsOnBoard() == playedAt) return;
-        for (int cell = 0; cell < 25; ++cell) {
-            if (g->boardSpaces[static_cast<std::size_t>(cell)]->getComponent<match::BoardSpace>()->card != nullptr) continue;
-            screen.tap("Space" + std::to_string(cell));
-            break;
-        }
+        tapFirstEmptyCell();
         screen.tap("ConfirmBtn");
         playedAt = cardsOnBoard();
     }
@@ -54,18 +39,6 @@ struct Seat {
         if (g == nullptr || g->gameOverTrigged || !screen.isShown("NextRoundBtn")) return;
         screen.tap("NextRoundBtn");
     }
-
-    std::vector<std::string> board() {
-        std::vector<std::string> codes;
-        for (const engine::Node* cell : game()->boardSpaces) {
-            const engine::Node* card = cell->getComponent<match::BoardSpace>()->card;
-            codes.push_back(card != nullptr ? card->name() : "-");
-        }
-        return codes;
-    }
-
-    ScreenDriver screen;
-    int playedAt = -1;
 };
 
 class OnlineGame : public ::testing::Test {

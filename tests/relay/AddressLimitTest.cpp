@@ -77,9 +77,7 @@ TEST(RelayAddressLimits, RoomsStillOpenCountAgainstTheirMakerAndItsAddressUntilT
     // Ada's rooms go on without her: one that keeps her place, one that Bo is in (it ends when he leaves).
     ada->create("AAAA");
     leave(*ada, true);
-    ada->create("BBBB", 2, 0, 0);
-    bo.join("BBBB");
-    ada->expect<wire::Entered>();
+    test::gatherInRoom("BBBB", *ada, {&bo}, {.playerTtlMs = 0, .emptyRoomTtlMs = 0});
     leave(*ada, false);
     bo.expectInAnyOrder({wire::MemberLeft{.actor = 1, .inactive = false}, wire::HostChanged{.host = 2}});
     ada->send(wire::CreateRoom{.room = "CCCC", .maxPlayers = 2, .playerTtlMs = 0, .emptyRoomTtlMs = 0});

@@ -168,9 +168,7 @@ TEST(RelaySlowReader, IsDroppedWhileTheRoomGoesOn) {
     ada.hello("Ada");
     slow.hello("Slow");
     cy.hello("Cy");
-    ada.create("ABCD", 3);
-    slow.join("ABCD");
-    ada.expect<wire::Entered>();
+    test::gatherInRoom("ABCD", ada, {&slow}, {.maxPlayers = 3});
 
     // From here on `slow` reads nothing: the relay's queue for it fills.
     const std::string event = test::eventTextOfSize(4000, "others");
@@ -200,9 +198,7 @@ TEST(RelayHeartbeat, ASilentConnectionIsDroppedAndOneThatAnswersPingsStays) {
     TestClient silent("silent", relay.port());
     ada.hello("Ada");
     silent.hello("Silent");
-    ada.create("ABCD");
-    silent.join("ABCD");
-    ada.expect<wire::Entered>();
+    test::gatherInRoom("ABCD", ada, {&silent});
 
     // `silent` is never waited on again, so it answers no ping; `ada` answers while it waits.
     ada.expectMessage(wire::MemberLeft{.actor = 2, .inactive = true});

@@ -57,12 +57,7 @@ TEST(RelayEventOrder, EveryMemberSeesOneOrder) {
     ada.hello("Ada");
     bo.hello("Bo");
     cy.hello("Cy");
-    ada.create("ABCD", 3);
-    bo.join("ABCD");
-    cy.join("ABCD");
-    ada.expect<wire::Entered>();
-    ada.expect<wire::Entered>();
-    bo.expect<wire::Entered>();
+    test::gatherInRoom("ABCD", ada, {&bo, &cy}, {.maxPlayers = 3});
 
     // What each member must get, as a set, and what it got, in order.
     std::map<int, std::set<int>> expected;

@@ -132,12 +132,7 @@ TEST_P(RelayHostHandover, TheLowestActiveActorBecomesHost) {
     ada->hello("Ada");
     bo.hello("Bo");
     cy.hello("Cy");
-    ada->create("ABCD", 3);
-    bo.join("ABCD");
-    cy.join("ABCD");
-    ada->expect<wire::Entered>();
-    ada->expect<wire::Entered>();
-    bo.expect<wire::Entered>();
+    test::gatherInRoom("ABCD", *ada, {&bo, &cy}, {.maxPlayers = 3});
 
     bool inactive = true;
     switch (GetParam()) {
@@ -176,9 +171,7 @@ TEST(RelayProtocol, AnEmptyRoomGoesToWhoeverComesFirst) {
     ada.hello("Ada");
     bo.hello("Bo");
     cy.hello("Cy");
-    ada.create("ABCD", 3);
-    bo.join("ABCD");
-    ada.expect<wire::Entered>();
+    test::gatherInRoom("ABCD", ada, {&bo}, {.maxPlayers = 3});
 
     ada.send(wire::LeaveRoom{.inactive = true});
     ada.expect<wire::Left>();
@@ -287,9 +280,7 @@ TEST(RelayRefusals, AThirdDeviceIsRefusedWhileAnInactivePlaceIsKept) {
     ada.hello("Ada");
     bo.hello("Bo");
     cy.hello("Cy");
-    ada.create("ABCD", 2);
-    bo.join("ABCD");
-    ada.expect<wire::Entered>();
+    test::gatherInRoom("ABCD", ada, {&bo});
 
     cy.send(wire::JoinRoom{.room = "ABCD"});
     cy.expectError("join", wire::errorRoomFull);

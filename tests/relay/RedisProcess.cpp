@@ -1,18 +1,12 @@
 #include "tests/relay/RedisProcess.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <hiredis/hiredis.h>
 #include <netinet/in.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <thread>
 #include <utility>
 
 namespace test {
@@ -48,70 +42,39 @@ RedisProcess::~RedisProcess() { end(); }
 
 void RedisProcess::restartEmpty() {
     if (client_) redisFree(std::exchange(client_, nullptr));
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
+    server_.kill();
     launch();
 }
 
 void RedisProcess::launch() {
-    const std::string port = std::to_string(port_);
-    std::vector<std::string> arguments{serverPath, "--port", port, "--bind", "127.0.0.1", "--save", "",
-                                       "--appendonly", "no", "--daemonize", "no", "--loglevel", "warning"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ < 0) {
-        ADD_FAILURE() << "fork failed";
+    if (!server_.start({serverPath, "--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", "",
+                        "--appendonly", "no", "--daemonize", "no", "--loglevel", "warning"},
+                       {.directory = "/tmp"}))
         return;
-    }
-    if (pid_ == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(127);
-        const int devNull = open("/dev/null", O_RDWR);
-        dup2(devNull, STDIN_FILENO);
-        dup2(devNull, STDOUT_FILENO);
-        close_range(3, ~0U, 0);
-        if (chdir("/tmp") != 0) _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
     // Ready once it answers PING.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const timeval timeout{1, 0};
-        redisContext* client = redisConnectWithTimeout("127.0.0.1", port_, timeout);
-        if (client && !client->err) {
-            auto* reply = static_cast<redisReply*>(redisCommand(client, "PING"));
-            const bool ready = reply && reply->type == REDIS_REPLY_STATUS;
-            if (reply) freeReplyObject(reply);
-            if (ready) {
-                client_ = client;
-                return;
+    const bool ready = pollUntil(
+        [this] {
+            const timeval timeout{1, 0};
+            redisContext* client = redisConnectWithTimeout("127.0.0.1", port_, timeout);
+            if (client && !client->err) {
+                auto* reply = static_cast<redisReply*>(redisCommand(client, "PING"));
+                const bool answered = reply && reply->type == REDIS_REPLY_STATUS;
+                if (reply) freeReplyObject(reply);
+                if (answered) {
+                    client_ = client;
+                    return true;
+                }
             }
-        }
-        if (client) redisFree(client);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ADD_FAILURE() << "redis-server did not answer on port " << port_;
+            if (client) redisFree(client);
+            return false;
+        },
+        std::chrono::seconds(10));
+    if (!ready) ADD_FAILURE() << "redis-server did not answer on port " << port_;
 }
 
 void RedisProcess::end() {
     if (client_) redisFree(client_);
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    for (int waited = 0; waited < 250; ++waited) {
-        if (waitpid(pid_, &status, WNOHANG) == pid_) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
+    server_.stop(std::chrono::seconds(5));
 }
 
 std::optional<std::string> RedisProcess::get(const std::string& key) {
@@ -151,16 +114,15 @@ std::vector<std::string> RedisProcess::keys(const std::string& pattern) {
 
 bool RedisProcess::waitForMember(const std::string& key, const std::string& member, std::chrono::milliseconds limit) {
     if (!client_) return false;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    do {
-        auto* reply = static_cast<redisReply*>(
-            redisCommand(client_, "ZSCORE %b %b", key.data(), key.size(), member.data(), member.size()));
-        const bool there = reply && reply->type == REDIS_REPLY_STRING;
-        if (reply) freeReplyObject(reply);
-        if (there) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+    return pollUntil(
+        [&] {
+            auto* reply = static_cast<redisReply*>(
+                redisCommand(client_, "ZSCORE %b %b", key.data(), key.size(), member.data(), member.size()));
+            const bool there = reply && reply->type == REDIS_REPLY_STRING;
+            if (reply) freeReplyObject(reply);
+            return there;
+        },
+        limit);
 }
 
 }  // namespace test

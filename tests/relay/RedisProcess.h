@@ -2,13 +2,13 @@
 // Runs redis-server on a free loopback port, keeping nothing on disk, and stops it by its pid; and a small
 // blocking client of it, for tests to read the room directory as the relays left it.
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/relay/ChildProcess.h"
 
 struct redisContext;
 
@@ -48,7 +48,7 @@ private:
     void launch();
     void end();
 
-    pid_t pid_ = -1;
+    ChildProcess server_;
     std::uint16_t port_ = 0;
     redisContext* client_ = nullptr;
 };

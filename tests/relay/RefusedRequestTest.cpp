@@ -139,9 +139,7 @@ TEST_P(RelayRefusedRequest, IsAnsweredMinus2AndChangesNothing) {
     hal.hello("Hal");
     meg.hello("Meg");
     pat.hello("Pat");
-    hal.create("TABLE", 3);
-    meg.join("TABLE");
-    hal.expect<wire::Entered>();
+    test::gatherInRoom("TABLE", hal, {&meg}, {.maxPlayers = 3});
 
     std::string text = refused.text;
     if (const std::size_t at = text.find("{HAL_TOKEN_UPPER}"); at != std::string::npos) {
@@ -205,9 +203,7 @@ TEST(RelayMessageSize, A4096ByteMessageIsReadAndOneByteMoreCloses) {
     TestClient bo("bo", relay.port());
     ada.hello("Ada");
     bo.hello("Bo");
-    ada.create("ABCD");
-    bo.join("ABCD");
-    ada.expect<wire::Entered>();
+    test::gatherInRoom("ABCD", ada, {&bo});
 
     const std::string largest = test::eventTextOfSize(wire::maxMessageBytes, "others");
     const std::string tooLarge = test::eventTextOfSize(wire::maxMessageBytes + 1, "others");
@@ -245,12 +241,7 @@ TEST(RelayMessageSize, AnEventIsTakenWhenItsWidestRelayedFormFits4096BytesAndRef
     ada.hello("Ada", "1", 2);
     bo.hello("Bo", "1", 1);
     cy.hello("Cy", "1", 2);
-    ada.create("ABCD", 3);
-    bo.join("ABCD");
-    ada.expect<wire::Entered>();
-    cy.join("ABCD");
-    ada.expect<wire::Entered>();
-    bo.expect<wire::Entered>();
+    test::gatherInRoom("ABCD", ada, {&bo, &cy}, {.maxPlayers = 3});
 
     const std::string edge = test::eventTextOfSize(wire::maxMessageBytes - 27, "others");
     const std::string pastEdge = test::eventTextOfSize(wire::maxMessageBytes - 26, "others");

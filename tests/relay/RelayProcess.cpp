@@ -2,16 +2,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <regex>
+#include <utility>
 
 namespace test {
 namespace {
@@ -39,38 +38,16 @@ void RelayProcess::start(const std::vector<std::string>& options) {
     if (std::find(options.begin(), options.end(), "--listen") == options.end())
         arguments.insert(arguments.end(), {"--listen", "127.0.0.1:0"});
     arguments.insert(arguments.end(), options.begin(), options.end());
-    // Built before the fork: the child may only make async-signal-safe calls until exec.
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
 
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe2: " << std::strerror(errno);
         return;
     }
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ < 0) {
-        ADD_FAILURE() << "fork: " << std::strerror(errno);
+    if (!child_.start(std::move(arguments), {.standardError = pipeEnds[1]})) {
         close(pipeEnds[0]);
         close(pipeEnds[1]);
         return;
-    }
-    if (pid_ == 0) {
-        // A test that crashes takes its relay with it.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(127);
-        const int devNull = open("/dev/null", O_RDWR);
-        dup2(devNull, STDIN_FILENO);
-        dup2(devNull, STDOUT_FILENO);
-        dup2(pipeEnds[1], STDERR_FILENO);
-        // The test's own sockets must not stay open in the relay, or closing them would not reach it.
-        close_range(3, ~0U, 0);
-        execv(argv[0], argv.data());
-        const char message[] = "cannot execute the relay\n";
-        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
-        _exit(127);
     }
     close(pipeEnds[1]);
     errorPipe_ = pipeEnds[0];
@@ -100,21 +77,18 @@ void RelayProcess::start(const std::vector<std::string>& options) {
 }
 
 RelayProcess::~RelayProcess() {
-    if (pid_ > 0 && !waitStatus_) {
+    if (child_.started() && !child_.waitStatus()) {
         const bool askedToStop = signalled_;
-        if (!askedToStop && waitForExit(std::chrono::milliseconds(0))) {
-            ADD_FAILURE() << "the relay ended before the test stopped it, wait status " << *waitStatus_ << "\n" << log();
+        if (!askedToStop && child_.waitForExit(std::chrono::milliseconds(0))) {
+            ADD_FAILURE() << "the relay ended before the test stopped it, wait status " << *child_.waitStatus() << "\n"
+                          << log();
         }
-        if (!waitStatus_) {
-            kill(pid_, SIGTERM);
-            if (!waitForExit(stopLimit)) {
+        if (!child_.waitStatus()) {
+            if (!child_.stop(stopLimit)) {
                 ADD_FAILURE() << "the relay did not exit on SIGTERM; killed\n" << log();
-                kill(pid_, SIGKILL);
-                int status = 0;
-                waitpid(pid_, &status, 0);
-                waitStatus_ = status;
-            } else if (!askedToStop && !(WIFEXITED(*waitStatus_) && WEXITSTATUS(*waitStatus_) == 0)) {
-                ADD_FAILURE() << "the relay's exit on SIGTERM was not 0, wait status " << *waitStatus_ << "\n" << log();
+            } else if (const int status = *child_.waitStatus();
+                       !askedToStop && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+                ADD_FAILURE() << "the relay's exit on SIGTERM was not 0, wait status " << status << "\n" << log();
             }
         }
     }
@@ -136,22 +110,10 @@ RelayProcess::~RelayProcess() {
 
 void RelayProcess::signal(int number) {
     signalled_ = true;
-    kill(pid_, number);
+    child_.signal(number);
 }
 
-std::optional<int> RelayProcess::waitForExit(std::chrono::milliseconds timeout) {
-    if (waitStatus_ || pid_ <= 0) return waitStatus_;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            waitStatus_ = status;
-            return waitStatus_;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
+std::optional<int> RelayProcess::waitForExit(std::chrono::milliseconds timeout) { return child_.waitForExit(timeout); }
 
 std::vector<std::string> RelayProcess::logLines() const {
     std::lock_guard lock(mutex_);

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/relay/ChildProcess.h"
+
 namespace test {
 
 class RelayProcess {
@@ -35,7 +37,7 @@ public:
 
     bool started() const { return port_ != 0; }
     std::uint16_t port() const { return port_; }
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return child_.pid(); }
 
     // Sends a signal; the destructor then only waits for the exit and no longer judges it.
     void signal(int number);
@@ -50,10 +52,9 @@ private:
     void start(const std::vector<std::string>& options);
     void readStandardError();
 
-    pid_t pid_ = -1;
+    ChildProcess child_;
     int errorPipe_ = -1;
     std::uint16_t port_ = 0;
-    std::optional<int> waitStatus_;
     bool signalled_ = false;
     bool mayFail_ = false;
 

@@ -44,9 +44,7 @@ TEST_P(RelayInactivePlace, IsKeptForThePlayerTimeToLiveAndThenGivenUp) {
     ada.hello("Ada");
     bo->hello("Bo");
     cy.hello("Cy");
-    ada.create("ABCD", 2, 500, 60000);
-    bo->join("ABCD");
-    ada.expect<wire::Entered>();
+    test::gatherInRoom("ABCD", ada, {bo.get()}, {.playerTtlMs = 500});
     const std::string boToken = bo->token();
 
     switch (GetParam()) {
@@ -83,9 +81,7 @@ TEST(RelayRoomLifetime, WithoutAPlayerTimeToLiveADroppedPlaceGoesAtOnce) {
     auto bo = std::make_unique<TestClient>("bo", relay.port());
     ada.hello("Ada");
     bo->hello("Bo");
-    ada.create("ABCD", 2, 0, 60000);
-    bo->join("ABCD");
-    ada.expect<wire::Entered>();
+    test::gatherInRoom("ABCD", ada, {bo.get()}, {.playerTtlMs = 0});
     bo.reset();
     ada.expectMessage(wire::MemberLeft{.actor = 2, .inactive = false});
     ada.expectNothing(200ms);
@@ -99,9 +95,7 @@ TEST(RelayRoomLifetime, TheRelayCapsBothTimesToLive) {
     ada.hello("Ada");
     bo.hello("Bo");
     const std::int64_t anHour = 3600000;
-    ada.create("ABCD", 2, anHour, anHour);
-    bo.join("ABCD");
-    ada.expect<wire::Entered>();
+    test::gatherInRoom("ABCD", ada, {&bo}, {.playerTtlMs = anHour, .emptyRoomTtlMs = anHour});
 
     bo.send(wire::LeaveRoom{.inactive = true});
     bo.expect<wire::Left>();
@@ -124,9 +118,7 @@ TEST(RelayRejoin, AfterADropTakesBackTheSameActorWithTheNewConnectionsToken) {
     bo->hello("Bo");
     boAgain.hello("Bo");
     stranger.hello("Stranger");
-    ada.create("ABCD", 2, 60000, 60000);
-    bo->join("ABCD");
-    ada.expect<wire::Entered>();
+    test::gatherInRoom("ABCD", ada, {bo.get()});
     const std::string oldToken = bo->token();
     bo.reset();
     ada.expectMessage(wire::MemberLeft{.actor = 2, .inactive = true});
@@ -157,9 +149,7 @@ TEST(RelayRejoin, WhileTheOldConnectionIsOpenReplacesItQuietly) {
     ada.hello("Ada");
     bo.hello("Bo");
     boAgain.hello("Bo");
-    ada.create("ABCD", 2);
-    bo.join("ABCD");
-    ada.expect<wire::Entered>();
+    test::gatherInRoom("ABCD", ada, {&bo});
 
     const wire::Joined joined = boAgain.rejoin("ABCD", bo.token());
     EXPECT_EQ(joined.actor, 2);
@@ -239,9 +229,7 @@ TEST(RelayRoomLifetime, ARoomNoSecondPlayerEverJoinedLivesEmptyOnlyForItsOwnCap)
     ada.hello("Ada");
     bo.hello("Bo");
     cy.hello("Cy");
-    bo.create("BBBB", 3, 60000, 600000);
-    cy.join("BBBB");
-    bo.expect<wire::Entered>();
+    test::gatherInRoom("BBBB", bo, {&cy}, {.maxPlayers = 3, .emptyRoomTtlMs = 600000});
     cy.send(wire::LeaveRoom{.inactive = true});
     cy.expect<wire::Left>();
     bo.expect<wire::MemberLeft>();

@@ -246,6 +246,16 @@ wire::Joined TestClient::rejoin(const std::string& room, const std::string& toke
     return expect<wire::Joined>();
 }
 
+void gatherInRoom(const std::string& room, TestClient& host, const std::vector<TestClient*>& guests, RoomRules rules) {
+    host.create(room, rules.maxPlayers, rules.playerTtlMs, rules.emptyRoomTtlMs);
+    std::vector<TestClient*> in{&host};
+    for (TestClient* guest : guests) {
+        guest->join(room);
+        for (TestClient* member : in) member->expect<wire::Entered>();
+        in.push_back(guest);
+    }
+}
+
 std::string describeMembers(const std::vector<wire::RoomMember>& members) {
     std::string text;
     for (const wire::RoomMember& member : members) {

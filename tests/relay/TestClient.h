@@ -107,6 +107,18 @@ Message TestClient::expect() {
     return {};
 }
 
+// What a create asks of a room, as TestClient::create takes it.
+struct RoomRules {
+    int maxPlayers = 2;
+    std::int64_t playerTtlMs = 60000;
+    std::int64_t emptyRoomTtlMs = 60000;
+};
+
+// `host` makes `room` and `guests` join it one after another, each join checked and its Entered read by
+// everyone already in: the test goes on from a full table with nothing left to read.
+void gatherInRoom(const std::string& room, TestClient& host, const std::vector<TestClient*>& guests,
+                  RoomRules rules = {});
+
 // The members of a joined as one line, "1:Ada 2:Bo(inactive)", so a test states them at a glance.
 std::string describeMembers(const std::vector<net::wire::RoomMember>& members);
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "GameSession.h"
 #include "Layout.h"
 #include "Looks.h"
 #include "XSession.h"
@@ -51,13 +52,8 @@ std::string readAll(const std::filesystem::path& file) {
 
 TEST(BannerWindow, SitsAtTheTopCentreAt320By50UnitsClearOfTheBoardAndOpensItsLink) {
     const std::string name = "banner";
-    XServer x(windowWidth, windowHeight, artefacts / "logs" / (name + "-xvfb.log"));
-    const std::filesystem::path profile = artefacts / "profiles" / name;
-    std::filesystem::remove_all(profile);
-    std::filesystem::create_directories(profile / "ads");
-    std::ofstream(profile / "ads" / "house-banners.json")
-        << R"([{"text": "Test banner", "background": "#FF00FF", "foreground": "#FFFFFF", "link": ")" << bannerLink
-        << R"("}])";
+    const std::string banners = std::string(R"([{"text": "Test banner", "background": "#FF00FF", "foreground": "#FFFFFF", "link": ")") +
+                                bannerLink + R"("}])";
 
     // The desktop's opener, standing in: it writes each argument on a line of its own.
     const std::filesystem::path bin = artefacts / "fake-opener" / name;
@@ -70,15 +66,12 @@ TEST(BannerWindow, SitsAtTheTopCentreAt320By50UnitsClearOfTheBoardAndOpensItsLin
     }
     std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
 
-    std::vector<std::string> environment = x.environment();
-    environment.push_back("LSAN_OPTIONS=suppressions=" PELLANDRY_LEAK_SUPPRESSIONS ":print_suppressions=0");
-    environment.push_back("PATH=" + bin.string() + ":/usr/bin:/bin");
-    Process game({PELLANDRY_GAME_PATH, "--profile", profile.string(), "--windowed",
-                  std::to_string(windowWidth) + "x" + std::to_string(windowHeight), "--software-renderer"},
-                 environment, artefacts / "logs" / (name + ".log"));
-    const std::optional<GameWindow> found = GameWindow::waitForWindow(x, 30s);
-    ASSERT_TRUE(found) << "no game window within 30 s";
-    const GameWindow& window = *found;
+    Session session(name, {.environment = {"PATH=" + bin.string() + ":/usr/bin:/bin"},
+                           .profileFiles = {{"ads/house-banners.json", banners}},
+                           .width = windowWidth,
+                           .height = windowHeight});
+    ASSERT_TRUE(session.window) << "no game window within 30 s";
+    const GameWindow& window = *session.window;
     const Layout menu = Layout::ofMenuScreen({"PlayButton", "TwoPlayersButton", "StartGameButton"});
     const Layout table = Layout::ofGameScreen({"MenuButton", "QuitButton"});
 
@@ -118,8 +111,8 @@ TEST(BannerWindow, SitsAtTheTopCentreAt320By50UnitsClearOfTheBoardAndOpensItsLin
     ASSERT_TRUE(window.waitFor([&](const Image& s) { return showsSecondaryButton(s, window, table["QuitButton"]); }, 10s))
         << "no in-game menu";
     window.tap(table.centreOf("QuitButton"));
-    EXPECT_EQ(game.waitForExit(10s), std::optional<int>(0)) << "Quit did not end the game";
-    const std::string log = readAll(artefacts / "logs" / (name + ".log"));
+    EXPECT_EQ(session.game->waitForExit(10s), std::optional<int>(0)) << "Quit did not end the game";
+    const std::string log = readAll(session.log);
     EXPECT_NE(log.find("Ad has been clicked"), std::string::npos);
 }
 

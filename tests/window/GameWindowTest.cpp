@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "GameSession.h"
 #include "Layout.h"
 #include "Looks.h"
 #include "XSession.h"
@@ -18,59 +19,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::filesystem::path artefacts = PELLANDRY_WINDOW_ARTEFACTS;
-// Wider than the design area's shape, so the letterbox puts a bar of 30 pixels at each side and every
-// tap goes through the window-to-design mapping.
+// A session's window: wider than the design area's shape, so the letterbox puts a bar of 30 pixels at each
+// side and every tap goes through the window-to-design mapping.
 constexpr int windowWidth = 600;
 constexpr int windowHeight = 960;
 
-class Session {
-public:
-    explicit Session(const std::string& testName)
-        : name(testName), x(windowWidth, windowHeight, artefacts / "logs" / (testName + "-xvfb.log")) {
-        profile = artefacts / "profiles" / name;
-        std::filesystem::remove_all(profile);
-        game = std::make_unique<Process>(
-            std::vector<std::string>{PELLANDRY_GAME_PATH, "--profile", profile.string(), "--windowed",
-                                     std::to_string(windowWidth) + "x" + std::to_string(windowHeight), "--software-renderer"},
-            gameEnvironment(), artefacts / "logs" / (testName + ".log"));
-        window = GameWindow::waitForWindow(x, 30s);
-    }
-
-    std::vector<std::string> gameEnvironment() const {
-        std::vector<std::string> environment = x.environment();
-        environment.push_back("LSAN_OPTIONS=suppressions=" PELLANDRY_LEAK_SUPPRESSIONS ":print_suppressions=0");
-        return environment;
-    }
-
-    void save(const Image& image, const std::string& file) const {
-        writePng(image, artefacts / "screenshots" / (name + "-" + file + ".png"));
-    }
-
-    // Waits for the window to show what `holds` looks for; a screenshot of what it showed instead is
-    // saved when it never does.
-    bool waitToSee(const std::function<bool(const Image&)>& holds, std::chrono::milliseconds limit, const std::string& what,
-                   Image* last = nullptr) const {
-        Image shot;
-        const bool seen = window->waitFor(holds, limit, &shot);
-        if (!seen) save(shot, "FAILED-" + what);
-        if (last != nullptr) *last = std::move(shot);
-        return seen;
-    }
-
-    std::string prefsText() const {
-        std::ifstream in(profile / "prefs.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    std::string name;
-    XServer x;
-    std::filesystem::path profile;
-    std::unique_ptr<Process> game;
-    std::optional<GameWindow> window;
-};
+std::string prefsText(const GameSession& session) {
+    std::ifstream in(session.profile / "prefs.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // The design area starts each frame black, and nothing the screens draw is pure black: a black pixel
 // inside it is one that no element painted, such as a piece of a fill wrongly cut away as hidden.
@@ -124,8 +83,8 @@ TEST(GameWindow, AGameAgainstTheComputerFromTheMenusToTheRoundSummary) {
     window.tap(menu.centreOf("Player1Input"));
     window.type("Ada");
     const auto typedBy = Clock::now() + 10s;
-    while (session.prefsText().find("\"Ada\"") == std::string::npos && Clock::now() < typedBy) std::this_thread::sleep_for(50ms);
-    EXPECT_NE(session.prefsText().find("\"Ada\""), std::string::npos) << "the typed name was not stored";
+    while (prefsText(session).find("\"Ada\"") == std::string::npos && Clock::now() < typedBy) std::this_thread::sleep_for(50ms);
+    EXPECT_NE(prefsText(session).find("\"Ada\""), std::string::npos) << "the typed name was not stored";
     window.waitForStillness(2s, &shot);
     session.save(shot, "2-setup");
 

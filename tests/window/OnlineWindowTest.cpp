@@ -9,6 +9,7 @@
 #include <regex>
 #include <thread>
 
+#include "GameSession.h"
 #include "Layout.h"
 #include "Legibility.h"
 #include "Looks.h"
@@ -52,34 +53,11 @@ struct Relay {
     std::optional<std::string> port;
 };
 
-// One player's game, with a profile of its own, its window put at `left` on the shared screen. The name
-// keeps apart the profiles, logs and screenshots of tests that run at the same time.
-struct Player {
+// One player's game, its window put at `left` on the shared screen.
+struct Player : GameSession {
     Player(const XServer& x, const std::string& playerName, const std::string& server, int left)
-        : name(playerName), profile(artefacts / "profiles" / name) {
-        std::filesystem::remove_all(profile);
-        std::vector<std::string> environment = x.environment();
-        environment.push_back(leakSuppressions);
-        game = std::make_unique<Process>(
-            std::vector<std::string>{PELLANDRY_GAME_PATH, "--profile", profile.string(), "--server", server, "--windowed",
-                                     std::to_string(windowWidth) + "x" + std::to_string(windowHeight), "--software-renderer"},
-            environment, artefacts / "logs" / (name + ".log"));
-        window = GameWindow::waitForWindow(x, 30s, game->processId());
+        : GameSession(x, playerName, {.arguments = {"--server", server}, .width = windowWidth, .height = windowHeight}) {
         if (window) window->moveTo(left, 0);
-    }
-
-    void save(const Image& image, const std::string& step) const {
-        writePng(image, artefacts / "screenshots" / (name + "-" + step + ".png"));
-    }
-
-    // As GameWindow::waitFor; what the window showed instead is saved when it never shows what `holds` wants.
-    bool waitToSee(const std::function<bool(const Image&)>& holds, std::chrono::milliseconds limit, const std::string& what,
-                   Image* last = nullptr) const {
-        Image shot;
-        const bool seen = window->waitFor(holds, limit, &shot);
-        if (!seen) save(shot, "FAILED-" + what);
-        if (last != nullptr) *last = std::move(shot);
-        return seen;
     }
 
     // The menu screen never settles (cards keep falling behind its panels); the game screen does.
@@ -88,11 +66,6 @@ struct Player {
         window->waitForStillness(5s, &shot);
         return shot;
     }
-
-    std::string name;
-    std::filesystem::path profile;  // the game's log is pellandry.log in it
-    std::unique_ptr<Process> game;
-    std::optional<GameWindow> window;
 };
 
 // The share of the pixels of `r` that two captures of the same size show alike.

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "GameSession.h"
 #include "Layout.h"
 #include "Looks.h"
 #include "XSession.h"
@@ -31,35 +32,21 @@ std::string textOf(const std::filesystem::path& file) {
     return text.str();
 }
 
-// The game in a window of its own X server, on a fresh profile (which may be given a prefs.json first).
-class Session {
-public:
-    Session(const std::string& testName, const std::string& prefsJson = "", std::vector<std::string> extraEnvironment = {})
-        : name(testName), x(windowWidth, windowHeight, artefacts / "logs" / (testName + "-xvfb.log")) {
-        profile = artefacts / "profiles" / name;
-        log = artefacts / "logs" / (name + ".log");
-        std::filesystem::remove_all(profile);
-        if (!prefsJson.empty()) {
-            std::filesystem::create_directories(profile);
-            std::ofstream(profile / "prefs.json") << prefsJson;
-        }
-        std::vector<std::string> environment = x.environment();
-        environment.push_back("LSAN_OPTIONS=suppressions=" PELLANDRY_LEAK_SUPPRESSIONS ":print_suppressions=0");
-        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-        game = std::make_unique<Process>(
-            std::vector<std::string>{PELLANDRY_GAME_PATH, "--profile", profile.string(), "--windowed",
-                                     std::to_string(windowWidth) + "x" + std::to_string(windowHeight), "--software-renderer"},
-            environment, log);
-        window = GameWindow::waitForWindow(x, 30s);
+// A session of this window's size on a fresh profile (which may be given a prefs.json first), with the
+// waits these tests share.
+struct SettingsSession : Session {
+    explicit SettingsSession(const std::string& testName, const std::string& prefsJson = "",
+                             std::vector<std::string> extraEnvironment = {})
+        : Session(testName, startOn(prefsJson, std::move(extraEnvironment))) {}
+
+    static GameStart startOn(const std::string& prefsJson, std::vector<std::string> extraEnvironment) {
+        GameStart start{.environment = std::move(extraEnvironment), .width = windowWidth, .height = windowHeight};
+        if (!prefsJson.empty()) start.profileFiles.emplace_back("prefs.json", prefsJson);
+        return start;
     }
 
-    void save(const Image& image, const std::string& file) const {
-        writePng(image, artefacts / "screenshots" / (name + "-" + file + ".png"));
-    }
     bool waitToSee(const std::function<bool(const Image&)>& holds, const std::string& what, Image* last) const {
-        const bool seen = window->waitFor(holds, 10s, last);
-        if (!seen) save(*last, "FAILED-" + what);
-        return seen;
+        return Session::waitToSee(holds, 10s, what, last);
     }
     // Waits for the profile's prefs.json to hold a text.
     bool stored(const std::string& entry) const {
@@ -74,13 +61,6 @@ public:
         for (std::size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1)) ++lines;
         return lines;
     }
-
-    std::string name;
-    XServer x;
-    std::filesystem::path profile;
-    std::filesystem::path log;
-    std::unique_ptr<Process> game;
-    std::optional<GameWindow> window;
 };
 
 // The check box at the left end of a toggle: its mark is drawn in light ink, and a tick fills it.
@@ -90,7 +70,7 @@ double lightShare(const Image& shot, const GameWindow& window, const Rect& toggl
 }
 
 TEST(SettingsWindow, TheTwoSettingsAreKeptInTheProfileAsTheyArePressed) {
-    Session session("settings");
+    SettingsSession session("settings");
     ASSERT_TRUE(session.window) << "no game window within 30 s";
     const GameWindow& window = *session.window;
     const Layout menu = Layout::ofMenuScreen({"PlayButton", "QuitButton", "FourColourToggle", "SoundToggle"});
@@ -138,7 +118,7 @@ std::size_t audibleSamples(const std::vector<float>& samples) {
 TEST(SettingsWindow, ACardThatLandsIsHeard) {
     const std::filesystem::path output = artefacts / "logs" / "sound-output.raw";
     std::filesystem::remove(output);
-    Session session("sound", "{\"fourColourDeck\": 1}\n", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output.string()});
+    SettingsSession session("sound", "{\"fourColourDeck\": 1}\n", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output.string()});
     ASSERT_TRUE(session.window) << "no game window within 30 s";
     const GameWindow& window = *session.window;
     const Layout menu = Layout::ofMenuScreen({"PlayButton", "SinglePlayerButton", "StartGameButton"});

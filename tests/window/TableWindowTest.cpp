@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "GameSession.h"
 #include "Layout.h"
 #include "Looks.h"
 #include "XSession.h"
@@ -16,43 +17,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::filesystem::path artefacts = PELLANDRY_WINDOW_ARTEFACTS;
 constexpr float controlRing = 5;  // how much further out the focus ring lies around a control than around a cell
-constexpr int windowWidth = 600;
-constexpr int windowHeight = 960;
-
-struct Session {
-    explicit Session(const std::string& testName)
-        : name(testName), x(windowWidth, windowHeight, artefacts / "logs" / (testName + "-xvfb.log")) {
-        const std::filesystem::path profile = artefacts / "profiles" / name;
-        std::filesystem::remove_all(profile);
-        std::vector<std::string> environment = x.environment();
-        environment.push_back("LSAN_OPTIONS=suppressions=" PELLANDRY_LEAK_SUPPRESSIONS ":print_suppressions=0");
-        game = std::make_unique<Process>(
-            std::vector<std::string>{PELLANDRY_GAME_PATH, "--profile", profile.string(), "--windowed",
-                                     std::to_string(windowWidth) + "x" + std::to_string(windowHeight), "--software-renderer"},
-            environment, artefacts / "logs" / (testName + ".log"));
-        window = GameWindow::waitForWindow(x, 30s);
-    }
-
-    void save(const Image& image, const std::string& file) const {
-        writePng(image, artefacts / "screenshots" / (name + "-" + file + ".png"));
-    }
-
-    bool waitToSee(const std::function<bool(const Image&)>& holds, std::chrono::milliseconds limit, const std::string& what,
-                   Image* last = nullptr) const {
-        Image shot;
-        const bool seen = window->waitFor(holds, limit, &shot);
-        if (!seen) save(shot, "FAILED-" + what);
-        if (last != nullptr) *last = std::move(shot);
-        return seen;
-    }
-
-    std::string name;
-    XServer x;
-    std::unique_ptr<Process> game;
-    std::optional<GameWindow> window;
-};
 
 // Yellow text (the turn cue, the winner's line) in a label's rectangle.
 bool showsYellowText(const Image& shot, const GameWindow& window, const Rect& label) {
