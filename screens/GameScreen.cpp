@@ -265,6 +265,7 @@ void buildGameScreen(engine::App& app, Node& root) {
                     game.reconnectingPanel, game.selfDisconnectedPanel, game.winClaimedPanel};
     keys.cursor = &frameRing(boardNode, "KeyboardCursor", colours::focus, boardRingDepth - 0.1f, 7, 1);
     keys.focusRing = &frameRing(canvas, "FocusRing", colours::focus, focusRingDepth, 8, 6);
+    keys.hint = &hint;
 
     Node& namesNode = root.createChild("LoadPrefs");
     auto& names = namesNode.addComponent<menus::LoadPrefs>();
