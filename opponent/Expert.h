@@ -107,4 +107,18 @@ private:
     std::unique_ptr<State> state;
 };
 
+// A search held by a component between frames. Components are copied (a template's clone), and a copy
+// holds no search: the search draws from the generator of the component it was started by.
+struct HeldSearch {
+    HeldSearch() = default;
+    HeldSearch(const HeldSearch&) {}
+    HeldSearch& operator=(const HeldSearch&) {
+        search.reset();
+        return *this;
+    }
+    ~HeldSearch() = default;
+
+    std::unique_ptr<ExpertSearch> search;
+};
+
 }  // namespace opponent

@@ -65,7 +65,7 @@ void TableDriver::waitForDeal() {
 }
 
 void TableDriver::settle() {
-    device->stepUntil([&] { return !game().cardInMotion(); });
+    device->stepUntil([&] { return !game().cardInMotion() && !game().computerThinking(); });
     frame();
 }
 

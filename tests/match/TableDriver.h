@@ -37,7 +37,7 @@ public:
     void startLocalMatch();
     // Steps frames until the deal has laid out both stacks and the current card shows.
     void waitForDeal();
-    // Steps frames until no card is moving (the computer's and the remote player's moves).
+    // Steps frames until the computer has chosen and no card is moving (its moves and the remote player's).
     void settle();
     void frame(double seconds = 1.0 / 60);
 
