@@ -160,6 +160,7 @@ TEST_F(KeyboardTest, HAsksForTheHintAndEnterPlacesTheCardWhereItPoints) {
     ASSERT_NE(hint, nullptr);
     ASSERT_TRUE(hint->offered());
     table.press(Key::hint);
+    table.waitForHint();
     const std::int32_t hinted = hint->hintedCell();
     ASSERT_GE(hinted, 0);
     EXPECT_EQ(hint->hintsUsed, 1);
@@ -178,6 +179,7 @@ TEST_F(KeyboardTest, AfterTheHintButtonEnterPlacesTheCardOnTheRingedCell) {
     for (const Key away : {Key::up, Key::left, Key::down, Key::right}) {
         table.press(away);
         table.tapControl("HintBtn");
+        table.waitForHint();
         hinted = hint->hintedCell();
         ASSERT_GE(hinted, 0);
         EXPECT_EQ(cursor(), hinted) << "after the Hint button, the cursor stayed where the arrow had put it";

@@ -54,6 +54,8 @@ public:
         frame();
     }
     void undo() { tapControl("UndoBtn"); }
+    // Steps frames until the hint asked for has been thought out (shown, or dropped as stale).
+    void waitForHint();
     // Places the current card on the first empty cell and confirms it.
     void placeOnFirstEmptyCellAndConfirm();
     // Plays placements until the round summary shows.

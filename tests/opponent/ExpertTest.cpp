@@ -234,6 +234,7 @@ TEST(HintOnTheScreen, AgainstTheComputerRingsACellAndCountsInTheSummary) {
     int cards = 0;
     for (int cell = 0; cell < 25; ++cell) cards += table.cardOn(cell) != nullptr ? 1 : 0;
     table.tapControl("HintBtn");
+    table.waitForHint();
     ASSERT_GE(hint.hintedCell(), 0);
     EXPECT_EQ(table.cardOn(hint.hintedCell()), nullptr) << "a hint places nothing";
     int after = 0;
@@ -271,6 +272,7 @@ TEST(HintOnTheScreen, InPassAndPlayForWhoeverIsToMove) {
         const std::int32_t mover = game.currentPlayer;
         ASSERT_TRUE(table.isShown("HintBtn")) << "player " << mover;
         table.tapControl("HintBtn");
+        table.waitForHint();
         const std::string text = table.text("HintText");
         EXPECT_TRUE(text.starts_with(mover == 1 ? "Row " : "Column ")) << text;
         table.tapCell(hint.hintedCell());
