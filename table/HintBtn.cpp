@@ -2,6 +2,7 @@
 
 #include "engine/App.h"
 #include "engine/Node.h"
+#include "engine/Task.h"
 #include "engine/TextLabel.h"
 #include "match/BoardSpace.h"
 #include "match/Game.h"
@@ -42,7 +43,6 @@ void HintBtn::onUpdate() {
         }
         if (button->activeSelf() != offer) button->setActive(offer);
     }
-    if (thinking()) carryOn();
     if (shownCell >= 0 && (game == nullptr || game->currentPlayer != shownForPlayer || cardsOnBoard() != shownForCards ||
                            !game->roundInPlay()))
         clearHint();
@@ -59,7 +59,17 @@ void HintBtn::OnButtonPress() {
     }
     source->beginHint(cells, game->stackOf(player).back()->name(), game->potentialRemainingCards, player, game->dealer);
     askedFor = situation();
-    carryOn();  // the first share in this frame: a quick source answers at once
+    startTask(think());
+}
+
+// A task, so that the frame loop does not rest while the hint is thought. The first share is thought in
+// the frame of the press: a quick source answers at once.
+engine::Task HintBtn::think() {
+    carryOn();
+    while (thinking()) {
+        co_await engine::nextFrame();
+        carryOn();
+    }
 }
 
 // Everything a hint depends on: the board, the card to place, the cards not yet seen, who is to move and

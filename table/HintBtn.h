@@ -75,6 +75,7 @@ protected:
 
 private:
     void clearHint();
+    engine::Task think();
     void carryOn();
     void show(const HintAnswer& answer);
     std::int32_t cardsOnBoard() const;

@@ -73,6 +73,7 @@ void TableDriver::settle() {
 void TableDriver::waitForHint() {
     const auto* hint = device->findFirstActive<table::HintBtn>();
     if (hint != nullptr) device->stepUntil([&] { return !hint->thinking(); });
+    frame();  // the frame after the answer, in which the table takes it in
 }
 
 engine::Vec2 TableDriver::screenPositionOf(const engine::Node& node) {

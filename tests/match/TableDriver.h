@@ -54,7 +54,7 @@ public:
         frame();
     }
     void undo() { tapControl("UndoBtn"); }
-    // Steps frames until the hint asked for has been thought out (shown, or dropped as stale).
+    // Steps frames until the hint asked for has been thought out (shown, or dropped as stale), and one more.
     void waitForHint();
     // Places the current card on the first empty cell and confirms it.
     void placeOnFirstEmptyCellAndConfirm();
