@@ -119,6 +119,44 @@ void expertMovePercentiles(benchmark::State& state) {
 }
 BENCHMARK(expertMovePercentiles)->DenseRange(1, 5)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The expert's move as the table makes it, a slice of expertStepsPerFrame steps a frame: the time of its
+// longest slice, the most a frame waits for the computer, over every recorded board. Each iteration is one
+// move and counts as its longest slice; the longest of all and the slices a move takes are counters. The
+// first slice also sets the search up, as the frame that starts the move does.
+void expertMoveLongestSlice(benchmark::State& state) {
+    std::vector<opponent::ExpertView> views;
+    for (const Stage stage : {early, middle, late}) {
+        const std::vector<opponent::ExpertView> staged = expertViews(stage);
+        views.insert(views.end(), staged.begin(), staged.end());
+    }
+    const auto strength = static_cast<std::int32_t>(state.range(0));
+    engine::Random random(1);
+    std::size_t next = 0;
+    double longestMs = 0;
+    double slices = 0;
+    double moves = 0;
+    for (auto _ : state) {
+        double worstMs = 0;
+        auto start = std::chrono::steady_clock::now();
+        opponent::ExpertSearch search(views[next], strength, random);
+        for (bool done = false; !done;) {
+            done = search.step(opponent::expertStepsPerFrame);
+            const auto end = std::chrono::steady_clock::now();
+            worstMs = std::max(worstMs, std::chrono::duration<double, std::milli>(end - start).count());
+            start = end;
+            ++slices;
+        }
+        benchmark::DoNotOptimize(search.choice().cell);
+        state.SetIterationTime(worstMs / 1000);
+        longestMs = std::max(longestMs, worstMs);
+        ++moves;
+        next = (next + 1) % views.size();
+    }
+    state.counters["longest_slice_ms"] = longestMs;
+    state.counters["slices_per_move"] = slices / moves;
+}
+BENCHMARK(expertMoveLongestSlice)->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The hint the player asks for: the expert's choice at full strength and its line of explanation.
 void hint(benchmark::State& state) {
     std::vector<opponent::ExpertView> views;

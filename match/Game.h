@@ -121,6 +121,7 @@ public:
     void switchPlayer();
     void ifComputerPlayerPlayCard();
     engine::Task moveCardToSpace(engine::Node* card, std::int32_t spaceNum, bool onlineModeFlag);
+    engine::Task playWhenChosen(ComputerOpponent& computer, engine::Node* card);
     void lockSpacesAndRemoveLastPlayedCard();
     bool isRoundOver();
     void roundComplete();
@@ -187,6 +188,8 @@ public:
     std::int32_t dealerOfRound() const { return roundDealer; }
     // A card is travelling to its cell (the computer's or the other device's move).
     bool cardInMotion() const { return movingCards > 0; }
+    // The computer is choosing its cell, over as many frames as its choice takes.
+    bool computerThinking() const { return thinking; }
     // This device refused a deal of the other's (online): the match stopped here.
     bool dealRefused() const { return refusedDeal; }
     // The exchange that fixes the deck of the next deal (online).
@@ -260,6 +263,8 @@ private:
     std::int32_t roundDealer = 0;  // the dealer of the round in play, whatever later events say
     int placementsHandled = 0;     // switch-player events acted on in the round in play
     int movingCards = 0;
+    bool thinking = false;
+    std::uint64_t choicesBegun = 0;  // the computer's choices asked for; only the last may be played
     std::vector<HeldEvent> heldEvents;
     std::vector<std::string> dealtDeck;  // the deck of the last deal started here
     DealExchange exchange;               // of the next deal, online

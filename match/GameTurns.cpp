@@ -44,8 +44,34 @@ void Game::ifComputerPlayerPlayCard() {
         return;
     }
     engine::Node* card = stack.back();
-    const std::int32_t cell = computer->getSpaceToPlay(boardSpaces, card->name(), currentPlayer, dealer);
-    startTask(moveCardToSpace(card, cell, false));
+    computer->beginSpaceToPlay(boardSpaces, card->name(), currentPlayer, dealer);
+    startTask(playWhenChosen(*computer, card));
+}
+
+// The computer thinks over as many frames as its choice takes. Its cell is played only on the turn it was
+// asked for: a newer choice, another player to move, a new round or a card no longer on top of its stack
+// leave the answer stale, and it is dropped.
+engine::Task Game::playWhenChosen(ComputerOpponent& computer, engine::Node* card) {
+    const std::uint64_t asked = ++choicesBegun;
+    const std::int32_t player = currentPlayer;
+    const std::int32_t round = roundNumber;
+    const auto stillAsked = [this, asked, player, round, card] {
+        const std::vector<engine::Node*>& stack = stackOf(player);
+        return asked == choicesBegun && currentPlayer == player && roundNumber == round && inPlay && !stack.empty() &&
+               stack.back() == card && placement != Placement::dropped;
+    };
+    std::optional<std::int32_t> cell = computer.thinkOn();
+    thinking = !cell;
+    while (!cell) {
+        co_await engine::nextFrame();
+        if (!stillAsked()) {
+            if (asked == choicesBegun) thinking = false;
+            co_return;
+        }
+        cell = computer.thinkOn();
+    }
+    thinking = false;
+    startTask(moveCardToSpace(card, *cell, false));
 }
 
 engine::Task Game::moveCardToSpace(engine::Node* card, std::int32_t spaceNum, bool onlineModeFlag) {

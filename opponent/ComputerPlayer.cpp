@@ -1,6 +1,8 @@
 #include "opponent/ComputerPlayer.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "engine/App.h"
 #include "engine/Node.h"
@@ -61,6 +63,35 @@ std::int32_t ComputerPlayer::getSpaceToPlay(const std::vector<engine::Node*>& bo
     const Table table = tableOf(boardSpaces);
     MoveSelection selection(table, existingHandDict, existingPotentialValueDict);
     return selection.chooseSpace(card, playerNum, dealer, difficulty, generator(), expertStrength).cell;
+}
+
+void ComputerPlayer::beginSpaceToPlay(const std::vector<engine::Node*>& boardSpaces, const std::string& card,
+                                      std::int32_t playerNum, std::int32_t dealer) {
+    thought.search.reset();
+    chosen.reset();
+    if (difficulty == expertDifficulty) {
+        const Table table = tableOf(boardSpaces);
+        std::array<const std::string*, boardCellCount> cells{};
+        std::copy_n(table.cells.begin(), table.cellCount, cells.begin());
+        if (const std::optional<ExpertView> view =
+                ExpertView::of(cells, card, table.potentialRemainingCards, playerNum, dealer)) {
+            // As a whole choice would: the caches start afresh, though the expert does not use them.
+            existingHandDict = HandDict();
+            existingPotentialValueDict = PotentialDict();
+            thought.search = std::make_unique<ExpertSearch>(*view, expertStrength, generator());
+            return;
+        }
+    }
+    chosen = getSpaceToPlay(boardSpaces, card, playerNum, dealer);
+}
+
+std::optional<std::int32_t> ComputerPlayer::thinkOn() {
+    ExpertSearch* search = thought.search.get();
+    if (search == nullptr) return std::exchange(chosen, std::nullopt);
+    if (!search->step(expertStepsPerFrame)) return std::nullopt;
+    const std::int32_t cell = search->choice().cell;
+    thought.search.reset();
+    return cell;
 }
 
 std::int32_t ComputerPlayer::getValueForSpace(const std::string& card, std::int32_t spaceNum, std::int32_t playerNum,

@@ -1,7 +1,9 @@
 #pragma once
 // ComputerPlayer: the computer opponent of the game screen. When the computer's turn begins, the match
-// controller asks getSpaceToPlay for the cell of its current card; the choice runs whole inside that call
-// (see MoveSelection for how cells are valued).
+// controller asks for the cell of its current card (see MoveSelection for how cells are valued). Tools ask
+// getSpaceToPlay, which makes the choice whole inside the call; the table asks beginSpaceToPlay and then
+// thinkOn once a frame, and the expert's choice, the one that takes long, is then made a slice of
+// expertStepsPerFrame steps a frame (ExpertSearch), with the same result.
 //
 // It sits beside the match controller in every mode, and is asked only in a game against the computer
 // (and by tools that let it play player 1 too). The lookups below read the board of `game`; getSpaceToPlay
@@ -12,6 +14,7 @@
 // choice; before the first choice they are empty.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +47,9 @@ public:
 
     std::int32_t getSpaceToPlay(const std::vector<engine::Node*>& boardSpaces, const std::string& card,
                                 std::int32_t playerNum, std::int32_t dealer) override;
+    void beginSpaceToPlay(const std::vector<engine::Node*>& boardSpaces, const std::string& card,
+                          std::int32_t playerNum, std::int32_t dealer) override;
+    std::optional<std::int32_t> thinkOn() override;
     std::int32_t getValueForSpace(const std::string& card, std::int32_t spaceNum, std::int32_t playerNum,
                                   std::int32_t dealer);
     std::int32_t getAddedValueForHand(const std::vector<std::string>& hand, const std::string& cardToPlay) const;
@@ -66,6 +72,9 @@ protected:
 private:
     Table tableOf(const std::vector<engine::Node*>& boardSpaces) const;
     engine::Random& generator();
+
+    HeldSearch thought;                    // the expert's choice while it is being made
+    std::optional<std::int32_t> chosen;    // a quick choice, made whole at its start
 };
 
 }  // namespace opponent

@@ -239,42 +239,58 @@ std::int64_t expertWorkBudget(std::int32_t strength) {
     return std::int64_t{2000000} >> (2 * (maxExpertStrength - step));
 }
 
-ExpertChoice chooseExpertCell(const ExpertView& view, std::int32_t strength, engine::Random& random) {
-    Planner planner(view);
-    const Round& start = planner.initial();
-    ExpertChoice choice;
-    const std::uint32_t empties = start.emptyCount;
-    if (empties == 0) return choice;
-
+// The search's state between slices. The planner reads `view`, so the state keeps its own copy and stays
+// where it was made.
+struct ExpertSearch::State {
     struct Candidate {
         std::uint32_t at = 0;  // position among the empties
         std::int64_t sum = 0;
         std::int32_t rollouts = 0;
         Round round;
     };
-    std::vector<Candidate> candidates(empties);
-    for (std::uint32_t at = 0; at < empties; ++at) {
-        candidates[at].at = at;
-        candidates[at].round = planner.after(at);
+
+    State(const ExpertView& seen, std::int32_t strength, engine::Random& random)
+        : view(seen), planner(view), random(random) {
+        const Round& start = planner.initial();
+        const std::uint32_t empties = start.emptyCount;
+        if (empties == 0) {
+            finished = true;
+            return;
+        }
+        candidates.resize(empties);
+        for (std::uint32_t at = 0; at < empties; ++at) {
+            candidates[at].at = at;
+            candidates[at].round = planner.after(at);
+        }
+        // Each rollout places the rest of the round: at each placement it values the eleven lines, then the
+        // cells left, fewer at each step. The work counts those steps.
+        toDeal = std::min<std::size_t>(empties - 1, planner.poolSize());
+        perRollout = static_cast<std::int64_t>(toDeal * (toDeal + 1) / 2 + 11 * toDeal + 1);
+        rollouts = std::max<std::int64_t>(expertWorkBudget(strength) / perRollout, empties);
+        rounds = empties > 1 ? std::bit_width(empties - 1) : 0;
+        for (Candidate& candidate : candidates) alive.push_back(&candidate);
+        beginRound();
     }
 
-    // Each rollout places the rest of the round: at each placement it values the eleven lines, then the
-    // cells left, fewer at each step. The work counts those steps.
-    const std::size_t toDeal = std::min<std::size_t>(empties - 1, planner.poolSize());
-    const std::int64_t perRollout = static_cast<std::int64_t>(toDeal * (toDeal + 1) / 2 + 11 * toDeal + 1);
-    const std::int64_t rollouts = std::max<std::int64_t>(expertWorkBudget(strength) / perRollout, empties);
-    const int rounds = empties > 1 ? std::bit_width(empties - 1) : 0;
-
-    std::vector<Candidate*> alive;
-    for (Candidate& candidate : candidates) alive.push_back(&candidate);
-    for (int round = 0; round < rounds && alive.size() > 1; ++round) {
-        const std::int64_t share =
-            std::max<std::int64_t>(1, rollouts / rounds / static_cast<std::int64_t>(alive.size()));
-        for (std::int64_t deal = 0; deal < share; ++deal) {
-            const CardIndex* cards = planner.deal(toDeal, random);
-            const std::uint64_t seed = random.nextBits();
-            for (Candidate* candidate : alive) candidate->sum += planner.playOut(candidate->round, cards, toDeal, seed);
+    // A round of the halving: every cell still in plays `share` deals.
+    void beginRound() {
+        if (round >= rounds || alive.size() <= 1) {
+            finish();
+            return;
         }
+        share = std::max<std::int64_t>(1, rollouts / rounds / static_cast<std::int64_t>(alive.size()));
+        dealt = 0;
+    }
+
+    void playDeal() {
+        const CardIndex* cards = planner.deal(toDeal, random);
+        const std::uint64_t seed = random.nextBits();
+        for (Candidate* candidate : alive) candidate->sum += planner.playOut(candidate->round, cards, toDeal, seed);
+        ++dealt;
+    }
+
+    void endRound() {
+        const Round& start = planner.initial();
         for (Candidate* candidate : alive) candidate->rollouts += static_cast<std::int32_t>(share);
         // Equal counts, so the sums rank them; equal sums keep the earlier cell.
         std::stable_sort(alive.begin(), alive.end(), [&](const Candidate* a, const Candidate* b) {
@@ -282,19 +298,73 @@ ExpertChoice chooseExpertCell(const ExpertView& view, std::int32_t strength, eng
             return start.empties[a->at] < start.empties[b->at];
         });
         alive.resize((alive.size() + 1) / 2);
+        ++round;
+        beginRound();
     }
 
-    choice.cell = start.empties[alive.front()->at];
-    for (const Candidate& candidate : candidates) {
-        ExpertCellValue value;
-        value.cell = start.empties[candidate.at];
-        value.rollouts = candidate.rollouts;
-        value.meanMargin = candidate.rollouts > 0 ? static_cast<double>(candidate.sum) / candidate.rollouts : 0;
-        choice.values.push_back(value);
+    bool step(std::int64_t steps) {
+        std::int64_t spent = 0;
+        while (!finished) {
+            if (dealt == share) {
+                endRound();
+                continue;
+            }
+            const std::int64_t cost = perRollout * static_cast<std::int64_t>(alive.size());
+            if (spent > 0 && spent + cost > steps) break;
+            playDeal();
+            spent += cost;
+        }
+        return finished;
     }
-    std::sort(choice.values.begin(), choice.values.end(),
-              [](const ExpertCellValue& a, const ExpertCellValue& b) { return a.cell < b.cell; });
-    return choice;
+
+    void finish() {
+        finished = true;
+        const Round& start = planner.initial();
+        choice.cell = start.empties[alive.front()->at];
+        for (const Candidate& candidate : candidates) {
+            ExpertCellValue value;
+            value.cell = start.empties[candidate.at];
+            value.rollouts = candidate.rollouts;
+            value.meanMargin = candidate.rollouts > 0 ? static_cast<double>(candidate.sum) / candidate.rollouts : 0;
+            choice.values.push_back(value);
+        }
+        std::sort(choice.values.begin(), choice.values.end(),
+                  [](const ExpertCellValue& a, const ExpertCellValue& b) { return a.cell < b.cell; });
+    }
+
+    const ExpertView view;
+    Planner planner;
+    engine::Random& random;
+    std::vector<Candidate> candidates;
+    std::vector<Candidate*> alive;
+    std::size_t toDeal = 0;
+    std::int64_t perRollout = 1;
+    std::int64_t rollouts = 0;
+    int rounds = 0;
+    int round = 0;
+    std::int64_t share = 0;
+    std::int64_t dealt = 0;
+    bool finished = false;
+    ExpertChoice choice;
+};
+
+ExpertSearch::ExpertSearch(const ExpertView& view, std::int32_t strength, engine::Random& random)
+    : state(std::make_unique<State>(view, strength, random)) {}
+
+ExpertSearch::~ExpertSearch() = default;
+
+bool ExpertSearch::step(std::int64_t steps) { return state->step(steps); }
+
+bool ExpertSearch::done() const { return state->finished; }
+
+const ExpertChoice& ExpertSearch::choice() const { return state->choice; }
+
+const ExpertView& ExpertSearch::view() const { return state->view; }
+
+ExpertChoice chooseExpertCell(const ExpertView& view, std::int32_t strength, engine::Random& random) {
+    ExpertSearch search(view, strength, random);
+    search.step(std::numeric_limits<std::int64_t>::max());
+    return search.choice();
 }
 
 }  // namespace opponent

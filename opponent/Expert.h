@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -77,5 +78,47 @@ std::int64_t expertWorkBudget(std::int32_t strength);
 // Plays the rollouts with draws from `random`; the same view and generator state give the same choice.
 // The view must have an empty cell.
 ExpertChoice chooseExpertCell(const ExpertView& view, std::int32_t strength, engine::Random& random);
+
+// The steps one frame gives the expert when its choice is spread over frames (about 1.5 ms natively: a
+// browser or a phone, several times slower, still keeps its frames). A count and not a time, so that how
+// a choice is sliced never depends on the machine.
+inline constexpr std::int64_t expertStepsPerFrame = 250000;
+
+// One choice of the expert made in slices, so that the table keeps its frames while the computer thinks.
+// Each step() plays whole deals until about `steps` simulated steps are spent (at least one deal) and
+// says whether the choice is made. However it is sliced, it draws from the generator exactly as
+// chooseExpertCell does, so the same generator state gives the same choice. The generator must outlive
+// the search and serve nothing else until the choice is made.
+class ExpertSearch {
+public:
+    ExpertSearch(const ExpertView& view, std::int32_t strength, engine::Random& random);
+    ~ExpertSearch();
+    ExpertSearch(const ExpertSearch&) = delete;
+    ExpertSearch& operator=(const ExpertSearch&) = delete;
+
+    bool step(std::int64_t steps);
+    bool done() const;
+    // The choice once made (done()); before, an empty one.
+    const ExpertChoice& choice() const;
+    const ExpertView& view() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
+
+// A search held by a component between frames. Components are copied (a template's clone), and a copy
+// holds no search: the search draws from the generator of the component it was started by.
+struct HeldSearch {
+    HeldSearch() = default;
+    HeldSearch(const HeldSearch&) {}
+    HeldSearch& operator=(const HeldSearch&) {
+        search.reset();
+        return *this;
+    }
+    ~HeldSearch() = default;
+
+    std::unique_ptr<ExpertSearch> search;
+};
 
 }  // namespace opponent

@@ -106,14 +106,31 @@ std::string explainPlacement(const ExpertView& view, std::int32_t cell) {
 
 void HintAdvisor::onStart() { random = app().newRandom(); }
 
-table::HintAnswer HintAdvisor::hintFor(const std::array<const std::string*, 25>& cells, const std::string& card,
-                                       const std::vector<std::string>& notYetSeen, std::int32_t playerNum,
-                                       std::int32_t dealer) {
+void HintAdvisor::beginHint(const std::array<const std::string*, 25>& cells, const std::string& card,
+                            const std::vector<std::string>& notYetSeen, std::int32_t playerNum, std::int32_t dealer) {
     if (!random) random = app().newRandom();
+    thought.search.reset();
+    noHint = false;
     const std::optional<ExpertView> view = ExpertView::of(cells, card, &notYetSeen, playerNum, dealer);
-    if (!view || std::find(view->cells.begin(), view->cells.end(), noCard) == view->cells.end()) return {};
-    const Hint hint = opponent::hintFor(*view, *random);
-    return {hint.cell, hint.text};
+    if (!view || std::find(view->cells.begin(), view->cells.end(), noCard) == view->cells.end()) {
+        noHint = true;
+        return;
+    }
+    thought.search = std::make_unique<ExpertSearch>(*view, maxExpertStrength, *random);
+}
+
+std::optional<table::HintAnswer> HintAdvisor::thinkOn() {
+    if (noHint) {
+        noHint = false;
+        return table::HintAnswer{};
+    }
+    ExpertSearch* search = thought.search.get();
+    if (search == nullptr || !search->step(expertStepsPerFrame)) return std::nullopt;
+    table::HintAnswer answer;
+    answer.cell = search->choice().cell;
+    if (answer.cell >= 0) answer.text = explainPlacement(search->view(), answer.cell);
+    thought.search.reset();
+    return answer;
 }
 
 Hint hintFor(const ExpertView& view, engine::Random& random) {

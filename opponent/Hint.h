@@ -35,17 +35,20 @@ Hint hintFor(const ExpertView& view, engine::Random& random);
 std::string explainPlacement(const ExpertView& view, std::int32_t cell);
 
 // The game screen's source of hints, beside the match controller; its generator comes from the device.
+// A hint is thought a slice of expertStepsPerFrame steps a frame (ExpertSearch).
 class HintAdvisor final : public engine::Behaviour<HintAdvisor>, public table::HintSource {
 public:
-    table::HintAnswer hintFor(const std::array<const std::string*, 25>& cells, const std::string& card,
-                              const std::vector<std::string>& notYetSeen, std::int32_t playerNum,
-                              std::int32_t dealer) override;
+    void beginHint(const std::array<const std::string*, 25>& cells, const std::string& card,
+                   const std::vector<std::string>& notYetSeen, std::int32_t playerNum, std::int32_t dealer) override;
+    std::optional<table::HintAnswer> thinkOn() override;
 
 protected:
     void onStart() override;
 
 private:
     std::optional<engine::Random> random;
+    HeldSearch thought;
+    bool noHint = false;  // the last hint asked has no answer (no card code, or a full board)
 };
 
 }  // namespace opponent

@@ -234,11 +234,11 @@ void buildGameScreen(engine::App& app, Node& root) {
     hint.button = &hintButton.node();
     hint.buttonAt = {player1Side.confirm, player2Side.confirm};
     hintButton.onClick = [&hint] { hint.OnButtonPress(); };
-    constexpr engine::Color hintColour{0.55f, 0.85f, 1.0f, 1};
-    hint.mark = &frameRing(boardNode, "HintMark", hintColour, boardRingDepth - 0.05f, 9, 1);
+    // Corners in front of the cursor's whole ring: on one cell the two show as a blue ring with pink corners.
+    hint.mark = &frameRing(boardNode, "HintMark", colours::hint, boardRingDepth - 0.15f, 9, 1, 0.25f);
     hint.hintText = &label(boardNode, "HintText", "",
                            {board::gridX, board::gridY - board::height / 2 - board::marginBottom / 2},
-                           {board::elementWidth - 20, board::marginBottom - 6}, 28, hintColour);
+                           {board::elementWidth - 20, board::marginBottom - 6}, 28, colours::hint);
     hint.hintText->node().setActive(false);
     hint.summaryText = panels.hintsUsedText;
 
@@ -265,6 +265,7 @@ void buildGameScreen(engine::App& app, Node& root) {
                     game.reconnectingPanel, game.selfDisconnectedPanel, game.winClaimedPanel};
     keys.cursor = &frameRing(boardNode, "KeyboardCursor", colours::focus, boardRingDepth - 0.1f, 7, 1);
     keys.focusRing = &frameRing(canvas, "FocusRing", colours::focus, focusRingDepth, 8, 6);
+    keys.hint = &hint;
 
     Node& namesNode = root.createChild("LoadPrefs");
     auto& names = namesNode.addComponent<menus::LoadPrefs>();

@@ -326,12 +326,15 @@ void buildInGameMenu(Node& canvas, menus::InGameMenu& menu, match::Game& game, e
 }
 
 table::FocusFrame& frameRing(Node& parent, const std::string& name, engine::Color colour, float depth, float thickness,
-                             float outset) {
+                             float outset, float cornerShare) {
     Node& ring = place(parent, name, {0, 0}, {0, 0}, depth);
     for (const char* bar : {"Top", "Bottom", "Left", "Right"}) rectangle(ring, bar, {0, 0}, {0, 0}, colour, 0);
+    if (cornerShare > 0)
+        for (const char* bar : {"TopEnd", "BottomEnd", "LeftEnd", "RightEnd"}) rectangle(ring, bar, {0, 0}, {0, 0}, colour, 0);
     auto& frame = ring.addComponent<table::FocusFrame>();
     frame.thickness = thickness;
     frame.outset = outset;
+    frame.cornerShare = cornerShare;
     ring.setActive(false);
     return frame;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/App.h"
 #include "engine/Node.h"
+#include "engine/Task.h"
 #include "engine/TextLabel.h"
 #include "match/BoardSpace.h"
 #include "match/Game.h"
@@ -49,20 +50,61 @@ void HintBtn::onUpdate() {
 }
 
 void HintBtn::OnButtonPress() {
-    if (!offered()) return;
+    if (!offered() || thinking()) return;
     const std::int32_t player = game->currentPlayer;
     std::array<const std::string*, 25> cells{};
     for (std::size_t cell = 0; cell < cells.size() && cell < game->boardSpaces.size(); ++cell) {
         const engine::Node* card = game->cardOnCell(static_cast<std::int32_t>(cell));
         cells[cell] = card != nullptr ? &card->name() : nullptr;
     }
-    const HintAnswer answer =
-        source->hintFor(cells, game->stackOf(player).back()->name(), game->potentialRemainingCards, player, game->dealer);
+    source->beginHint(cells, game->stackOf(player).back()->name(), game->potentialRemainingCards, player, game->dealer);
+    askedFor = situation();
+    startTask(think());
+}
+
+// A task, so that the frame loop does not rest while the hint is thought. The first share is thought in
+// the frame of the press: a quick source answers at once.
+engine::Task HintBtn::think() {
+    carryOn();
+    while (thinking()) {
+        co_await engine::nextFrame();
+        carryOn();
+    }
+}
+
+// Everything a hint depends on: the board, the card to place, the cards not yet seen, who is to move and
+// who deals. An answer is shown only while it is unchanged.
+std::string HintBtn::situation() const {
+    std::string text;
+    for (std::int32_t cell = 0; cell < static_cast<std::int32_t>(game->boardSpaces.size()); ++cell) {
+        const engine::Node* card = game->cardOnCell(cell);
+        text += (card != nullptr ? card->name() : "-") + ",";
+    }
+    const std::int32_t player = game->currentPlayer;
+    const std::vector<engine::Node*>& stack = game->stackOf(player);
+    text += "|" + (stack.empty() ? std::string("-") : stack.back()->name()) + "|" + std::to_string(player) + "|" +
+            std::to_string(game->dealer) + "|";
+    for (const std::string& code : game->potentialRemainingCards) text += code + ",";
+    return text;
+}
+
+void HintBtn::carryOn() {
+    if (!offered() || situation() != askedFor) {
+        askedFor.clear();  // stale: the table moved on while the hint was thought
+        return;
+    }
+    const std::optional<HintAnswer> answer = source->thinkOn();
+    if (!answer) return;
+    askedFor.clear();
+    show(*answer);
+}
+
+void HintBtn::show(const HintAnswer& answer) {
     if (answer.cell < 0 || static_cast<std::size_t>(answer.cell) >= game->boardSpaces.size()) return;
     ++hintsUsed;
     shownCell = answer.cell;
     shownForCards = cardsOnBoard();
-    shownForPlayer = player;
+    shownForPlayer = game->currentPlayer;
     if (mark != nullptr) mark->surround(*game->boardSpaces[static_cast<std::size_t>(answer.cell)]);
     if (hintText != nullptr) {
         hintText->text = answer.text;

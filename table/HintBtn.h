@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,14 @@ struct HintAnswer {
 
 // Where hints come from (the computer opponent's expert): the board as the codes on its 25 cells (null
 // for an empty cell), the card to place, the codes not yet seen (in any order), the player to move and
-// the dealer.
+// the dealer. The hint is thought over frames: beginHint starts it, and thinkOn, once a frame, carries it
+// on and gives the answer once it is made.
 class HintSource {
 public:
     virtual ~HintSource() = default;
-    virtual HintAnswer hintFor(const std::array<const std::string*, 25>& cells, const std::string& card,
-                               const std::vector<std::string>& notYetSeen, std::int32_t playerNum,
-                               std::int32_t dealer) = 0;
+    virtual void beginHint(const std::array<const std::string*, 25>& cells, const std::string& card,
+                           const std::vector<std::string>& notYetSeen, std::int32_t playerNum, std::int32_t dealer) = 0;
+    virtual std::optional<HintAnswer> thinkOn() = 0;
 };
 
 class HintBtn final : public engine::Behaviour<HintBtn> {
@@ -64,6 +66,8 @@ public:
     void OnButtonPress();
     // The cell of the hint shown, or -1.
     std::int32_t hintedCell() const { return shownCell; }
+    // A hint was asked and its answer has not come yet.
+    bool thinking() const { return !askedFor.empty(); }
 
 protected:
     void onStart() override;
@@ -71,11 +75,16 @@ protected:
 
 private:
     void clearHint();
+    engine::Task think();
+    void carryOn();
+    void show(const HintAnswer& answer);
     std::int32_t cardsOnBoard() const;
+    std::string situation() const;
 
     std::int32_t shownCell = -1;
     std::int32_t shownForCards = -1;   // the board and turn the hint was given for
     std::int32_t shownForPlayer = 0;
+    std::string askedFor;  // the situation a hint being thought was asked in
 };
 
 }  // namespace table

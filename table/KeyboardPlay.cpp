@@ -52,6 +52,7 @@ void inReadingOrder(std::vector<engine::Button*>& controls) {
 
 void KeyboardPlay::onStart() {
     if (game == nullptr) game = app().findFirstActive<match::Game>();
+    if (hint == nullptr) hint = app().findFirstActive<HintBtn>();
 }
 
 KeyboardPlay::Layer KeyboardPlay::layer() const {
@@ -75,6 +76,7 @@ bool KeyboardPlay::tablePlayable() const {
 
 void KeyboardPlay::onUpdate() {
     if (app().input().pointerPressedThisFrame()) inUse = false;
+    followHint();
     // A copy: a key may load another screen or open a panel, and the input is the device's.
     const std::vector<engine::KeyPress> keys = app().input().keysPressedThisFrame();
     for (const engine::KeyPress& press : keys) {
@@ -139,10 +141,9 @@ void KeyboardPlay::handleTable(engine::Key key) {
                 if (engine::Button* undo = pressable(game->undoBtn)) undo->click();
             break;
         case Key::hint:
-            // The hint rings a cell; the cursor goes there too, so Enter takes the advice.
-            if (HintBtn* hint = app().findFirstActive<HintBtn>(); hint != nullptr && hint->offered()) {
+            if (hint != nullptr && hint->offered()) {
                 hint->OnButtonPress();
-                if (hint->hintedCell() >= 0) cursorAt = hint->hintedCell();
+                followHint();
             }
             break;
         case Key::escape:
@@ -222,6 +223,14 @@ engine::Button* KeyboardPlay::defaultControl(const std::vector<engine::Button*>&
         for (engine::Button* control : controls)
             if (control->node().name() == name) return control;
     return controls.empty() ? nullptr : controls.front();
+}
+
+// Each hint given, whether by key or by the Hint button, moves the cursor once; the player may then move
+// it away again.
+void KeyboardPlay::followHint() {
+    if (hint == nullptr || hint->hintsUsed == hintsFollowed) return;
+    hintsFollowed = hint->hintsUsed;
+    if (hint->hintedCell() >= 0) cursorAt = hint->hintedCell();
 }
 
 void KeyboardPlay::repairCursor() {

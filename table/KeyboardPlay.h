@@ -11,6 +11,7 @@
 //     the focused one; Escape closes the menu (or declines a restart), closes a hand summary, and from
 //     the round summary opens the menu.
 // The cursor and the focus ring show while the keyboard is in use and hide at the next pointer press.
+// A hint, asked by H or by the Hint button, takes the cursor to its cell, so that Enter then plays it.
 // Keys reach the screen only while no text field has the keyboard (engine::Input).
 
 #include <cstdint>
@@ -35,6 +36,7 @@ namespace table {
 
 class FocusFrame;
 class HandSummary;
+class HintBtn;
 class UserInput;
 
 class KeyboardPlay final : public engine::Behaviour<KeyboardPlay> {
@@ -47,6 +49,7 @@ public:
     std::vector<engine::Node*> notices;       // the waiting and disconnection notices
     FocusFrame* cursor = nullptr;             // on the board, around a cell
     FocusFrame* focusRing = nullptr;          // in front of every panel, around a control
+    HintBtn* hint = nullptr;                  // found at start when not set
 
     enum class Layer { table, roundSummary, handSummary, notice, menu };
     Layer layer() const;
@@ -69,10 +72,12 @@ private:
     engine::Button* defaultControl(const std::vector<engine::Button*>& controls) const;
     bool tablePlayable() const;
     void repairCursor();
+    void followHint();
     void moveCursor(int rows, int columns);
     void showCues();
 
     int cursorAt = -1;
+    std::int32_t hintsFollowed = 0;  // the hints given so far that the cursor went to
     engine::Button* focused = nullptr;
     bool inUse = false;
 };

@@ -160,10 +160,31 @@ TEST_F(KeyboardTest, HAsksForTheHintAndEnterPlacesTheCardWhereItPoints) {
     ASSERT_NE(hint, nullptr);
     ASSERT_TRUE(hint->offered());
     table.press(Key::hint);
+    table.waitForHint();
     const std::int32_t hinted = hint->hintedCell();
     ASSERT_GE(hinted, 0);
     EXPECT_EQ(hint->hintsUsed, 1);
     EXPECT_EQ(cursor(), hinted);
+    table.press(Key::enter);
+    EXPECT_TRUE(table.game().placementOpen());
+    EXPECT_EQ(table.game().cardOnCell(hinted), table.game().lastPlayedCard);
+}
+
+// [Hint] The Hint button moves the cursor to the ringed cell as H does, wherever the arrows had left it,
+// so that Enter plays the advice and not the cell the hidden cursor was on.
+TEST_F(KeyboardTest, AfterTheHintButtonEnterPlacesTheCardOnTheRingedCell) {
+    auto* hint = table.app().findFirstActive<table::HintBtn>();
+    ASSERT_NE(hint, nullptr);
+    std::int32_t hinted = -1;
+    for (const Key away : {Key::up, Key::left, Key::down, Key::right}) {
+        table.press(away);
+        table.tapControl("HintBtn");
+        table.waitForHint();
+        hinted = hint->hintedCell();
+        ASSERT_GE(hinted, 0);
+        EXPECT_EQ(cursor(), hinted) << "after the Hint button, the cursor stayed where the arrow had put it";
+    }
+    EXPECT_EQ(hint->hintsUsed, 4);
     table.press(Key::enter);
     EXPECT_TRUE(table.game().placementOpen());
     EXPECT_EQ(table.game().cardOnCell(hinted), table.game().lastPlayedCard);

@@ -14,6 +14,7 @@
 #include "net/Multiplayer.h"
 #include "screens/Device.h"
 #include "screens/ScreenNames.h"
+#include "table/HintBtn.h"
 #include "tests/support/SeededSecrets.h"
 
 namespace test {
@@ -65,8 +66,14 @@ void TableDriver::waitForDeal() {
 }
 
 void TableDriver::settle() {
-    device->stepUntil([&] { return !game().cardInMotion(); });
+    device->stepUntil([&] { return !game().cardInMotion() && !game().computerThinking(); });
     frame();
+}
+
+void TableDriver::waitForHint() {
+    const auto* hint = device->findFirstActive<table::HintBtn>();
+    if (hint != nullptr) device->stepUntil([&] { return !hint->thinking(); });
+    frame();  // the frame after the answer, in which the table takes it in
 }
 
 engine::Vec2 TableDriver::screenPositionOf(const engine::Node& node) {

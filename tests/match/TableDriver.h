@@ -37,7 +37,7 @@ public:
     void startLocalMatch();
     // Steps frames until the deal has laid out both stacks and the current card shows.
     void waitForDeal();
-    // Steps frames until no card is moving (the computer's and the remote player's moves).
+    // Steps frames until the computer has chosen and no card is moving (its moves and the remote player's).
     void settle();
     void frame(double seconds = 1.0 / 60);
 
@@ -54,6 +54,8 @@ public:
         frame();
     }
     void undo() { tapControl("UndoBtn"); }
+    // Steps frames until the hint asked for has been thought out (shown, or dropped as stale), and one more.
+    void waitForHint();
     // Places the current card on the first empty cell and confirms it.
     void placeOnFirstEmptyCellAndConfirm();
     // Plays placements until the round summary shows.

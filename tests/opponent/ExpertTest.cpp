@@ -1,5 +1,6 @@
 // The expert and the hint: what they may know, that they take what a board plainly offers, that their
-// work is bounded by the strength and not the clock, and a whole game against the expert on the screen.
+// work is bounded by the strength and not the clock, and a whole game against the expert on the screen;
+// and that both are thought over frames, with the choice of the whole thought and never for a stale board.
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,55 @@ TEST(Expert, ItsWorkIsACountThatEachStrengthStepQuarters) {
     }
     EXPECT_EQ(opponent::expertWorkBudget(0), opponent::expertWorkBudget(1));
     EXPECT_EQ(opponent::expertWorkBudget(9), opponent::expertWorkBudget(5));
+}
+
+// Made in slices of any size, the choice is the whole choice: the same cell, the same values of every
+// cell, and the generator left where the whole choice leaves it.
+TEST(Expert, AChoiceMadeInSlicesIsTheWholeChoice) {
+    struct Position {
+        Board board;
+        const char* card;
+        std::int32_t player;
+        std::int32_t dealer;
+    };
+    const std::vector<Position> positions{
+        {Board(split("-,-,-,-,-,-,-,-,-,-,-,-,C2,-,-,-,-,-,-,-,-,-,-,-,-")), "H5", 1, 2},
+        {Board(split("-,-,-,-,-,-,SK,-,-,-,-,-,C2,-,-,-,D9,-,-,-,-,-,-,-,-")), "H5", 2, 1},
+        {Board(split("D5,-,H5,C4,-,-,S6,-,-,-,HJ,-,C2,-,S3,-,-,D8,-,-,-,CQ,-,-,H9")), "S4", 1, 1},
+        {lastTwo, "SK", 2, 1},
+    };
+    for (std::size_t p = 0; p < positions.size(); ++p) {
+        const Position& position = positions[p];
+        const ExpertView view = position.board.view(position.card, position.player, position.dealer);
+        for (const std::int32_t strength : {1, 3, 5}) {
+            for (const std::uint64_t seed : {1u, 29u}) {
+                engine::Random whole(seed);
+                const opponent::ExpertChoice expected = opponent::chooseExpertCell(view, strength, whole);
+                for (const std::int64_t slice : {std::int64_t{1}, std::int64_t{77777}, opponent::expertStepsPerFrame}) {
+                    SCOPED_TRACE("position " + std::to_string(p) + ", strength " + std::to_string(strength) + ", seed " +
+                                 std::to_string(seed) + ", slice " + std::to_string(slice));
+                    engine::Random random(seed);
+                    opponent::ExpertSearch search(view, strength, random);
+                    int slices = 1;
+                    while (!search.step(slice)) ++slices;
+                    EXPECT_TRUE(search.done());
+                    if (slice == 1 && strength > 1) {
+                        EXPECT_GT(slices, 2) << "a slice of one step played more than one deal";
+                    }
+                    const opponent::ExpertChoice& choice = search.choice();
+                    EXPECT_EQ(choice.cell, expected.cell);
+                    ASSERT_EQ(choice.values.size(), expected.values.size());
+                    for (std::size_t i = 0; i < choice.values.size(); ++i) {
+                        EXPECT_EQ(choice.values[i].cell, expected.values[i].cell);
+                        EXPECT_EQ(choice.values[i].rollouts, expected.values[i].rollouts);
+                        EXPECT_EQ(choice.values[i].meanMargin, expected.values[i].meanMargin);
+                    }
+                    engine::Random after = whole;
+                    EXPECT_EQ(random.nextBits(), after.nextBits()) << "the slices drew differently";
+                }
+            }
+        }
+    }
 }
 
 TEST(Expert, IsLevelThreeOfTheMoveSelectionAndHardOnTextsThatAreNoCodes) {
@@ -234,6 +284,7 @@ TEST(HintOnTheScreen, AgainstTheComputerRingsACellAndCountsInTheSummary) {
     int cards = 0;
     for (int cell = 0; cell < 25; ++cell) cards += table.cardOn(cell) != nullptr ? 1 : 0;
     table.tapControl("HintBtn");
+    table.waitForHint();
     ASSERT_GE(hint.hintedCell(), 0);
     EXPECT_EQ(table.cardOn(hint.hintedCell()), nullptr) << "a hint places nothing";
     int after = 0;
@@ -271,12 +322,139 @@ TEST(HintOnTheScreen, InPassAndPlayForWhoeverIsToMove) {
         const std::int32_t mover = game.currentPlayer;
         ASSERT_TRUE(table.isShown("HintBtn")) << "player " << mover;
         table.tapControl("HintBtn");
+        table.waitForHint();
         const std::string text = table.text("HintText");
         EXPECT_TRUE(text.starts_with(mover == 1 ? "Row " : "Column ")) << text;
         table.tapCell(hint.hintedCell());
         table.confirm();
     }
     EXPECT_EQ(hint.hintsUsed, 2);
+}
+
+// [Thinking over frames] The expert at full strength thinks its move over several frames, none of them
+// holding the whole choice, and plays the cell the whole choice from the same generator gives.
+TEST(ExpertOnTheScreen, ThinksOverFramesAndPlaysTheCellOfTheWholeChoice) {
+    test::TableOptions options;
+    options.numPlayers = 1;
+    options.difficulty = opponent::expertDifficulty;
+    options.seed = 12;
+    test::TableDriver table(options);
+    table.startLocalMatch();
+    match::Game& game = table.game();
+    auto& computer = *game.node().getComponent<opponent::ComputerPlayer>();
+    ASSERT_EQ(computer.expertStrength, opponent::maxExpertStrength);
+    for (int turn = 0; turn < 3; ++turn) {
+        SCOPED_TRACE("turn " + std::to_string(turn));
+        table.settle();
+        ASSERT_EQ(game.currentPlayer, 1);
+        table.tapCell(table.firstEmptyCell());
+        engine::Random replay = *computer.random;
+        table.confirm();
+        ASSERT_EQ(game.currentPlayer, 2);
+        engine::Node* card = game.player2CardList.back();
+        std::array<const std::string*, 25> cells{};
+        for (int cell = 0; cell < 25; ++cell)
+            if (const engine::Node* on = table.cardOn(cell)) cells[static_cast<std::size_t>(cell)] = &on->name();
+        const std::optional<ExpertView> view =
+            ExpertView::of(cells, card->name(), &game.potentialRemainingCards, 2, game.dealer);
+        ASSERT_TRUE(view);
+        const std::int32_t expected = opponent::chooseExpertCell(*view, opponent::maxExpertStrength, replay).cell;
+
+        int frames = 0;
+        while (game.computerThinking()) {
+            EXPECT_FALSE(game.cardInMotion());
+            table.frame();
+            ++frames;
+        }
+        EXPECT_GE(frames, 2) << "the move was thought within one frame";
+        table.settle();
+        std::int32_t played = -1;
+        for (int cell = 0; cell < 25; ++cell)
+            if (table.cardOn(cell) == card) played = cell;
+        EXPECT_EQ(played, expected) << "the spread choice differs from the whole one";
+    }
+}
+
+// [Thinking over frames] The table moving on while the hint is thought: a second press is the same hint,
+// and an answer for a board that has changed since it was asked is never shown.
+TEST(HintOnTheScreen, AnAnswerForATableThatMovedOnIsDropped) {
+    test::TableOptions options;
+    options.numPlayers = 1;
+    options.difficulty = 2;
+    options.seed = 8;
+    test::TableDriver table(options);
+    table.startLocalMatch();
+    match::Game& game = table.game();
+    auto& hint = *game.node().getComponent<table::HintBtn>();
+    table.settle();
+    ASSERT_EQ(game.currentPlayer, 1);
+
+    table.tapControl("HintBtn");
+    ASSERT_TRUE(hint.thinking());
+    table.tapControl("HintBtn");
+    table.waitForHint();
+    EXPECT_EQ(hint.hintsUsed, 1) << "a press while the hint is thought counted twice";
+    ASSERT_GE(hint.hintedCell(), 0);
+
+    // A card dropped while the next hint is thought: its answer, for the board before, never shows.
+    table.tapControl("HintBtn");
+    ASSERT_TRUE(hint.thinking());
+    table.tapCell(table.firstEmptyCell());
+    table.waitForHint();
+    EXPECT_EQ(hint.hintedCell(), -1);
+    EXPECT_FALSE(table.isShown("HintMark"));
+    EXPECT_FALSE(table.isShown("HintText"));
+    EXPECT_EQ(hint.hintsUsed, 1);
+
+    // Taken back, the board is as it was, and a new hint is thought afresh.
+    table.undo();
+    table.tapControl("HintBtn");
+    table.waitForHint();
+    EXPECT_GE(hint.hintedCell(), 0);
+    EXPECT_EQ(hint.hintsUsed, 2);
+}
+
+// [Thinking over frames] A restart or the way to the main menu while the expert or the hint thinks ends
+// the thought with the screen: the new match starts whole, with no card of the old one's choice.
+TEST(ExpertOnTheScreen, ARestartOrLeavingWhileItThinksEndsTheThought) {
+    for (const char* way : {"RestartButton", "MainMenuButton"}) {
+        for (const bool hintToo : {false, true}) {
+            SCOPED_TRACE(std::string(way) + (hintToo ? ", the hint thinking" : ", the expert thinking"));
+            test::TableOptions options;
+            options.numPlayers = 1;
+            options.difficulty = opponent::expertDifficulty;
+            options.seed = 3;
+            test::TableDriver table(options);
+            table.startLocalMatch();
+            table.settle();
+            ASSERT_EQ(table.game().currentPlayer, 1);
+            if (hintToo) {
+                table.tapControl("HintBtn");
+                ASSERT_TRUE(table.game().node().getComponent<table::HintBtn>()->thinking());
+            } else {
+                table.tapCell(table.firstEmptyCell());
+                table.confirm();
+                ASSERT_TRUE(table.game().computerThinking());
+            }
+            table.tapControl("MenuButton");
+            table.tapControl(way);
+            for (int frame = 0; frame < 20; ++frame) table.frame();
+            if (std::string(way) == "MainMenuButton") {
+                EXPECT_EQ(table.app().activeScreenName(), screens::menuScreen);
+                continue;
+            }
+            table.waitForDeal();
+            table.settle();
+            match::Game& game = table.game();
+            EXPECT_EQ(game.roundNumber, 1);
+            int onBoard = 0;
+            for (int cell = 0; cell < 25; ++cell) onBoard += table.cardOn(cell) != nullptr ? 1 : 0;
+            EXPECT_EQ(onBoard + static_cast<int>(game.player1CardList.size() + game.player2CardList.size()), 25);
+            EXPECT_LE(onBoard, 2);
+            EXPECT_EQ(game.currentPlayer, 1);
+            EXPECT_EQ(game.node().getComponent<table::HintBtn>()->hintsUsed, 0);
+        }
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ inline constexpr Rgb nameField{247, 247, 240};
 inline constexpr Rgb secondaryButton{217, 222, 230};
 inline constexpr Rgb focusBlue{102, 204, 255};       // the keyboard's cursor and focus ring
 inline constexpr Rgb lastCardOrange{255, 140, 51};   // the ring of the last card placed
+inline constexpr Rgb hintPink{255, 102, 217};        // the hint's corners
 
 // A patch at the left end of a control, clear of its caption.
 inline Rect edgeOf(const Rect& control) {

@@ -1,7 +1,8 @@
 // The table in a real window, played from the keyboard as well as by pointer: a game of two on one device
 // played to its end with Enter alone, the way back from a hand summary at game over, an opaque hand
 // summary; and against the computer, the cursor, placing, undoing and confirming by key, the ring of the
-// computer's card, and the in-game menu by Escape and Tab. Screenshots go to screenshots/.
+// computer's card, the in-game menu by Escape and Tab, and the hint told from the cursor. Screenshots go
+// to screenshots/.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,19 @@ bool ringed(const Image& shot, const GameWindow& window, const Rect& r, Rgb colo
     };
     return (lit(across(r.y - 6 - outset)) && lit(across(r.y + r.h + 2 + outset))) ||
            (lit(down(r.x - 6 - outset)) && lit(down(r.x + r.w + 2 + outset)));
+}
+
+// Corners of `colour` just outside a cell: an arm at each end of its top and bottom edges.
+bool cornered(const Image& shot, const GameWindow& window, const Rect& r, Rgb colour) {
+    const auto lit = [&](float x, float y) {
+        const Rect arm{x, y, r.w * 0.12f, 4};
+        return shot.shareOf(window.toWindow(arm), [&](Rgb c) { return isNear(c, colour, 45); }) > 0.5;
+    };
+    const float top = r.y - 6;
+    const float bottom = r.y + r.h + 2;
+    const float left = r.x + 2;
+    const float right = r.x + r.w * 0.86f;
+    return lit(left, top) && lit(right, top) && lit(left, bottom) && lit(right, bottom);
 }
 
 void startFromTheMenus(const Session& session, const std::string& choice) {
@@ -203,6 +217,52 @@ TEST(TableWindow, KeyboardPlayAgainstTheComputer) {
 
     window.keys({"Escape", "Tab", "Tab", "Tab", "Return"});
     EXPECT_EQ(session.game->waitForExit(20s), std::optional<int>(0)) << "the menu's Quit by keyboard did not end the game";
+}
+
+// [Hint] The hint's ring and the keyboard's cursor are told apart by colour and by form: the hint is
+// pink corners, open in the middle of each side; the cursor a whole blue ring. The Hint button takes the
+// cursor to the hinted cell, and an arrow from there leaves the hint's corners alone on their cell.
+TEST(TableWindow, TheHintAndTheCursorLookDifferent) {
+    Session session("hint-and-cursor");
+    ASSERT_TRUE(session.window) << "no game window within 30 s";
+    const GameWindow& window = *session.window;
+    const Layout table = Layout::ofGameScreen({"Player1TurnCue"});
+    const Layout controls = Layout::ofGameScreen({"ConfirmBtn"}, 1);
+    startFromTheMenus(session, "SinglePlayerButton");
+    if (HasFatalFailure()) return;
+    Image shot;
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsYellowText(s, window, table["Player1TurnCue"]); }, 20s,
+                                  "my-turn", &shot));
+    window.waitForStillness(5s, &shot);
+    const auto cell = [&](int n) -> const Rect& { return table["Space" + std::to_string(n)]; };
+    const auto ringedCell = [&](const Image& s, const auto& holds) {
+        for (int n = 0; n < 25; ++n)
+            if (holds(s, cell(n))) return n;
+        return -1;
+    };
+    const auto hintShown = [&](const Image& s, const Rect& r) { return cornered(s, window, r, hintPink); };
+    const auto cursorShown = [&](const Image& s, const Rect& r) { return ringed(s, window, r, focusBlue); };
+
+    window.tap(controls.centreOf("ConfirmBtn"));  // Hint stands where Confirm will
+    int hinted = -1;
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return (hinted = ringedCell(s, hintShown)) >= 0; }, 10s, "hint", &shot))
+        << "no pink corners around a cell after Hint";
+    session.save(shot, "1-hint");
+    EXPECT_FALSE(ringed(shot, window, cell(hinted), hintPink)) << "the hint's ring is whole, not corners";
+    EXPECT_EQ(ringedCell(shot, cursorShown), -1) << "the hint's ring passes for the cursor";
+
+    // The cursor shows on the hinted cell with the first key; one step away, each ring is alone.
+    window.keys({hinted % 5 == 0 ? "Right" : "Left"});
+    int at = -1;
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return (at = ringedCell(s, cursorShown)) >= 0; }, 10s, "cursor", &shot));
+    window.waitForStillness(3s, &shot);
+    session.save(shot, "2-cursor-beside-hint");
+    at = ringedCell(shot, cursorShown);
+    ASSERT_GE(at, 0);
+    EXPECT_NE(at, hinted) << "the arrow did not move the cursor off the hinted cell";
+    EXPECT_TRUE(hintShown(shot, cell(hinted))) << "the hint's corners went with the cursor";
+    EXPECT_FALSE(hintShown(shot, cell(at)));
+    EXPECT_FALSE(cursorShown(shot, cell(hinted)));
 }
 
 }  // namespace
