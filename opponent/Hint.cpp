@@ -7,6 +7,7 @@
 #include "engine/App.h"
 
 #include "cards/Scoring.h"
+#include "opponent/HintAnswer.h"
 #include "opponent/Lines.h"
 
 namespace opponent {
@@ -106,9 +107,9 @@ std::string explainPlacement(const ExpertView& view, std::int32_t cell) {
 
 void HintAdvisor::onStart() { random = app().newRandom(); }
 
-table::HintAnswer HintAdvisor::hintFor(const std::array<const std::string*, 25>& cells, const std::string& card,
-                                       const std::vector<std::string>& notYetSeen, std::int32_t playerNum,
-                                       std::int32_t dealer) {
+HintAnswer HintAdvisor::hintFor(const std::array<const std::string*, 25>& cells, const std::string& card,
+                                const std::vector<std::string>& notYetSeen, std::int32_t playerNum,
+                                std::int32_t dealer) {
     if (!random) random = app().newRandom();
     const std::optional<ExpertView> view = ExpertView::of(cells, card, &notYetSeen, playerNum, dealer);
     if (!view || std::find(view->cells.begin(), view->cells.end(), noCard) == view->cells.end()) return {};

@@ -8,14 +8,16 @@
 // The cell comes from the expert at full strength, so the hint plans with the unseen cards like the
 // expert does and never with their hidden order. It places nothing.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Random.h"
 #include "opponent/Expert.h"
-#include "table/HintBtn.h"
+#include "opponent/HintAnswer.h"
 
 namespace engine {
 class Random;
@@ -35,11 +37,11 @@ Hint hintFor(const ExpertView& view, engine::Random& random);
 std::string explainPlacement(const ExpertView& view, std::int32_t cell);
 
 // The game screen's source of hints, beside the match controller; its generator comes from the device.
-class HintAdvisor final : public engine::Behaviour<HintAdvisor>, public table::HintSource {
+class HintAdvisor final : public engine::Behaviour<HintAdvisor>, public HintSource {
 public:
-    table::HintAnswer hintFor(const std::array<const std::string*, 25>& cells, const std::string& card,
-                              const std::vector<std::string>& notYetSeen, std::int32_t playerNum,
-                              std::int32_t dealer) override;
+    HintAnswer hintFor(const std::array<const std::string*, 25>& cells, const std::string& card,
+                       const std::vector<std::string>& notYetSeen, std::int32_t playerNum,
+                       std::int32_t dealer) override;
 
 protected:
     void onStart() override;
