@@ -15,7 +15,7 @@
 #include "match/Game.h"
 #include "menus/PreferenceKeys.h"
 #include "net/Multiplayer.h"
-#include "opponent/simulation/MatchSimulation.h"
+#include "matches/MatchSimulation.h"
 #include "screens/Device.h"
 #include "screens/ScreenNames.h"
 
@@ -26,9 +26,9 @@ void hardAgainstHardMatch(benchmark::State& state) {
     std::int64_t rounds = 0;
     std::uint64_t frames = 0;
     for (auto _ : state) {
-        opponent::MatchSettings settings;
+        matches::MatchSettings settings;
         settings.seed = 1 + seed;
-        const opponent::MatchResult match = opponent::simulateMatch(settings);
+        const matches::MatchResult match = matches::simulateMatch(settings);
         rounds += match.rounds();
         frames += match.frames;
         seed = (seed + 1) % 16;

@@ -1,4 +1,4 @@
-#include "opponent/simulation/MatchSimulation.h"
+#include "matches/MatchSimulation.h"
 
 #include <functional>
 #include <optional>
@@ -17,7 +17,7 @@
 #include "screens/Device.h"
 #include "screens/ScreenNames.h"
 
-namespace opponent {
+namespace matches {
 
 namespace {
 
@@ -69,9 +69,9 @@ MatchResult simulateMatch(const MatchSettings& settings) {
 
     auto* game = app.findFirstActive<match::Game>();
     if (game == nullptr) throw std::runtime_error("the game screen has no match controller");
-    auto* player2 = game->node().getComponent<ComputerPlayer>();
+    auto* player2 = game->node().getComponent<opponent::ComputerPlayer>();
     if (player2 == nullptr) throw std::runtime_error("the game screen has no computer player");
-    auto& player1 = game->node().addComponent<ComputerPlayer>();
+    auto& player1 = game->node().addComponent<opponent::ComputerPlayer>();
     game->player1Computer = true;
     game->player1ComputerPlayer = &player1;
 
@@ -143,4 +143,4 @@ SimulationSummary simulateMatches(int games, std::int32_t player1Difficulty, std
     return summary;
 }
 
-}  // namespace opponent
+}  // namespace matches
