@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 // One player at a device, who plays the first empty cell on its turns and goes on to the next round, but
 // only while no notice covers the board.
 struct Player {
-    Player(const std::string& url, std::uint64_t seed) : screen(seed) { test::connectTo(screen.app(), url); }
+    Player(const std::string& url, std::uint64_t seed) : screen(seed), connection(&test::connectTo(screen.app(), url)) {}
 
     engine::App& app() { return screen.app(); }
     match::Game* game() { return app().findFirstActive<match::Game>(); }
@@ -78,6 +78,7 @@ struct Player {
     }
 
     test::ScreenDriver screen;
+    net::WebSocketConnection* connection;
     int playedAt = -1;
 };
 
@@ -134,6 +135,8 @@ protected:
 TEST_F(LossyMatch, EveryCutInAMatchEndsInARejoinAndBothBoardsEndEqual) {
     hostLink.setDelay(3ms);
     guestLink.setDelay(7ms);
+    // Rejoins soon after each cut: the match is about what the rejoins carry, not how long they wait.
+    for (Player* p : {&host, &guest}) p->connection->setReconnectWaits(50ms, 400ms);
     meet();
 
     // Which link goes next, and how: a cut or a reset, each device in turn.
@@ -380,6 +383,7 @@ protected:
 };
 
 TEST_F(LossyMatchShortPlaces, APlaceThatRunsOutLetsTheOneWhoStayedClaimTheWin) {
+    guest.connection->setReconnectWaits(50ms, 400ms);  // the attempt after the network is back comes soon
     meet();
     guestLink.setRefusing(true);
     guestLink.cutAll();
