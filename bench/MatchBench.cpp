@@ -13,7 +13,7 @@
 #include "match/BoardSpace.h"
 #include "match/ComputerOpponent.h"
 #include "match/Game.h"
-#include "opponent/simulation/MatchSimulation.h"
+#include "matches/MatchSimulation.h"
 
 namespace {
 
@@ -22,9 +22,9 @@ void hardAgainstHardMatch(benchmark::State& state) {
     std::int64_t rounds = 0;
     std::uint64_t frames = 0;
     for (auto _ : state) {
-        opponent::MatchSettings settings;
+        matches::MatchSettings settings;
         settings.seed = 1 + seed;
-        const opponent::MatchResult match = opponent::simulateMatch(settings);
+        const matches::MatchResult match = matches::simulateMatch(settings);
         rounds += match.rounds();
         frames += match.frames;
         seed = (seed + 1) % 16;
@@ -51,7 +51,7 @@ std::uint64_t playWithoutThinking(std::uint64_t seed, std::int64_t& rounds) {
     options.seed = seed;
     options.logToStandardError = false;
     engine::App app(options);
-    match::Game* game = &opponent::openMatch(app);
+    match::Game* game = &matches::openMatch(app);
     FirstEmptyCell player;
     game->player1Computer = true;
     game->player1ComputerPlayer = &player;

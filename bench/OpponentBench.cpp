@@ -15,28 +15,28 @@
 #include "opponent/Expert.h"
 #include "opponent/Hint.h"
 #include "opponent/MoveSelection.h"
-#include "opponent/simulation/MatchSimulation.h"
+#include "matches/MatchSimulation.h"
 
 namespace {
 
 enum Stage { early, middle, late };
 
 struct RecordedBoards {
-    std::array<std::vector<opponent::RecordedChoice>, 3> byStage;
+    std::array<std::vector<matches::RecordedChoice>, 3> byStage;
 };
 
 const RecordedBoards& recordedBoards() {
     static const RecordedBoards boards = [] {
         RecordedBoards recorded;
         for (std::uint64_t seed = 1; seed <= 2; ++seed) {
-            opponent::MatchSettings settings;
+            matches::MatchSettings settings;
             settings.seed = seed;
-            settings.onChoice = [&](const opponent::RecordedChoice& choice) {
+            settings.onChoice = [&](const matches::RecordedChoice& choice) {
                 int cards = 0;
                 for (const std::string& code : choice.cells) cards += code.empty() ? 0 : 1;
                 recorded.byStage[cards <= 8 ? early : cards <= 16 ? middle : late].push_back(choice);
             };
-            opponent::simulateMatch(settings);
+            matches::simulateMatch(settings);
         }
         return recorded;
     }();
@@ -44,16 +44,16 @@ const RecordedBoards& recordedBoards() {
 }
 
 void hardChoice(benchmark::State& state, Stage stage) {
-    const std::vector<opponent::RecordedChoice>& boards = recordedBoards().byStage[stage];
+    const std::vector<matches::RecordedChoice>& boards = recordedBoards().byStage[stage];
     std::vector<opponent::Table> tables;
-    for (const opponent::RecordedChoice& board : boards)
+    for (const matches::RecordedChoice& board : boards)
         tables.push_back(opponent::tableOf(board.cells, board.potentialRemainingCards));
     opponent::HandDict hands;
     opponent::PotentialDict potentials;
     engine::Random random(1);
     std::size_t next = 0;
     for (auto _ : state) {
-        const opponent::RecordedChoice& board = boards[next];
+        const matches::RecordedChoice& board = boards[next];
         opponent::MoveSelection selection(tables[next], hands, potentials);
         benchmark::DoNotOptimize(selection.chooseSpace(board.card, board.playerNum, board.dealer, 2, random).cell);
         next = (next + 1) % boards.size();
@@ -66,7 +66,7 @@ BENCHMARK_CAPTURE(hardChoice, late, late)->Unit(benchmark::kMicrosecond);
 
 std::vector<opponent::ExpertView> expertViews(Stage stage) {
     std::vector<opponent::ExpertView> views;
-    for (const opponent::RecordedChoice& board : recordedBoards().byStage[stage]) {
+    for (const matches::RecordedChoice& board : recordedBoards().byStage[stage]) {
         std::array<const std::string*, 25> cells{};
         for (std::size_t cell = 0; cell < cells.size(); ++cell) cells[cell] = &board.cells[cell];
         views.push_back(*opponent::ExpertView::of(cells, board.card, &board.potentialRemainingCards, board.playerNum,

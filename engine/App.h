@@ -114,7 +114,6 @@ public:
     // [Screens]
     using ScreenBuilder = std::function<void(App&, Node& root)>;
     void registerScreen(std::string name, ScreenBuilder builder);
-    bool hasScreen(const std::string& name) const { return screenBuilders.contains(name); }
     // Loads the screen at the end of the current frame (at once when no frame is running and no screen
     // is loaded yet). Every object of the old screen ends first. Loads asked for in one frame are done in
     // order, one at the end of each frame, so each screen starts before the next replaces it.

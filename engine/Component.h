@@ -50,7 +50,6 @@ public:
     bool enabled() const { return enabledFlag; }
     void setEnabled(bool value);
     bool isActiveAndEnabled() const { return live; }
-    bool hasStarted() const { return started; }
     // Null for a class that does not derive from Behaviour.
     const ComponentKind* kind() const { return kindTag; }
 

@@ -17,13 +17,6 @@ Node::~Node() {
     for (const auto& part : parts) device->noteDetached(*part);
 }
 
-std::size_t Node::siblingIndex() const {
-    if (parentNode == nullptr) return 0;
-    const auto& siblings = parentNode->kids;
-    const auto found = std::find_if(siblings.begin(), siblings.end(), [&](const auto& k) { return k.get() == this; });
-    return static_cast<std::size_t>(found - siblings.begin());
-}
-
 Node* Node::findChild(std::string_view name) const {
     for (const auto& kid : kids)
         if (kid->nodeName == name && !kid->pendingDestroy) return kid.get();

@@ -41,7 +41,6 @@ public:
     Node* parent() const { return parentNode; }
     std::size_t childCount() const { return kids.size(); }
     Node& child(std::size_t index) const { return *kids.at(index); }
-    std::size_t siblingIndex() const;
     Node* findChild(std::string_view name) const;
     // Depth-first search of the subtree below this node (not the node itself).
     Node* findDescendant(std::string_view name) const;

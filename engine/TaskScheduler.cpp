@@ -134,11 +134,6 @@ TaskScheduler::TimerId TaskScheduler::repeat(Component& owner, std::function<voi
     return id;
 }
 
-void TaskScheduler::cancelTimer(TimerId id) {
-    for (auto& timer : timers)
-        if (timer.id == id) timer.action = nullptr;
-}
-
 void TaskScheduler::fireDueTimers() {
     std::vector<TimerId> due;
     for (const auto& timer : timers)

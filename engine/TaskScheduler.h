@@ -27,7 +27,6 @@ public:
 
     using TimerId = std::uint64_t;
     TimerId repeat(Component& owner, std::function<void()> action, double firstDelay, double interval);
-    void cancelTimer(TimerId id);
 
     // Frame steps: resume the tasks whose wait is over, then fire the timers that are due.
     void resumeDueTasks();

@@ -31,7 +31,7 @@
 #include "engine/Component.h"
 #include "engine/Task.h"
 #include "match/DealExchange.h"
-#include "net/GameEvent.h"
+#include "net/wire/GameEvent.h"
 #include "net/RoomListener.h"
 
 namespace engine {

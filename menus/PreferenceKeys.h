@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/PreferenceKeys.h"
+
 namespace menus::prefs {
 
 // [Setup]
@@ -32,8 +34,9 @@ inline constexpr std::string_view onlineWins = "onlineWins";
 inline constexpr std::string_view onlineTotalGames = "onlineTotalGames";
 inline constexpr std::string_view onlineBestRoundScore = "onlineBestRoundScore";
 
-// [Lifetime] finished games of every mode; never reset (the review prompt counts on it)
-inline constexpr std::string_view totalGameCount = "totalGameCount";  // = 0
+// [Lifetime] finished games of every mode; never reset (the review prompt counts on it, so the key is the
+// services' own)
+inline constexpr std::string_view totalGameCount = services::prefs::totalGameCount;  // = 0
 
 // [Online matches] the room of an online match that this device started and that has not been settled
 // (finished, won by a claim, or given up by the opponent); "" when none. Found at the menu screen's start,

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "net/GameEvent.h"
+#include "net/wire/GameEvent.h"
 #include "net/Member.h"
 #include "net/RoomConnection.h"
 #include "net/RoomListener.h"

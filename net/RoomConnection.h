@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "net/GameEvent.h"
+#include "net/wire/GameEvent.h"
 
 namespace net {
 

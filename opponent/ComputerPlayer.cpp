@@ -94,35 +94,6 @@ std::optional<std::int32_t> ComputerPlayer::thinkOn() {
     return cell;
 }
 
-std::int32_t ComputerPlayer::getValueForSpace(const std::string& card, std::int32_t spaceNum, std::int32_t playerNum,
-                                              std::int32_t dealer) {
-    const Table table = tableOf(boardOf(game));
-    MoveSelection selection(table, existingHandDict, existingPotentialValueDict);
-    return selection.valueForSpace(card, spaceNum, playerNum, dealer, difficulty, generator());
-}
-
-std::int32_t ComputerPlayer::getAddedValueForHand(const std::vector<std::string>& hand,
-                                                  const std::string& cardToPlay) const {
-    return MoveSelection::addedValueForHand(hand, cardToPlay);
-}
-
-std::int32_t ComputerPlayer::getPotentialValueForHand(const std::vector<std::string>& hand,
-                                                      const std::string& cardToPlay, std::int32_t spaceNumber,
-                                                      std::int32_t playerNumber) {
-    const Table table = tableOf(boardOf(game));
-    MoveSelection selection(table, existingHandDict, existingPotentialValueDict);
-    return selection.potentialValueForHand(hand, cardToPlay, spaceNumber, playerNumber);
-}
-
-std::int32_t ComputerPlayer::getHandIndexBasedOnSpaceAndPlayerNumber(std::int32_t spaceNumber,
-                                                                     std::int32_t playerNumber) const {
-    return lineIndexOf(spaceNumber, playerNumber);
-}
-
-std::string ComputerPlayer::getKeyForSpaceAndPlayer(std::int32_t spaceNumber, std::int32_t playerNumber) const {
-    return lineKeyOf(spaceNumber, playerNumber);
-}
-
 std::vector<engine::Node*> ComputerPlayer::getOtherSpacesForSpaceAndPlayer(std::int32_t spaceNumber,
                                                                            std::int32_t playerNumber) const {
     const std::vector<engine::Node*>& board = boardOf(game);

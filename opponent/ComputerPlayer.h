@@ -50,14 +50,7 @@ public:
     void beginSpaceToPlay(const std::vector<engine::Node*>& boardSpaces, const std::string& card,
                           std::int32_t playerNum, std::int32_t dealer) override;
     std::optional<std::int32_t> thinkOn() override;
-    std::int32_t getValueForSpace(const std::string& card, std::int32_t spaceNum, std::int32_t playerNum,
-                                  std::int32_t dealer);
-    std::int32_t getAddedValueForHand(const std::vector<std::string>& hand, const std::string& cardToPlay) const;
-    std::int32_t getPotentialValueForHand(const std::vector<std::string>& hand, const std::string& cardToPlay,
-                                          std::int32_t spaceNumber, std::int32_t playerNumber);
 
-    std::int32_t getHandIndexBasedOnSpaceAndPlayerNumber(std::int32_t spaceNumber, std::int32_t playerNumber) const;
-    std::string getKeyForSpaceAndPlayer(std::int32_t spaceNumber, std::int32_t playerNumber) const;
     std::vector<engine::Node*> getOtherSpacesForSpaceAndPlayer(std::int32_t spaceNumber, std::int32_t playerNumber) const;
     const std::vector<std::string>& getHandForSpaceAndPlayer(std::int32_t spaceNum, std::int32_t playerNum);
 

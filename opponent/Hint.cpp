@@ -7,6 +7,7 @@
 #include "engine/App.h"
 
 #include "cards/Scoring.h"
+#include "opponent/HintAnswer.h"
 #include "opponent/Lines.h"
 
 namespace opponent {
@@ -119,14 +120,14 @@ void HintAdvisor::beginHint(const std::array<const std::string*, 25>& cells, con
     thought.search = std::make_unique<ExpertSearch>(*view, maxExpertStrength, *random);
 }
 
-std::optional<table::HintAnswer> HintAdvisor::thinkOn() {
+std::optional<HintAnswer> HintAdvisor::thinkOn() {
     if (noHint) {
         noHint = false;
-        return table::HintAnswer{};
+        return HintAnswer{};
     }
     ExpertSearch* search = thought.search.get();
     if (search == nullptr || !search->step(expertStepsPerFrame)) return std::nullopt;
-    table::HintAnswer answer;
+    HintAnswer answer;
     answer.cell = search->choice().cell;
     if (answer.cell >= 0) answer.text = explainPlacement(search->view(), answer.cell);
     thought.search.reset();

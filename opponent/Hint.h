@@ -8,14 +8,16 @@
 // The cell comes from the expert at full strength, so the hint plans with the unseen cards like the
 // expert does and never with their hidden order. It places nothing.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Random.h"
 #include "opponent/Expert.h"
-#include "table/HintBtn.h"
+#include "opponent/HintAnswer.h"
 
 namespace engine {
 class Random;
@@ -36,11 +38,11 @@ std::string explainPlacement(const ExpertView& view, std::int32_t cell);
 
 // The game screen's source of hints, beside the match controller; its generator comes from the device.
 // A hint is thought a slice of expertStepsPerFrame steps a frame (ExpertSearch).
-class HintAdvisor final : public engine::Behaviour<HintAdvisor>, public table::HintSource {
+class HintAdvisor final : public engine::Behaviour<HintAdvisor>, public HintSource {
 public:
     void beginHint(const std::array<const std::string*, 25>& cells, const std::string& card,
                    const std::vector<std::string>& notYetSeen, std::int32_t playerNum, std::int32_t dealer) override;
-    std::optional<table::HintAnswer> thinkOn() override;
+    std::optional<HintAnswer> thinkOn() override;
 
 protected:
     void onStart() override;

@@ -21,8 +21,6 @@ public:
     void recordFailure(const std::string& address, TimePoint now);
     void forgetOld(TimePoint now);
 
-    std::size_t addressCount() const { return failures.size(); }
-
 private:
     std::size_t limit;
     std::unordered_map<std::string, std::vector<TimePoint>> failures;  // oldest first

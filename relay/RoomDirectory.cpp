@@ -284,11 +284,6 @@ bool RoomDirectory::hostRoleFree(const Room& room) const {
     return true;
 }
 
-bool RoomDirectory::isActive(const Room& room, int actor) const {
-    return std::any_of(room.members.begin(), room.members.end(),
-                       [actor](const Member& member) { return member.actor == actor && member.connection; });
-}
-
 void RoomDirectory::seat(ConnectionId connection, Client& client, Room& room, Member& member) {
     member.connection = connection;
     member.inactiveUntil = {};

@@ -178,7 +178,6 @@ private:
     Room* liveRoom(const RoomKey& key, TimePoint now);
     Member* memberOf(Room& room, int actor);
     std::vector<ConnectionId> activeConnections(const Room& room, std::optional<ConnectionId> except = {}) const;
-    bool isActive(const Room& room, int actor) const;
     // Nobody holds the host's role: its holder has no place, or is away without keeping the role.
     bool hostRoleFree(const Room& room) const;
 

@@ -4,7 +4,7 @@
 
 #include "engine/App.h"
 #include "engine/Log.h"
-#include "menus/PreferenceKeys.h"
+#include "services/PreferenceKeys.h"
 
 namespace services {
 
@@ -22,7 +22,7 @@ void ReviewRequest::onStart() {
 
 void ReviewRequest::RequestReviewFlow() {
     engine::Log& log = app().log();
-    const std::int32_t count = app().prefs().getInt(menus::prefs::totalGameCount, 0);
+    const std::int32_t count = app().prefs().getInt(prefs::totalGameCount, 0);
     log.line("Checking if should show review request: " + std::to_string(count));
     // A count of 0 is a multiple of 5 too, but no game has finished then.
     if (count <= 0 || count % gamesBetweenReviews != 0) return;

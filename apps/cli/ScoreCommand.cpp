@@ -2,10 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +27,8 @@ codes is refused with exit status 2 and a message on stderr.
 With - in place of the codes, hands are read from stdin, one per line, codes separated by blanks. A blank line
 is the empty hand and scores all zeros, so output line N (with --json) always answers input line N; without
 --json the records are separated by blank lines. Reading stops at the first line that is no hand: the hands
-before it are printed, that line is reported with its number on stderr, and the exit status is 2.)";
+before it are printed, that line is reported with its number on stderr, and the exit status is 2. A closed
+stdin is reported on stderr with exit status 1.)";
 
 struct ScoreOptions {
     bool json = false;
@@ -56,7 +60,19 @@ int scoreArguments(const ScoreOptions& options) {
     return 0;
 }
 
+// A closed stdin (or a directory in its place) reads as no line at all, which would pass for an empty input.
+std::optional<std::string> stdinUnreadable() {
+    struct stat info {};
+    if (fstat(0, &info) != 0) return "standard input is closed";
+    if (S_ISDIR(info.st_mode)) return "standard input is a directory";
+    return std::nullopt;
+}
+
 int scoreLinesOfStdin(bool json) {
+    if (const auto problem = stdinUnreadable()) {
+        std::cerr << "pellandry-cli score: cannot read the hands: " << *problem << "\n";
+        return EXIT_FAILED;
+    }
     std::ios::sync_with_stdio(false);
     constexpr std::size_t flushSize = 1 << 16;
     std::string out;

@@ -16,7 +16,7 @@
 #include "apps/cli/Command.h"
 #include "apps/cli/Numbers.h"
 #include "engine/Random.h"
-#include "opponent/simulation/MatchSimulation.h"
+#include "matches/MatchSimulation.h"
 
 namespace cli {
 namespace {
@@ -51,7 +51,7 @@ int simulate(const SimulateOptions& options) {
         lastReport = Clock::now();
         std::cerr << "pellandry-cli simulate: " << done << "/" << options.games << " matches\n";
     };
-    const opponent::SimulationSummary summary = opponent::simulateMatches(
+    const matches::SimulationSummary summary = matches::simulateMatches(
         options.games, levels().at(options.player1), levels().at(options.player2), seed, progress,
         options.expertStrength);
 

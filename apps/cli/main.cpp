@@ -43,6 +43,18 @@ std::optional<std::string_view> unknownSubcommand(const std::vector<cli::Command
     return std::nullopt;
 }
 
+// Likewise an option of the main command's own that it does not know, before the subcommand: left to the
+// parser, it too would only be reported as a missing subcommand.
+std::optional<std::string_view> unknownMainOption(CLI::App& app, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (!word.starts_with('-') || word == "-" || word == "--") return std::nullopt;
+        const std::string_view name = word.substr(0, word.find('='));
+        if (app.get_option_no_throw(std::string(name)) == nullptr) return word;
+    }
+    return std::nullopt;
+}
+
 // Everything was printed through stdout's buffer; a full disk or a closed pipe shows only once it is
 // flushed, and a script must not take a cut output for a whole one.
 int finishOutput(int status) {
@@ -74,6 +86,11 @@ int main(int argc, char** argv) {
     if (const auto unknown = unknownSubcommand(commands, argc, argv)) {
         std::cerr << "pellandry-cli: unknown subcommand " << cli::shownInput(*unknown) << "; the subcommands are "
                   << namesOf(commands) << "\nRun with --help for more information.\n";
+        return cli::EXIT_USAGE;
+    }
+    if (const auto unknown = unknownMainOption(app, argc, argv)) {
+        std::cerr << "pellandry-cli: unknown option " << cli::shownInput(*unknown) << "; give a subcommand ("
+                  << namesOf(commands) << ") first\nRun with --help for more information.\n";
         return cli::EXIT_USAGE;
     }
     try {

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "net/GameEvent.h"
+#include "net/wire/GameEvent.h"
 
 namespace net::wire {
 

@@ -66,6 +66,26 @@ TEST(CliScore, StopsAtTheFirstBadLineOfStdin) {
     EXPECT_NE(run.err.find("XY"), std::string::npos) << run.err;
 }
 
+// A stdin that cannot be read is no empty list of hands.
+TEST(CliScore, AnUnreadableStdinIsReportedAndFails) {
+    struct Case {
+        const char* redirect;
+        const char* why;
+    };
+    for (const Case c : {Case{"0<&-", "closed"}, Case{"</", "a directory"}}) {
+        SCOPED_TRACE(c.redirect);
+        const std::string err = std::filesystem::path(::testing::TempDir()) / "pellandry-cli-stdin-err";
+        const std::string command =
+            std::string("'") + PELLANDRY_CLI_PATH + "' score - " + c.redirect + " >/dev/null 2>'" + err + "'";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(test::readFile(err),
+                  std::string("pellandry-cli score: cannot read the hands: standard input is ") + c.why + "\n");
+        std::filesystem::remove(err);
+    }
+}
+
 TEST(CliScore, RefusesWhatIsNoHand) {
     struct Case {
         std::string arguments;
@@ -130,6 +150,19 @@ TEST(Cli, AnUnknownSubcommandIsNamedAsUnknown) {
     EXPECT_TRUE(run.err.starts_with("pellandry-cli: unknown subcommand 'deal'; the subcommands are score, deck, "
                                     "choose, simulate, online\n"))
         << run.err;
+}
+
+// Before the subcommand, an option the main command does not have is named, not taken for a missing subcommand.
+TEST(Cli, AnUnknownOptionIsNamedAsUnknown) {
+    for (const std::string arguments : {"--frobnicate", "--frobnicate=3 score SA", "-x deck"}) {
+        SCOPED_TRACE(arguments);
+        const CliRun run = runCli(arguments);
+        EXPECT_EQ(run.status, 2);
+        const std::string option = arguments.substr(0, arguments.find(' '));
+        EXPECT_TRUE(run.err.starts_with("pellandry-cli: unknown option '" + option + "'; give a subcommand (score, "
+                                        "deck, choose, simulate, online) first\n"))
+            << run.err;
+    }
 }
 
 TEST(Cli, TheFirstLineOfTheHelpNamesEverySubcommand) {

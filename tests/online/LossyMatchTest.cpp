@@ -108,6 +108,8 @@ protected:
 TEST_F(LossyMatch, EveryCutInAMatchEndsInARejoinAndBothBoardsEndEqual) {
     hostLink.setDelay(3ms);
     guestLink.setDelay(7ms);
+    // Rejoins soon after each cut: the match is about what the rejoins carry, not how long they wait.
+    for (Player* p : {&host, &guest}) p->connection->setReconnectWaits(50ms, 400ms);
     meet();
 
     // Which link goes next, and how: a cut or a reset, each device in turn.
@@ -354,6 +356,7 @@ protected:
 };
 
 TEST_F(LossyMatchShortPlaces, APlaceThatRunsOutLetsTheOneWhoStayedClaimTheWin) {
+    guest.connection->setReconnectWaits(50ms, 400ms);  // the attempt after the network is back comes soon
     meet();
     guestLink.setRefusing(true);
     guestLink.cutAll();

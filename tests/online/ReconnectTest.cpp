@@ -109,9 +109,11 @@ TEST_F(Reconnect, ACutInARoomIsTakenBackWithWhatWasMissedAndWhatWasSentMeanwhile
     EXPECT_EQ(guest.connection->reconnectAttempts(), 0);
 }
 
-// [Backoff] While the network refuses, the attempts wait 0.5 s, 1 s, 2 s, ...: three attempts take at least
-// 3.5 s, and the next one after the network is back takes the place again.
+// [Backoff] While the network refuses, each attempt waits twice as long as the one before (0.5 s, 1 s, 2 s,
+// ... for a game; 50 ms, 100 ms, 200 ms here): three attempts take at least 350 ms, and the next one after
+// the network is back takes the place again.
 TEST_F(Reconnect, AttemptsWaitLongerEachTimeUntilTheNetworkIsBack) {
+    guest.connection->setReconnectWaits(50ms, 400ms);
     meet();
     guestLink.setRefusing(true);
     const int takenBefore = guestLink.connectionsTaken();
@@ -119,7 +121,7 @@ TEST_F(Reconnect, AttemptsWaitLongerEachTimeUntilTheNetworkIsBack) {
     guestLink.resetAll();
     ASSERT_TRUE(step([&] { return guestLink.connectionsTaken() >= takenBefore + 3; }, 20));
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - cut).count();
-    EXPECT_GE(waited, 0.5 + 1 + 2 - 0.05);
+    EXPECT_GE(waited, 0.05 + 0.1 + 0.2 - 0.01);
     EXPECT_GE(guest.connection->reconnectAttempts(), 3);
     EXPECT_EQ(guest.reports.reconnected, 0);
 
@@ -133,6 +135,7 @@ TEST_F(Reconnect, AttemptsWaitLongerEachTimeUntilTheNetworkIsBack) {
 // [The end] A place the room gave up is not taken back: the rejoin is refused and the connection ends,
 // and the one who stayed hears that the other is gone for good.
 TEST_F(Reconnect, APlaceThatRanOutEndsTheConnectionAndTheOtherIsToldItIsGone) {
+    guest.connection->setReconnectWaits(50ms, 400ms);  // the attempt after the network is back comes soon
     meet(1000);
     guestLink.setRefusing(true);
     guestLink.cutAll();

@@ -16,7 +16,7 @@
 namespace test {
 
 struct TappingSeat {
-    TappingSeat(const std::string& url, std::uint64_t seed) : screen(seed) { connectTo(screen.app(), url); }
+    TappingSeat(const std::string& url, std::uint64_t seed) : screen(seed), connection(&connectTo(screen.app(), url)) {}
 
     engine::App& app() { return screen.app(); }
     match::Game* game() { return app().findFirstActive<match::Game>(); }
@@ -48,6 +48,7 @@ struct TappingSeat {
     }
 
     ScreenDriver screen;
+    net::WebSocketConnection* connection;
     int playedAt = -1;  // the board's count after this seat's last turn: tells a new turn from one already played
 };
 

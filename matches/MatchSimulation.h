@@ -1,7 +1,7 @@
 #pragma once
 // MatchSimulation: whole matches to 121 between two computer players, played headless through the real
 // game screen and match controller, on a manual clock. The command line, the benchmarks and the tests use
-// it; it stands above the screens, unlike the opponent itself.
+// it; a match is a whole device, so it stands above the screens.
 //
 // One match is one device (an App with preferences in memory and no log on standard error) seeded from
 // the match's seed, so the same seed replays the same match. Player 2 is the screen's own computer
@@ -19,7 +19,7 @@ namespace match {
 class Game;
 }
 
-namespace opponent {
+namespace matches {
 
 // One choice as the computer saw it, for the benchmarks' boards.
 struct RecordedChoice {
@@ -74,4 +74,4 @@ SimulationSummary simulateMatches(int games, std::int32_t player1Difficulty, std
                                   std::uint64_t seed, const std::function<void(int done)>& progress = {},
                                   std::int32_t expertStrength = 5);
 
-}  // namespace opponent
+}  // namespace matches

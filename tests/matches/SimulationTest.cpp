@@ -6,17 +6,17 @@
 #include <numeric>
 #include <string>
 
-#include "opponent/simulation/MatchSimulation.h"
+#include "matches/MatchSimulation.h"
 
 namespace {
 
 TEST(Simulation, AMatchRunsTo121AndItsRoundsAddUpToTheTotals) {
-    opponent::MatchSettings settings;
+    matches::MatchSettings settings;
     settings.player1Difficulty = 2;
     settings.player2Difficulty = 0;
     settings.seed = 4;
     int choices[3] = {0, 0, 0};
-    settings.onChoice = [&](const opponent::RecordedChoice& choice) {
+    settings.onChoice = [&](const matches::RecordedChoice& choice) {
         ASSERT_EQ(choice.cells.size(), 25u);
         ASSERT_TRUE(choice.playerNum == 1 || choice.playerNum == 2);
         ++choices[choice.playerNum];
@@ -24,7 +24,7 @@ TEST(Simulation, AMatchRunsTo121AndItsRoundsAddUpToTheTotals) {
         const auto onBoard = std::count_if(choice.cells.begin(), choice.cells.end(), [](const std::string& c) { return !c.empty(); });
         EXPECT_EQ(choice.potentialRemainingCards.size() + static_cast<std::size_t>(onBoard), 52u);
     };
-    const opponent::MatchResult match = opponent::simulateMatch(settings);
+    const matches::MatchResult match = matches::simulateMatch(settings);
 
     ASSERT_GE(match.rounds(), 1);
     EXPECT_EQ(match.player1Total, std::accumulate(match.player1RoundScores.begin(), match.player1RoundScores.end(), 0));
@@ -35,9 +35,9 @@ TEST(Simulation, AMatchRunsTo121AndItsRoundsAddUpToTheTotals) {
 }
 
 TEST(Simulation, TheSameSeedGivesTheSameFigures) {
-    const auto run = [](std::uint64_t seed) { return opponent::simulateMatches(4, 1, 2, seed); };
-    const opponent::SimulationSummary first = run(8);
-    const opponent::SimulationSummary again = run(8);
+    const auto run = [](std::uint64_t seed) { return matches::simulateMatches(4, 1, 2, seed); };
+    const matches::SimulationSummary first = run(8);
+    const matches::SimulationSummary again = run(8);
     EXPECT_EQ(first.games, 4);
     EXPECT_EQ(first.player1Wins + first.player2Wins + first.ties, 4);
     EXPECT_EQ(again.player1Wins, first.player1Wins);

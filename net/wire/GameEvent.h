@@ -1,6 +1,7 @@
 #pragma once
 // The pieces of a game event as the room service carries them: a one-byte code, a payload of nothing,
-// a 32-bit integer or a list of texts, and the member number of the sender.
+// a 32-bit integer or a list of texts, and the member number of the sender. They are the wire's own values:
+// the room service and the game take them from here.
 
 #include <cstdint>
 #include <string>

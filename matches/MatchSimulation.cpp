@@ -1,4 +1,4 @@
-#include "opponent/simulation/MatchSimulation.h"
+#include "matches/MatchSimulation.h"
 
 #include <functional>
 #include <optional>
@@ -17,7 +17,7 @@
 #include "screens/Device.h"
 #include "screens/ScreenNames.h"
 
-namespace opponent {
+namespace matches {
 
 namespace {
 
@@ -73,9 +73,9 @@ MatchResult simulateMatch(const MatchSettings& settings) {
     options.logToStandardError = false;
     engine::App app(options);
     match::Game* game = &openMatch(app);
-    auto* player2 = game->node().getComponent<ComputerPlayer>();
+    auto* player2 = game->node().getComponent<opponent::ComputerPlayer>();
     if (player2 == nullptr) throw std::runtime_error("the game screen has no computer player");
-    auto& player1 = game->node().addComponent<ComputerPlayer>();
+    auto& player1 = game->node().addComponent<opponent::ComputerPlayer>();
     game->player1Computer = true;
     game->player1ComputerPlayer = &player1;
 
@@ -147,4 +147,4 @@ SimulationSummary simulateMatches(int games, std::int32_t player1Difficulty, std
     return summary;
 }
 
-}  // namespace opponent
+}  // namespace matches
