@@ -153,12 +153,15 @@ void WebBackend::present(App& app) {
     now = pellandry_now_milliseconds();
     caretBlinks = false;
     operations.clear();
-    // The design area starts black; the bars beside it are the page's own background.
-    operations.emplace_back(Operation::Kind::fill, area.left, area.top, area.design.x * area.scale,
-                            area.design.y * area.scale, Color{0, 0, 0, 1});
+    // Nothing shows outside the design area (a falling card half off the screen), as in the window.
+    const float areaLeft = std::round(area.left), areaTop = std::round(area.top);
+    operations.emplace_back(Operation::Kind::clip, areaLeft, areaTop,
+                            std::round(area.left + area.design.x * area.scale) - areaLeft,
+                            std::round(area.top + area.design.y * area.scale) - areaTop);
     const TextInput* focused = app.focusedTextInput();
     if (focused != caretField) caretField = nullptr;
     for (const PlacedNode& placed : layOutScene(app, area)) drawNode(app, *placed.node, placed.at);
+    operations.emplace_back(Operation::Kind::unclip, 0, 0, 0, 0);
 
     const bool same = !changed && operations == drawn;
     if (!same) {
@@ -176,6 +179,7 @@ void WebBackend::present(App& app) {
     else still = std::numeric_limits<double>::infinity();
 }
 
+// The canvas starts black each frame, the bars beside the design area included.
 void WebBackend::run() const {
     pellandry_canvas_clear();
     for (const Operation& op : drawn) {
