@@ -1,10 +1,11 @@
 #!/usr/bin/python3
-"""The game's page in headless Chromium draws the menu: its pixels read back from a screenshot.
+"""The game's page in headless Chromium draws the menu (its pixels read back from a screenshot) and takes a click.
 
 Arguments: the folder of the built page, the screenshot to write. Serves the folder on a free loopback port,
 opens the page in a fresh headless Chromium (WebDriver), waits until the canvas has been drawn, and checks the
-picture: the letterboxed design area filled by the menu's background, with the light ink of its buttons'
-labels on it, and black bars beside it. Exits 77 (skipped) when Chromium or its driver is missing."""
+picture: the letterboxed design area filled by the menu's background, with the light ink of its labels on it,
+and black bars beside it; then clicks Play and waits for the button to give way. Exits 77 (skipped) when the
+page, Chromium or its driver is missing."""
 
 import functools
 import http.server
@@ -18,6 +19,7 @@ try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
     from selenium.common.exceptions import TimeoutException
+    from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
     print("python3-selenium is missing: skipped")
@@ -54,17 +56,24 @@ def browser(profile, width, height):
     return webdriver.Chrome(service=Service(DRIVER), options=options)
 
 
-# The canvas has been drawn once its centre is no longer the black it starts as.
-DRAWN = """
-const canvas = document.getElementById('pellandry');
-if (!canvas || canvas.width === 0) return false;
-const probe = document.createElement('canvas');
-probe.width = 1; probe.height = 1;
-const context = probe.getContext('2d');
-context.drawImage(canvas, canvas.width / 2, canvas.height / 2, 1, 1, 0, 0, 1, 1);
-const p = context.getImageData(0, 0, 1, 1).data;
-return p[0] + p[1] + p[2] > 30;
+# The colour of the canvas's pixel at fractions of its width and height, or null before it has a size.
+PIXEL_FUNCTION = """
+function pixel(fx, fy) {
+  const canvas = document.getElementById('pellandry');
+  if (!canvas || canvas.width === 0) return null;
+  const probe = document.createElement('canvas');
+  probe.width = 1; probe.height = 1;
+  const context = probe.getContext('2d');
+  context.drawImage(canvas, Math.floor(canvas.width * fx), Math.floor(canvas.height * fy), 1, 1, 0, 0, 1, 1);
+  return Array.from(context.getImageData(0, 0, 1, 1).data.slice(0, 3));
+}
 """
+PIXEL = PIXEL_FUNCTION + "return pixel(arguments[0], arguments[1]);"
+# The canvas has been drawn once its centre is no longer the black it starts as.
+DRAWN = PIXEL_FUNCTION + "const p = pixel(0.5, 0.5); return p !== null && p[0] + p[1] + p[2] > 30;"
+# A point of the menu's Play button beside its label and above the next panel's buttons, as fractions of the
+# page (900 x 657 here, the design area filling its height).
+PLAY_BUTTON = (0.42, 0.422)
 
 
 def pixels_of(png):
@@ -131,6 +140,18 @@ def main():
         with open(screenshot, "wb") as out:
             out.write(png)
         logs = [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+        # A click on Play reaches the game through the canvas's pointer events: the button gives way to
+        # the next panel.
+        play = driver.execute_script(PIXEL, *PLAY_BUTTON)
+        canvas = driver.find_element("id", "pellandry")
+        ActionChains(driver).move_to_element_with_offset(
+            canvas, round(canvas.size["width"] * (PLAY_BUTTON[0] - 0.5)),
+            round(canvas.size["height"] * (PLAY_BUTTON[1] - 0.5))).click().perform()
+        try:
+            WebDriverWait(driver, 10, poll_frequency=0.05).until(
+                lambda d: d.execute_script(PIXEL, *PLAY_BUTTON) != play)
+        except TimeoutException:
+            logs.append("a click on Play changed nothing (the pixel stays %s)" % play)
     finally:
         if driver is not None:
             driver.quit()
@@ -141,7 +162,7 @@ def main():
     height, width = len(rows), len(rows[0])
     failures = []
     if logs:
-        failures.append("the page reported errors: %s" % logs)
+        failures.append("the page failed: %s" % logs)
     # The design area is 1080 x 1920 letterboxed into the page: 450 pixels wide here, centred.
     area_width = round(height * 1080 / 1920)
     left = (width - area_width) // 2
