@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -59,7 +60,8 @@ EMSCRIPTEN_KEEPALIVE void pellandry_web_key(PageDevice* device, int key, int shi
 // A character typed, as UTF-8; the page sends one at a time.
 EMSCRIPTEN_KEEPALIVE void pellandry_web_text(PageDevice* device, const char* utf8) {
     constexpr std::size_t mostBytes = 16;
-    std::string text(utf8);
+    if (utf8 == nullptr) return;
+    std::string text(utf8, strnlen(utf8, mostBytes + 1));
     if (text.empty() || text.size() > mostBytes) return;
     device->backend->queueText(std::move(text));
 }
