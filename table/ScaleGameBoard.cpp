@@ -1,6 +1,7 @@
 #include "table/ScaleGameBoard.h"
 
-#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine/App.h"
@@ -14,11 +15,22 @@ namespace {
 constexpr float heightReserved = 280;  // UI units kept free above and below the board
 constexpr float widthReserved = 40;
 
-// The shortest text that reads back as the same float ("1920", "1.04").
+// The first text of `format` at 0, 1, 2... digits that reads back as `value`.
+std::string shortestWith(const char* format, float value, int mostDigits) {
+    char buffer[128];
+    for (int digits = 0;; ++digits) {
+        std::snprintf(buffer, sizeof buffer, format, digits, static_cast<double>(value));
+        if (digits >= mostDigits || std::strtof(buffer, nullptr) == value) return buffer;
+    }
+}
+
+// The shortest text that reads back as the same float ("1920", "1.04"), plain or with an exponent, plain
+// when both are as short: what std::to_chars gives, which the browser build's C++ library has for integers
+// only.
 std::string decimal(float value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    const std::string plain = shortestWith("%.*f", value, 50);
+    const std::string exponent = shortestWith("%.*e", value, 9);
+    return exponent.size() < plain.size() ? exponent : plain;
 }
 
 }  // namespace

@@ -73,9 +73,12 @@ int finishOutput(int status) {
 int main(int argc, char** argv) {
     CLI::App app{"", "pellandry-cli"};
     app.require_subcommand(1);
-    const std::vector<cli::Command> commands{cli::addScoreCommand(app), cli::addDeckCommand(app),
-                                             cli::addChooseCommand(app), cli::addSimulateCommand(app),
-                                             cli::addOnlineCommand(app)};
+    std::vector<cli::Command> commands{cli::addScoreCommand(app), cli::addDeckCommand(app),
+                                       cli::addChooseCommand(app), cli::addSimulateCommand(app)};
+#ifdef PELLANDRY_CLI_ONLINE
+    // Left out of the browser build's tool, which has no room connection.
+    commands.push_back(cli::addOnlineCommand(app));
+#endif
     app.description(descriptionOf(commands));
     app.footer(std::string(cli::numberRule) + " Run a subcommand with --help for its options.");
     // The parser's messages quote what was typed: escaped and cut like every other message of the tools.

@@ -11,6 +11,7 @@
 #include "engine/Button.h"
 #include "engine/MainView.h"
 #include "engine/Picture.h"
+#include "engine/SceneLayout.h"
 #include "engine/TextInput.h"
 #include "engine/TextLabel.h"
 #include "engine/Toggle.h"
@@ -19,33 +20,17 @@
 namespace engine::sdl {
 namespace {
 
-constexpr std::uint32_t caretBlinkMilliseconds = 530;
-constexpr Color darkInk{0.12f, 0.12f, 0.15f, 1};
-constexpr Color lightInk{0.97f, 0.97f, 0.95f, 1};
+using ink::caretBlinkMilliseconds;
+using ink::darker;
+using ink::disabledControl;
+using ink::greyed;
+using ink::luminance;
+constexpr Color darkInk = ink::dark;
+constexpr Color lightInk = ink::light;
 
 Uint8 channel(float value) { return static_cast<Uint8>(std::clamp(value, 0.0f, 1.0f) * 255 + 0.5f); }
 
-float luminance(Color c) {
-    return 0.30f * std::clamp(c.r, 0.0f, 1.0f) + 0.59f * std::clamp(c.g, 0.0f, 1.0f) + 0.11f * std::clamp(c.b, 0.0f, 1.0f);
-}
-
-// A control that cannot be used: its colour drained towards a middle grey, a little faded.
-Color greyed(Color c) {
-    const float grey = 0.25f + 0.5f * luminance(c);
-    return {grey, grey, grey, std::clamp(c.a, 0.0f, 1.0f) * 0.7f};
-}
-
-Color darker(Color c) {
-    return {std::clamp(c.r, 0.0f, 1.0f) * 0.72f, std::clamp(c.g, 0.0f, 1.0f) * 0.72f, std::clamp(c.b, 0.0f, 1.0f) * 0.72f, c.a};
-}
-
-bool disabledControl(const Node& node) {
-    if (const auto* button = node.getComponent<Button>(); button != nullptr && button->isActiveAndEnabled())
-        return !button->interactable;
-    if (const auto* toggle = node.getComponent<Toggle>(); toggle != nullptr && toggle->isActiveAndEnabled())
-        return !toggle->interactable;
-    return false;
-}
+SDL_FRect rectOf(const Placement& at) { return {at.left(), at.top(), at.width, at.height}; }
 
 template <class T>
 const T* live(const Node& node) {
@@ -73,19 +58,6 @@ SDL_Rect Letterbox::area() const {
     const int y = static_cast<int>(std::lround(top));
     return {x, y, static_cast<int>(std::lround(left + design.x * scale)) - x, static_cast<int>(std::lround(top + design.y * scale)) - y};
 }
-
-// [Placement] a node's layout rectangle in drawable pixels.
-
-struct SceneDrawer::Placement {
-    float centreX = 0;
-    float centreY = 0;
-    float width = 0;   // narrowed by the node's turn about the vertical axis
-    float height = 0;
-    float angle = 0;   // degrees clockwise on the screen, as SDL turns
-    float unit = 1;    // drawable pixels per local unit of the node (font sizes)
-
-    SDL_FRect rect() const { return {centreX - width / 2, centreY - height / 2, width, height}; }
-};
 
 SceneDrawer::SceneDrawer(SDL_Renderer& target, Fonts& fontSet) : renderer(&target), fonts(&fontSet), text(target, fontSet) {
     SDL_Surface* one = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -184,13 +156,6 @@ SDL_Texture* SceneDrawer::textureFor(App& app, PictureId id) {
 
 // [Frame]
 
-void SceneDrawer::collect(const Node& node) {
-    if (!node.activeInHierarchy() || node.isPendingDestroy()) return;
-    if (live<Picture>(node) || live<TextLabel>(node) || live<TextInput>(node) || live<Toggle>(node))
-        items.push_back({&node, node.worldPosition().z});
-    for (std::size_t i = 0; i < node.childCount(); ++i) collect(node.child(i));
-}
-
 void SceneDrawer::draw(App& app, const Letterbox& box, std::uint32_t nowMilliseconds) {
     prepare(app, box, nowMilliseconds);
     render();
@@ -210,13 +175,6 @@ bool SceneDrawer::prepare(App& app, const Letterbox& box, std::uint32_t nowMilli
     frame = box;
     now = nowMilliseconds;
     nextCaretBlink.reset();
-    items.clear();
-    collect(app.root());
-    // Far to near; equal depths keep tree order, so a child drawn at its parent's depth lies on top.
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
-
-    const MainView* view = app.findFirstActive<MainView>();
-    const float worldPerPixel = view != nullptr ? view->worldUnitsPerPixel() : 10 / box.design.y;
     clip = box.area();
     operations.clear();
     // The design area starts black; whatever the screen paints over it is cut away from this fill.
@@ -225,25 +183,8 @@ bool SceneDrawer::prepare(App& app, const Letterbox& box, std::uint32_t nowMilli
 
     const TextInput* focused = app.focusedTextInput();
     if (focused != caretField) caretField = nullptr;
-    for (const Item& item : items) {
-        const Node& node = *item.node;
-        const Vec3 world = node.worldPosition();
-        const Vec2 onScreen = view != nullptr ? view->worldToScreen(world)
-                                              : Vec2{box.design.x / 2 + world.x / worldPerPixel, box.design.y / 2 - world.y / worldPerPixel};
-        float turn = 0;
-        for (const Node* n = &node; n != nullptr; n = n->parent()) turn += n->localRotation().y;
-        const Vec3 scale = node.worldScale();
-        Placement at;
-        const SDL_FPoint centre = box.toPixels(onScreen);
-        at.centreX = centre.x;
-        at.centreY = centre.y;
-        at.unit = std::abs(scale.y) / worldPerPixel * box.scale;
-        at.width = node.size().x * std::abs(scale.x) / worldPerPixel * box.scale *
-                   std::abs(std::cos(turn * std::numbers::pi_v<float> / 180));
-        at.height = node.size().y * at.unit;
-        at.angle = -node.worldRotationZ();
-        drawNode(app, node, at);
-    }
+    const DesignArea area{box.scale, box.left, box.top, box.design};
+    for (const PlacedNode& placed : layOutScene(app, area)) drawNode(app, *placed.node, placed.at);
 
     // The frame is drawn again only when it differs from the one on screen in what it draws or where.
     const bool sameOutput = frame.outputWidth == drawnFrame.outputWidth && frame.outputHeight == drawnFrame.outputHeight &&
@@ -293,10 +234,10 @@ void SceneDrawer::drawPicture(App& app, const Node& node, const Placement& at) {
     if (channel(tint.a) == 0 || at.width < 0.5f || at.height < 0.5f) return;
     const PictureId shown = picture.shownPicture();
     if (shown) {
-        if (SDL_Texture* texture = textureFor(app, shown)) copy(texture, at, at.rect(), tint);
-        else fill(at, at.rect(), tint);
+        if (SDL_Texture* texture = textureFor(app, shown)) copy(texture, at, rectOf(at), tint);
+        else fill(at, rectOf(at), tint);
     } else if (picture.fillWhenEmpty) {
-        fill(at, at.rect(), tint);
+        fill(at, rectOf(at), tint);
     }
 }
 
@@ -340,7 +281,7 @@ void SceneDrawer::drawLabel(const Node& node, const Placement& at) {
 }
 
 void SceneDrawer::drawTextInput(const TextInput& field, const Node& node, const Placement& at) {
-    const SDL_FRect box = at.rect();
+    const SDL_FRect box = rectOf(at);
     if (box.w < 2 || box.h < 2) return;
     const Picture* background = live<Picture>(node);
     if (background == nullptr) {

@@ -14,6 +14,7 @@
 
 #include "engine/Math.h"
 #include "engine/Pictures.h"
+#include "engine/SceneLayout.h"
 #include "engine/SuitColours.h"
 #include "engine/sdl/Fonts.h"
 #include "engine/sdl/TextCache.h"
@@ -68,13 +69,6 @@ public:
     double secondsUntilChange() const;
 
 private:
-    struct Placement;
-    struct Item {
-        const Node* node;
-        float depth;
-    };
-
-    void collect(const Node& node);
     void drawNode(App& app, const Node& node, const Placement& at);
     void drawPicture(App& app, const Node& node, const Placement& at);
     void drawToggle(const Node& node, const Placement& at);
@@ -129,7 +123,6 @@ private:
     int framesWanted = 0;    // frames in a row that wanted `wantedCard`
     SDL_Window* directWindow = nullptr;
     std::unordered_set<const SDL_Texture*> cardTextures;  // every one fills the card's rounded outline, opaque
-    std::vector<Item> items;
     std::vector<Operation> operations;
     std::vector<Operation> drawnOperations;  // those of the frame last drawn, as collected
     Letterbox drawnFrame;
