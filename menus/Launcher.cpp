@@ -7,6 +7,7 @@
 #include "engine/Node.h"
 #include "engine/TextInput.h"
 #include "engine/TextLabel.h"
+#include "menus/Invitation.h"
 #include "menus/JoinRefusal.h"
 #include "menus/PreferenceKeys.h"
 #include "menus/ShareCodeScript.h"
@@ -120,6 +121,21 @@ void Launcher::onConnectedToMaster() {
     if (creating || createWhenOut) return;
     engine::setActiveIfPresent(status, false);
     showChoice(true);
+    followInvitation();
+}
+
+void Launcher::followInvitation() {
+    if (!invitationRefusal.empty()) {
+        showStatus(std::exchange(invitationRefusal, {}));
+        return;
+    }
+    if (invitedCode.empty()) return;
+    if (app().prefs().getString(prefs::player1Name).empty()) {
+        // The first time: the name, then Join Game takes the player into the invited game.
+        showStatus("Enter your name, then Join Game to join " + invitedCode + ".");
+        return;
+    }
+    joinRoom();
 }
 
 void Launcher::onDisconnected(net::DisconnectCause cause) {
@@ -181,7 +197,8 @@ void Launcher::onCreatedRoom() {
     app().log().line("Room created");
     creating = false;
     isInCreateRoomMenu = true;
-    showStatus("Game ID: " + roomName);
+    const std::string link = invitationOrigin.empty() ? std::string() : invitationLink(invitationOrigin, roomName);
+    showStatus(link.empty() ? "Game ID: " + roomName : "Game ID: " + roomName + "\n" + link);
     if (instruction != nullptr) {
         if (auto* text = instruction->getComponent<engine::TextLabel>())
             text->text = "Give this code to your opponent to join you.";
@@ -189,11 +206,17 @@ void Launcher::onCreatedRoom() {
     }
     if (shareButton != nullptr) {
         shareButton->node().setActive(true);
-        if (auto* share = shareButton->node().getComponent<ShareCodeScript>()) share->SetGameCode(roomName);
+        if (auto* share = shareButton->node().getComponent<ShareCodeScript>()) {
+            share->SetGameCode(roomName);
+            share->link = link;
+        }
     }
     if (copyButton != nullptr) {
         copyButton->node().setActive(true);
-        if (auto* copy = copyButton->node().getComponent<CopyGameCode>()) copy->SetGameCode(roomName);
+        if (auto* copy = copyButton->node().getComponent<CopyGameCode>()) {
+            copy->SetGameCode(roomName);
+            copy->link = link;
+        }
     }
 }
 
@@ -236,6 +259,9 @@ void Launcher::joinRoom() {
         readyButton->interactable = false;
     }
     showChoice(false);
+    if (invitedCode.empty() || joinGameInput == nullptr) return;
+    joinGameInput->setText(std::exchange(invitedCode, {}));
+    ready();
 }
 
 void Launcher::updateJoinRoomName() {

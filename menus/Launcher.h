@@ -56,6 +56,11 @@ public:
     // which a device of "1" does not take part in, so the two never meet in a room.
     std::string gameVersion = "2";
     std::uint8_t maxPlayersPerRoom = 2;
+    // [Invitation links, on a page] The page's origin, for the link beside each code; empty: codes only.
+    std::string invitationOrigin;
+    // The game an invitation link asked to join once connected, or why the link was refused.
+    std::string invitedCode;
+    std::string invitationRefusal;
 
     // Room settings of a created room: a dropped player keeps its place five minutes, an empty room one.
     static constexpr std::int32_t playerTtlMs = 300000;
@@ -95,6 +100,8 @@ private:
     void rememberName();
     // Draws a game code and asks for a room of that name.
     void askForRoom();
+    // Once connected: joins the invited game, or asks first for the name of a player who has none yet.
+    void followInvitation();
 
     // One generator for the lobby of this device, drawn from the device's random source.
     engine::Random random{0};

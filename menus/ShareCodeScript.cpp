@@ -8,11 +8,20 @@ namespace menus {
 
 std::string shareText(const std::string& gameCode) { return "Join me with Pellandry Game ID: " + gameCode; }
 
+std::string invitationText(const std::string& gameCode, const std::string& link) {
+    return link.empty() ? shareText(gameCode) : shareText(gameCode) + " " + link;
+}
+
 bool offersShareSheet(const std::string& platformName) { return platformName == "Android" || platformName == "iOS"; }
+
+bool offersShareSheet(engine::App& device) {
+    if (offersShareSheet(device.platformName())) return true;
+    return device.platformName() == "Web" && device.findService<services::ShareSheet>() != nullptr;
+}
 
 // Each time it is shown, not only the first: the lobby shows it for every room it creates.
 void ShareCodeScript::onEnable() {
-    if (!offersShareSheet(app().platformName())) node().setActive(false);
+    if (!offersShareSheet(app())) node().setActive(false);
 }
 
 void ShareCodeScript::OnButtonPress() {
@@ -22,18 +31,18 @@ void ShareCodeScript::OnButtonPress() {
         device.log().warning("No share sheet on this device");
         return;
     }
-    sheet->share(shareText(gameCode), [&device](services::ShareResult result, const std::string& chosenApp) {
+    sheet->share(invitationText(gameCode, link), [&device](services::ShareResult result, const std::string& chosenApp) {
         device.log().line(std::string("Share result: ") + services::shareResultName(result) +
                           ", selected app: " + chosenApp);
     });
 }
 
 void CopyGameCode::onEnable() {
-    if (offersShareSheet(app().platformName())) node().setActive(false);
+    if (offersShareSheet(app())) node().setActive(false);
 }
 
 void CopyGameCode::OnButtonPress() {
-    app().setClipboardText(shareText(gameCode));
+    app().setClipboardText(invitationText(gameCode, link));
     app().log().line("Copied the game code to the clipboard");
 }
 

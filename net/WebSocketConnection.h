@@ -33,30 +33,14 @@
 // started again): told the kept place before it connects, the connection rejoins with its token at welcome
 // instead of waiting to be asked, and the room service hears a joined room (with the replay) or a failed join.
 
-#include <cstdint>
-#include <functional>
+#include <chrono>
+#include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "net/Reconnect.h"
-#include "net/RoomConnection.h"
-#include "net/RoomListener.h"
-#include "net/wire/ServerAddress.h"
+#include "net/RoomSession.h"
 
 namespace net {
-
-class Multiplayer;
-
-// A place in a room as a later run needs it to take the place back: the room, the token the place answers
-// to (a secret, never to be shown) and the number of the last event received there.
-struct KeptPlace {
-    std::string room;
-    std::string token;
-    std::int64_t lastSeq = 0;
-
-    bool operator==(const KeptPlace&) const = default;
-};
 
 struct TlsSettings {
     // A PEM file of certificate authorities trusted besides the system's store (a private relay's); empty:
@@ -64,89 +48,31 @@ struct TlsSettings {
     std::string trustedAuthorityFile;
 };
 
-class WebSocketConnection : public RoomConnection {
+// The socket under the session: Boost.Beast on an Asio context of its own.
+class WebSocketConnection final : public RoomSession {
 public:
     WebSocketConnection(Multiplayer& service, wire::ServerAddress server, TlsSettings tls = {});
     ~WebSocketConnection() override;
-    WebSocketConnection(const WebSocketConnection&) = delete;
-    WebSocketConnection& operator=(const WebSocketConnection&) = delete;
-
-    void connect(const std::string& gameVersion, const std::string& nickname) override;
-    void disconnect() override;
-    void setNickname(const std::string& nickname) override;
-    void createRoom(const std::string& name, const RoomSettings& settings) override;
-    void joinRoom(const std::string& name) override;
-    void leaveRoom(bool becomeInactive) override;
-    void sendEvent(std::uint8_t code, const EventPayload& content, Receivers receivers) override;
-    void sendScreenLoad(const std::string& screenName) override;
-    void poll() override;
-
-    // Called when an attempt to connect finds no server (a refused connection, a failed lookup); when it
-    // returns true (it has just started one), the attempt is made once more before failing.
-    void setWhenUnreachable(std::function<bool()> hook) { whenUnreachable = std::move(hook); }
-    // The waits between attempts after a drop; its time-to-live is the room's and is set here.
-    void setReconnectWaits(ReconnectSchedule::Duration first, ReconnectSchedule::Duration longest);
-
-    // The relay's secret for taking this connection's place back; empty until welcome.
-    const std::string& token() const;
-    // The relay this connection talks to: the one it was made with, or where a redirect sent it.
-    const wire::ServerAddress& server() const { return url; }
-    // Attempts made since the last drop; 0 while connected.
-    int reconnectAttempts() const;
-
-    // [A place kept from an earlier run] Before connect: take this place back rather than wait for a
-    // create or a join. The relay replays the room's kept events after `place.lastSeq` (0: all since the
-    // host's last screen load, what a run that starts afresh needs to rebuild the match).
-    void takePlaceBack(KeptPlace place);
-    // The place this connection holds, also while taking it back after a drop; none outside a room.
-    std::optional<KeptPlace> keptPlace() const;
-    // After takePlaceBack: the replay is still to come, or it has all been received.
-    bool replaying() const;
-    // After takePlaceBack: the relay still kept every event asked for.
-    bool replayWhole() const;
 
 private:
     struct Link;
-    struct State;
-    void start();
-    void openWebSocket(const std::shared_ptr<Link>& link);
-    std::string hello() const;
-    void read(const std::shared_ptr<Link>& link);
-    // What the game sends: it waits while the connection is being made again.
-    void send(std::string text);
-    // What this connection says itself (hello, rejoin, a redirected request): on the link as it is.
-    void sendNow(std::string text);
-    void write(const std::shared_ptr<Link>& link);
-    void handle(const std::string& text);
-    // `why` in each: what went wrong, in words for the player, carried to the disconnect report.
-    void failToConnect(std::string why);
-    // The socket or a handshake failed before welcome: the next attempt when reconnecting, else the end.
-    void failAttempt(std::string why);
-    // The link failed: an interruption in a room, else the end of the connection.
-    void lose(DisconnectCause cause, std::string why = {});
-    void beginReconnecting(DisconnectCause cause, std::string why);
-    void scheduleAttempt();
-    // The room server ended, or nobody is left in the room: the attempts go on for seconds, not the place's
-    // whole time-to-live.
-    bool serverLooksGone() const;
-    // A refused connection to this machine while reconnecting: no relay runs there any more.
-    void noteNothingListens();
-    void giveUp(DisconnectCause cause);
-    void noteNumbersLeftOut(std::int64_t count);
-    void noteEcho();
-    // The replay after a rejoin is over: what did not reach the relay goes again, then what waited.
-    void finishReplay();
-    void follow(const std::string& request, const std::string& target);
-    void closeLink();
-    // Ends this attempt at once and reports why.
-    void fail(DisconnectCause cause, std::string why = {});
+    struct Socket;
+    void openLink() override;
+    bool hasLink() const override;
+    void writeLink(std::string text) override;
+    std::deque<std::string> takeUnwritten() override;
+    void dropLink() override;
+    void closeLinkPolitely() override;
+    void startWait(std::chrono::milliseconds wait) override;
+    void cancelWait() override;
+    void pollLink() override;
 
-    Multiplayer& service;
-    wire::ServerAddress url;
+    void openWebSocket(const std::shared_ptr<Link>& link);
+    void read(const std::shared_ptr<Link>& link);
+    void write(const std::shared_ptr<Link>& link);
+
     TlsSettings tlsSettings;
-    std::function<bool()> whenUnreachable;
-    bool retriedUnreachable = false;
-    std::unique_ptr<State> state;
+    std::unique_ptr<Socket> socket;
 };
 
 }  // namespace net

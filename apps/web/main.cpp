@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "apps/web/PageAddress.h"
+#include "apps/web/PageShareSheet.h"
+#include "apps/web/TableReport.h"
 #include "engine/App.h"
 #include "engine/web/WebBackend.h"
 #include "screens/Device.h"
@@ -19,6 +22,7 @@ namespace {
 struct PageDevice {
     engine::web::WebBackend* backend;
     engine::App app;
+    std::string tableReport;  // the last one asked for, kept for the page to read
 
     explicit PageDevice(std::unique_ptr<engine::web::WebBackend> window)
         : backend(window.get()), app(options(), std::move(window)) {}
@@ -35,6 +39,7 @@ struct PageDevice {
 extern "C" {
 
 void pellandry_page_start(PageDevice* device);
+void pellandry_page_offer_table(PageDevice* device);
 
 // One frame of `seconds`; returns how long the page may rest before the next one.
 EMSCRIPTEN_KEEPALIVE double pellandry_web_frame(PageDevice* device, double seconds) {
@@ -66,6 +71,11 @@ EMSCRIPTEN_KEEPALIVE void pellandry_web_text(PageDevice* device, const char* utf
     device->backend->queueText(std::move(text));
 }
 
+EMSCRIPTEN_KEEPALIVE const char* pellandry_web_table(PageDevice* device) {
+    device->tableReport = web::tableReport(device->app);
+    return device->tableReport.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE void pellandry_web_resized(PageDevice* device) { device->backend->redrawNextFrame(); }
 
 }  // extern "C"
@@ -74,7 +84,11 @@ int main() {
     // The page keeps the device for as long as it is open: the runtime stays alive after main returns.
     auto* device = new PageDevice(std::make_unique<engine::web::WebBackend>());
     screens::setUpDevice(device->app);
+    web::provideShareSheet(device->app);
+    web::connectToPageRelay(device->app);
     device->app.loadScreen(screens::menuScreen);
+    web::followPageAddress(device->app);
+    pellandry_page_offer_table(device);
     pellandry_page_start(device);
     return 0;
 }

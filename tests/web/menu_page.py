@@ -7,17 +7,14 @@ picture: the letterboxed design area filled by the menu's background, with the l
 and black bars beside it; then clicks Play and waits for the button to give way. Exits 77 (skipped) when the
 page, Chromium or its driver is missing."""
 
-import functools
-import http.server
 import os
 import shutil
 import sys
 import tempfile
-import threading
+
+from webpage import CHROMIUM, DRAWN, DRIVER, PIXEL, browser, pixels_of, serve
 
 try:
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
     from selenium.common.exceptions import TimeoutException
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.support.ui import WebDriverWait
@@ -25,95 +22,9 @@ except ImportError:
     print("python3-selenium is missing: skipped")
     sys.exit(77)
 
-CHROMIUM = shutil.which("chromium")
-DRIVER = shutil.which("chromedriver")
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
-
-    def log_message(self, *args):
-        pass
-
-
-def serve(folder):
-    handler = functools.partial(QuietHandler, directory=folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
-def browser(profile, width, height):
-    options = webdriver.ChromeOptions()
-    options.binary_location = CHROMIUM
-    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--user-data-dir=" + profile, "--window-size=%d,%d" % (width, height),
-                 "--force-device-scale-factor=1", "--hide-scrollbars"):
-        options.add_argument(flag)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    return webdriver.Chrome(service=Service(DRIVER), options=options)
-
-
-# The colour of the canvas's pixel at fractions of its width and height, or null before it has a size.
-PIXEL_FUNCTION = """
-function pixel(fx, fy) {
-  const canvas = document.getElementById('pellandry');
-  if (!canvas || canvas.width === 0) return null;
-  const probe = document.createElement('canvas');
-  probe.width = 1; probe.height = 1;
-  const context = probe.getContext('2d');
-  context.drawImage(canvas, Math.floor(canvas.width * fx), Math.floor(canvas.height * fy), 1, 1, 0, 0, 1, 1);
-  return Array.from(context.getImageData(0, 0, 1, 1).data.slice(0, 3));
-}
-"""
-PIXEL = PIXEL_FUNCTION + "return pixel(arguments[0], arguments[1]);"
-# The canvas has been drawn once its centre is no longer the black it starts as.
-DRAWN = PIXEL_FUNCTION + "const p = pixel(0.5, 0.5); return p !== null && p[0] + p[1] + p[2] > 30;"
 # A point of the menu's Play button beside its label and above the next panel's buttons, as fractions of the
 # page (900 x 657 here, the design area filling its height).
 PLAY_BUTTON = (0.42, 0.422)
-
-
-def pixels_of(png):
-    """The RGB rows of a PNG screenshot (8-bit RGB or RGBA, as Chromium writes them)."""
-    import struct
-    import zlib
-    assert png[:8] == b"\x89PNG\r\n\x1a\n"
-    at, data, width, height, channels = 8, b"", 0, 0, 0
-    while at < len(png):
-        length, kind = struct.unpack(">I4s", png[at:at + 8])
-        body = png[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and colour in (2, 6), "unexpected PNG format"
-            channels = 3 if colour == 2 else 4
-        elif kind == b"IDAT":
-            data += body
-        at += 12 + length
-    raw = zlib.decompress(data)
-    stride = width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                guess = left + up - corner
-                pa, pb, pc = abs(guess - left), abs(guess - up), abs(guess - corner)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
-        previous = line
-    return rows
 
 
 def main():

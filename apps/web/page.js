@@ -1,0 +1,54 @@
+// The page's address for the game (linked by emscripten, --js-library): the relay that served it, the one
+// ?server= names instead, the fragment an invitation link carries, the origin links are made from; and the
+// system's share sheet where the browser has one.
+mergeInto(LibraryManager.library, {
+  $pellandryAddress: {
+    // A new copy of `text` in the program's memory, which the program frees; long input is cut, and the
+    // program checks what it reads.
+    copy: function (text) {
+      text = String(text).slice(0, 512);
+      const bytes = lengthBytesUTF8(text) + 1;
+      const where = _malloc(bytes);
+      stringToUTF8(text, where, bytes);
+      return where;
+    },
+  },
+
+  // "ws://HOST:PORT" of the relay that served the page ("wss://" when the page came over https).
+  pellandry_page_relay__deps: ['$pellandryAddress'],
+  pellandry_page_relay: function () {
+    const secure = location.protocol === 'https:';
+    const port = location.port || (secure ? '443' : '80');
+    return pellandryAddress.copy((secure ? 'wss://' : 'ws://') + location.hostname + ':' + port);
+  },
+  // The HOST:PORT of ?server=, or empty.
+  pellandry_page_server_asked__deps: ['$pellandryAddress'],
+  pellandry_page_server_asked: function () {
+    return pellandryAddress.copy(new URLSearchParams(location.search).get('server') || '');
+  },
+  pellandry_page_secure: function () { return location.protocol === 'https:' ? 1 : 0; },
+  pellandry_page_fragment__deps: ['$pellandryAddress'],
+  pellandry_page_fragment: function () { return pellandryAddress.copy(location.hash); },
+  pellandry_page_origin__deps: ['$pellandryAddress'],
+  pellandry_page_origin: function () { return pellandryAddress.copy(location.origin); },
+  // Followed once: a reload of the page does not join again.
+  pellandry_page_forget_fragment: function () {
+    if (location.hash) history.replaceState(null, '', location.pathname + location.search);
+  },
+
+  // For tests: the table as the program reports it (apps/web/TableReport.h).
+  pellandry_page_offer_table: function (device) {
+    window.pellandryTable = () => JSON.parse(UTF8ToString(Module._pellandry_web_table(device)));
+  },
+
+  pellandry_page_has_share_sheet: function () { return navigator.share ? 1 : 0; },
+  // Opens the share sheet; the outcome (0 shared, 1 cancelled, 2 failed) goes to the sheet's report.
+  pellandry_page_share: function (sheet, text) {
+    const done = (result) => Module._pellandry_share_finished(sheet, result);
+    try {
+      navigator.share({ text: UTF8ToString(text) }).then(() => done(0), (error) => done(error && error.name === 'AbortError' ? 1 : 2));
+    } catch (refused) {
+      done(2);
+    }
+  },
+});

@@ -1,0 +1,33 @@
+#include "menus/Invitation.h"
+
+namespace menus {
+
+namespace {
+
+constexpr std::string_view joinKey = "join=";
+constexpr std::size_t codeLength = 4;
+
+}  // namespace
+
+std::string invitationLink(std::string_view origin, std::string_view code) {
+    std::string link(origin);
+    if (!link.empty() && link.back() == '/') link.pop_back();
+    return link + "/#" + std::string(joinKey) + std::string(code);
+}
+
+std::optional<Invitation> readInvitation(std::string_view fragment) {
+    if (fragment.starts_with('#')) fragment.remove_prefix(1);
+    if (!fragment.starts_with(joinKey)) return std::nullopt;
+    fragment.remove_prefix(joinKey.size());
+    constexpr const char* refusal = "That invitation link holds no game code (four letters). Ask for a new link.";
+    if (fragment.size() != codeLength) return Invitation{{}, refusal};
+    std::string code;
+    for (const char c : fragment) {
+        if (c >= 'a' && c <= 'z') code += static_cast<char>(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z') code += c;
+        else return Invitation{{}, refusal};
+    }
+    return Invitation{code, {}};
+}
+
+}  // namespace menus
