@@ -16,6 +16,7 @@
 #include "screens/ScreenNames.h"
 #include "screens/Widgets.h"
 #include "table/HandClick.h"
+#include "table/FitToParent.h"
 #include "table/FocusFrame.h"
 #include "table/HandSummary.h"
 #include "table/NextRoundBtn.h"
@@ -179,6 +180,7 @@ NoticeParts notice(Node& canvas, const std::string& name, const std::string& tex
                          static_cast<float>(controls.size()) * (layout::gap + layout::controlHeight);
     NoticeParts parts;
     parts.panel = &blockingPanel(canvas, name, {0, 0}, {1080, 1920}, colours::backdrop, noticeDepth);
+    parts.panel->addComponent<table::FitToParent>();
     // Opaque: a card under it would show through its writing.
     Node& box = rectangle(*parts.panel, "Box", {0, 0}, {layout::width, height}, colours::solidPanel, -0.05f);
     float top = height / 2 - layout::padding;
@@ -297,6 +299,7 @@ void buildInGameMenu(Node& canvas, menus::InGameMenu& menu, match::Game& game, e
     button(canvas, "MenuButton", "Menu", menuButtonAt, {140, 70}, [&menu] { menu.OpenMenu(); }, colours::secondaryButton);
 
     Node& panel = blockingPanel(canvas, "InGameMenuPanel", {0, 0}, {1080, 1920}, colours::backdrop, menuDepth);
+    panel.addComponent<table::FitToParent>();
     panel.setActive(false);
     menu.inGameMenuPanel = &panel;
 

@@ -24,6 +24,9 @@ public:
 
     // The scale that fits a board of the given design size into a root area of the given size.
     static float fittingScale(float rootWidth, float rootHeight, float boardWidth, float boardHeight);
+    // Fits the board to the UI root area as it is now: what the start does, again when a tall window's
+    // layout comes back after a wide one (which places and scales the board itself).
+    void fit();
 
 protected:
     void onStart() override;
