@@ -303,7 +303,8 @@ void buildInGameMenu(Node& canvas, menus::InGameMenu& menu, match::Game& game, e
     panel.setActive(false);
     menu.inGameMenuPanel = &panel;
 
-    Node& buttons = rectangle(panel, "MenuButtons", {0, 0}, {700, 760}, colours::panel, -0.05f);
+    // The menu's box and dialogs are opaque: they open over the round summary, which must not show through.
+    Node& buttons = rectangle(panel, "MenuButtons", {0, 0}, {700, 760}, colours::solidPanel, -0.05f);
     buttons.setActive(false);
     menu.menuButtons = &buttons;
     label(buttons, "Title", "Menu", {0, 300}, {600, 80}, 64).bold = true;
@@ -312,12 +313,12 @@ void buildInGameMenu(Node& canvas, menus::InGameMenu& menu, match::Game& game, e
     button(buttons, "MainMenuButton", "Main Menu", {0, -100}, {480, 110}, [&menu] { menu.MainMenu(); }, colours::secondaryButton);
     button(buttons, "QuitButton", "Quit", {0, -230}, {480, 110}, [&menu] { menu.exitGame(); }, colours::secondaryButton);
 
-    Node& waiting = rectangle(panel, "WaitingForRestart", {0, 0}, {800, 400}, colours::panel, -0.05f);
+    Node& waiting = rectangle(panel, "WaitingForRestart", {0, 0}, {800, 400}, colours::solidPanel, -0.05f);
     label(waiting, "Message", "Waiting for the host to accept the restart...", {0, 40}, {740, 160}, 44);
     waiting.setActive(false);
     menu.waitingForRestart = &waiting;
 
-    Node& confirm = rectangle(panel, "ConfirmRestartDialog", {0, 0}, {800, 460}, colours::panel, -0.05f);
+    Node& confirm = rectangle(panel, "ConfirmRestartDialog", {0, 0}, {800, 460}, colours::solidPanel, -0.05f);
     label(confirm, "Message", "Your opponent wants to restart the game.", {0, 110}, {740, 160}, 44);
     button(confirm, "AcceptButton", "Restart", {-180, -120}, {300, 110}, [&menu] { menu.RestartGame(); });
     button(confirm, "DeclineButton", "Keep playing", {180, -120}, {300, 110}, [&menu] { menu.CloseConfirmDialog(); },
