@@ -207,6 +207,36 @@ TEST(WideLayout, TurningTheWindowMidMatchKeepsTheMatchAndItsInput) {
     EXPECT_EQ(game.player1CardList.size() + game.player2CardList.size(), 20u);
 }
 
+// The window turned while the computer's card is on its way: the card follows its cell to the new place
+// and is seated and confirmed there.
+TEST(WideLayout, ACardOnItsWayFollowsItsCellThroughATurn) {
+    for (const engine::Vec2 turnTo : {wideArea, upright}) {
+        ScreenDriver device(5);
+        if (turnTo.x < turnTo.y) device.turnWindow(wideArea);
+        device.startLocalGameFromMenus("SinglePlayerButton", "Ada");
+        match::Game& game = device.game();
+        device.app().stepUntil([&] { return game.currentPlayer == 1 && !game.cardInMotion(); });
+        int cell = 0;
+        while (game.cardOnCell(cell) != nullptr) ++cell;
+        device.tap("Space" + std::to_string(cell));
+        device.tap("ConfirmBtn");
+        ASSERT_TRUE(game.cardInMotion()) << "the computer's card should be on its way";
+        engine::Node* moving = game.player2CardList.back();
+        const std::size_t stackBefore = game.player2CardList.size();
+        device.app().setScreenSize(turnTo);
+        ASSERT_TRUE(device.app().stepUntil([&] { return !game.cardInMotion(); }));
+        device.frame();
+        const auto landed = game.cellNumberOf(moving->parent());
+        ASSERT_TRUE(landed.has_value()) << "the card did not come to rest on a cell";
+        EXPECT_EQ(game.cardOnCell(*landed), moving);
+        const auto cellRect = device.uiRect(*game.boardSpaces[static_cast<std::size_t>(*landed)]);
+        const auto cardRect = device.uiRect(*moving);
+        EXPECT_NEAR((cardRect.left + cardRect.right) / 2, (cellRect.left + cellRect.right) / 2, 0.5);
+        EXPECT_EQ(game.currentPlayer, 1);
+        EXPECT_EQ(game.player2CardList.size(), stackBefore - 1);
+    }
+}
+
 // [Menus] In a wide window each menu panel fits the screen's height, and the way into a game still works.
 TEST(WideLayout, TheMenusFitAWideWindow) {
     ScreenDriver device;
