@@ -248,7 +248,9 @@ RoundPanels buildRoundPanels(engine::App& app, Node& canvas, match::Game& game) 
     RoundPanels panels;
     // Narrower than the board, so the row labels beside it stay in sight; centred on the grid.
     const float summaryY = board::gridCentreY;
-    Node& summary = blockingPanel(canvas, "ScoringSummary", {0, summaryY}, {800, 620}, colours::panel, summaryDepth);
+    // Opaque, as the panels over it are: in a wide window it lies over a player's band, whose total would show
+    // through.
+    Node& summary = blockingPanel(canvas, "ScoringSummary", {0, summaryY}, {800, 620}, colours::solidPanel, summaryDepth);
     summary.setActive(false);
     panels.scoringSummary = &summary;
     label(summary, "Title", "Round complete", {0, 250}, {720, 80}, 60).bold = true;

@@ -89,11 +89,13 @@ void addWideLayout(Node& root, Node& canvas, table::TurnCue& cue, table::HintBtn
     caption.label = cribCaption.getComponent<engine::TextLabel>();
     caption.fontSize = 34;
 
-    // The summaries over the right side; the hand summary, taller than the screen, at the scale that fits
-    // it under the banner's band.
+    // The summaries over the right side: the round summary's top at the board's, so that it covers player
+    // 2's band whole rather than the ends of both; the hand summary, taller than the screen, at the scale
+    // that fits it under the banner's band.
     Node& summary = at("ScoringSummary");
-    const float summaryShift = wide::hintY - summary.localPosition().y;
-    spot(summary, {wide::sideX, wide::hintY});
+    const float summaryY = wide::boardTop - summary.size().y / 2;
+    const float summaryShift = summaryY - summary.localPosition().y;
+    spot(summary, {wide::sideX, summaryY});
     Node& nextRound = at("NextRoundBtn");
     spot(nextRound, {wide::sideX, nextRound.localPosition().y + summaryShift});
     Node& handSummary = at("HandSummary");

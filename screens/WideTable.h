@@ -8,8 +8,9 @@
 //            and the turn controls while player 2 is to move), the hint's line in the middle, player 1's
 //            band at the bottom, laid out alike; the menu button in the top right corner, beside the
 //            banner's band
-//   panels:  the round summary and the hand summary open over the right side, so that the whole board
-//            stays in sight beside them; the in-game menu and the notices cover the screen, as upright
+//   panels:  the round summary (over player 2's band) and the hand summary open over the right side, so
+//            that the whole board stays in sight beside them; the in-game menu and the notices cover the
+//            screen, as upright
 //
 // The upright layout is the one the screen is built with; a WideLayout moves the elements between the two.
 

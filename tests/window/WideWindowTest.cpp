@@ -297,6 +297,69 @@ TEST_P(WideWindow, TallWindowsKeepTheUprightLayout) {
     EXPECT_GT(inkHeight(shot, window.toWindow(table["Player1Name"]), felt), 0);
 }
 
+// Plays a round of a game of two with Enter alone, up to its summary.
+bool playARoundByKeyboard(const Session& session, const Layout& table, Image& shot) {
+    const GameWindow& window = *session.window;
+    const auto cueShown = [&](const Image& s) {
+        return showsYellowText(s, window, table["Player1TurnCue"]) || showsYellowText(s, window, table["Player2TurnCue"]);
+    };
+    const auto summaryShown = [&](const Image& s) { return showsButton(s, window, table["NextRoundBtn"]); };
+    if (!session.waitToSee(cueShown, 15s, "deal")) return false;
+    window.keys(std::vector<std::string>(46, "Return"), 12);
+    for (int press = 0; press < 6; ++press) {
+        std::this_thread::sleep_for(400ms);
+        if (summaryShown(window.capture())) break;
+        window.keys({"Return"});
+    }
+    if (!session.waitToSee(summaryShown, 5s, "summary", &shot)) return false;
+    window.waitForStillness(3s, &shot);
+    return true;
+}
+
+// The pixels of `area` that are not `colour` and lie in none of `places` (each taken `margin` wider).
+int pixelsNotOf(const Image& shot, const Rect& area, Rgb colour, const std::vector<Rect>& places, float margin) {
+    int found = 0;
+    for (int y = static_cast<int>(area.y); y < static_cast<int>(area.y + area.h); ++y)
+        for (int x = static_cast<int>(area.x); x < static_cast<int>(area.x + area.w); ++x) {
+            if (isNear(shot.at(x, y), colour, 2)) continue;
+            const bool placed = std::any_of(places.begin(), places.end(), [&](const Rect& p) {
+                return x >= p.x - margin && x < p.x + p.w + margin && y >= p.y - margin && y < p.y + p.h + margin;
+            });
+            if (!placed) ++found;
+        }
+    return found;
+}
+
+// [Panels] The round summary hides what lies under it, the board upright and a player's band wide: inside
+// it nothing but its own writing and controls differs from its colour.
+TEST_P(WideWindow, TheRoundSummaryHidesWhatLiesUnderIt) {
+    const WindowSize size = GetParam();
+    Session session("summary-" + std::to_string(size.width) + "x" + std::to_string(size.height), size.width, size.height);
+    ASSERT_TRUE(session.window) << "no game window within 30 s";
+    const GameWindow& window = *session.window;
+    const std::vector<std::string> own{"ScoringSummary/Title",        "ScoringSummary/RoundHeading",
+                                       "ScoringSummary/TotalHeading", "Player1Text",
+                                       "Player2Text",                 "Player1RoundScore",
+                                       "Player2RoundScore",           "Player1TotalScore",
+                                       "Player2TotalScore",           "HintsUsedText",
+                                       "NextRoundBtn"};
+    std::vector<std::string> names = own;
+    for (const char* more : {"ScoringSummary", "Player1TurnCue", "Player2TurnCue"}) names.push_back(more);
+    const Layout table = Layout::ofGameScreen(names, 0, window.designArea());
+    startFromTheMenus(session, "TwoPlayersButton");
+    if (HasFatalFailure()) return;
+    Image shot;
+    ASSERT_TRUE(playARoundByKeyboard(session, table, shot));
+    session.save(shot, "1-summary");
+    std::vector<Rect> places;
+    for (const std::string& part : own) places.push_back(window.toWindow(table[part]));
+    const Rect panel = window.toWindow(table["ScoringSummary"]);
+    const Rect inside{panel.x + 3, panel.y + 3, panel.w - 6, panel.h - 6};
+    // The keyboard's focus ring lies around Next Round, outside it.
+    EXPECT_EQ(pixelsNotOf(shot, inside, solidPanel, places, 14), 0)
+        << "what lies under the round summary shows through it";
+}
+
 // [Panels] The in-game menu opened over the round summary hides it: where the summary's title lies under
 // the menu's box, the box shows its own colour alone.
 TEST(WideWindowPanels, TheMenuOverTheRoundSummaryHidesIt) {
@@ -307,19 +370,8 @@ TEST(WideWindowPanels, TheMenuOverTheRoundSummaryHidesIt) {
                                                "ResumeButton", "MenuButtons", "MenuButtons/Title", "ScoringSummary/Title"});
     startFromTheMenus(session, "TwoPlayersButton");
     if (HasFatalFailure()) return;
-    const auto cueShown = [&](const Image& s) {
-        return showsYellowText(s, window, table["Player1TurnCue"]) || showsYellowText(s, window, table["Player2TurnCue"]);
-    };
-    const auto summaryShown = [&](const Image& s) { return showsButton(s, window, table["NextRoundBtn"]); };
-    ASSERT_TRUE(session.waitToSee(cueShown, 15s, "deal"));
-    window.keys(std::vector<std::string>(46, "Return"), 12);
     Image shot;
-    for (int press = 0; press < 6; ++press) {
-        std::this_thread::sleep_for(400ms);
-        if (summaryShown(window.capture())) break;
-        window.keys({"Return"});
-    }
-    ASSERT_TRUE(session.waitToSee(summaryShown, 5s, "summary", &shot));
+    ASSERT_TRUE(playARoundByKeyboard(session, table, shot));
     window.tap(table.centreOf("MenuButton"));
     ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsButton(s, window, table["ResumeButton"]); }, 10s, "menu", &shot));
     window.waitForStillness(3s, &shot);
@@ -332,11 +384,7 @@ TEST(WideWindowPanels, TheMenuOverTheRoundSummaryHidesIt) {
     const Rect& beneath = table["ScoringSummary/Title"];
     const Rect strip{box.x + box.w * 0.1f, title.y + title.h + 4, box.w * 0.8f, resume.y - title.y - title.h - 8};
     ASSERT_TRUE(overlap(strip, beneath)) << "the summary's title does not lie under the strip";
-    const Rect inWindow = window.toWindow(strip);
-    const Rgb boxColour = shot.meanOf(window.toWindow(Rect{box.x + 6, box.y + box.h * 0.45f, 10, 10}));
-    EXPECT_TRUE(isNear(boxColour, solidPanel, 3)) << "the menu's box is not opaque: " << boxColour.r << "," << boxColour.g << "," << boxColour.b;
-    EXPECT_GT(shot.shareOf(inWindow, [&](Rgb c) { return isNear(c, boxColour, 2); }), 0.999)
-        << "the round summary shows through the menu";
+    EXPECT_EQ(pixelsNotOf(shot, window.toWindow(strip), solidPanel, {}, 0), 0) << "the round summary shows through the menu";
 }
 
 }  // namespace
