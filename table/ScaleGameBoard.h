@@ -1,5 +1,6 @@
 #pragma once
-// ScaleGameBoard: fits the board to the screen once, when the game screen starts.
+// ScaleGameBoard: fits the board to the screen when the game screen starts, and again when a window that
+// was wide is tall again (the wide layout places and scales the board itself, screens/WideTable.h).
 //
 // The board is laid out at one design size (its layout rectangle, which its scale does not change). It
 // is scaled uniformly into the room that the UI root area leaves: the root's height less 280 units and
