@@ -78,6 +78,9 @@ public:
     const AppOptions& options() const { return settings; }
     Backend& backend() { return *window; }
     Vec2 screenSize() const { return settings.screenSize; }
+    // The window turns the design area on its side when it is wider than tall (and back): what is laid
+    // out on the screen follows it, so the match on it goes on as it was.
+    void setScreenSize(Vec2 size) { settings.screenSize = size; }
     float screenDensity() const { return settings.screenDensity; }
     const std::string& platformName() const { return settings.platformName; }
 

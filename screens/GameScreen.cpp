@@ -18,6 +18,7 @@
 #include "screens/GameScreenExtras.h"
 #include "screens/ScreenNames.h"
 #include "screens/Widgets.h"
+#include "screens/WideTable.h"
 #include "services/AdScript.h"
 #include "services/ReviewRequest.h"
 #include "table/ConfirmBtn.h"
@@ -273,6 +274,9 @@ void buildGameScreen(engine::App& app, Node& root) {
     names.player2Text = p2.name;
     names.scoringSummaryPlayer1Text = panels.summaryPlayer1Name;
     names.scoringSummaryPlayer2Text = panels.summaryPlayer2Name;
+
+    // [Wide windows] the same table laid out across a design area on its side.
+    addWideLayout(root, canvas, cue, hint);
 
     // [Banner] at the top centre, in the band that the layout keeps free for it, on devices with ads.
     if (const auto* adSettings = app.findService<services::AdProjectSettings>();

@@ -19,6 +19,8 @@
 //
 // The confirm and undo controls move to the band of the player who is to move (table::TurnCue). A hint
 // control fits their column in either band: it is wanted before a card is dropped, they only after.
+//
+// This is the upright layout, the one the screen is built with; a wide window has its own (WideTable.h).
 
 namespace engine {
 class App;

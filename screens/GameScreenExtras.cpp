@@ -16,6 +16,7 @@
 #include "screens/ScreenNames.h"
 #include "screens/Widgets.h"
 #include "table/HandClick.h"
+#include "table/FitToParent.h"
 #include "table/FocusFrame.h"
 #include "table/HandSummary.h"
 #include "table/NextRoundBtn.h"
@@ -179,6 +180,7 @@ NoticeParts notice(Node& canvas, const std::string& name, const std::string& tex
                          static_cast<float>(controls.size()) * (layout::gap + layout::controlHeight);
     NoticeParts parts;
     parts.panel = &blockingPanel(canvas, name, {0, 0}, {1080, 1920}, colours::backdrop, noticeDepth);
+    parts.panel->addComponent<table::FitToParent>();
     // Opaque: a card under it would show through its writing.
     Node& box = rectangle(*parts.panel, "Box", {0, 0}, {layout::width, height}, colours::solidPanel, -0.05f);
     float top = height / 2 - layout::padding;
@@ -246,7 +248,9 @@ RoundPanels buildRoundPanels(engine::App& app, Node& canvas, match::Game& game) 
     RoundPanels panels;
     // Narrower than the board, so the row labels beside it stay in sight; centred on the grid.
     const float summaryY = board::gridCentreY;
-    Node& summary = blockingPanel(canvas, "ScoringSummary", {0, summaryY}, {800, 620}, colours::panel, summaryDepth);
+    // Opaque, as the panels over it are: in a wide window it lies over a player's band, whose total would show
+    // through.
+    Node& summary = blockingPanel(canvas, "ScoringSummary", {0, summaryY}, {800, 620}, colours::solidPanel, summaryDepth);
     summary.setActive(false);
     panels.scoringSummary = &summary;
     label(summary, "Title", "Round complete", {0, 250}, {720, 80}, 60).bold = true;
@@ -297,10 +301,12 @@ void buildInGameMenu(Node& canvas, menus::InGameMenu& menu, match::Game& game, e
     button(canvas, "MenuButton", "Menu", menuButtonAt, {140, 70}, [&menu] { menu.OpenMenu(); }, colours::secondaryButton);
 
     Node& panel = blockingPanel(canvas, "InGameMenuPanel", {0, 0}, {1080, 1920}, colours::backdrop, menuDepth);
+    panel.addComponent<table::FitToParent>();
     panel.setActive(false);
     menu.inGameMenuPanel = &panel;
 
-    Node& buttons = rectangle(panel, "MenuButtons", {0, 0}, {700, 760}, colours::panel, -0.05f);
+    // The menu's box and dialogs are opaque: they open over the round summary, which must not show through.
+    Node& buttons = rectangle(panel, "MenuButtons", {0, 0}, {700, 760}, colours::solidPanel, -0.05f);
     buttons.setActive(false);
     menu.menuButtons = &buttons;
     label(buttons, "Title", "Menu", {0, 300}, {600, 80}, 64).bold = true;
@@ -309,12 +315,12 @@ void buildInGameMenu(Node& canvas, menus::InGameMenu& menu, match::Game& game, e
     button(buttons, "MainMenuButton", "Main Menu", {0, -100}, {480, 110}, [&menu] { menu.MainMenu(); }, colours::secondaryButton);
     button(buttons, "QuitButton", "Quit", {0, -230}, {480, 110}, [&menu] { menu.exitGame(); }, colours::secondaryButton);
 
-    Node& waiting = rectangle(panel, "WaitingForRestart", {0, 0}, {800, 400}, colours::panel, -0.05f);
+    Node& waiting = rectangle(panel, "WaitingForRestart", {0, 0}, {800, 400}, colours::solidPanel, -0.05f);
     label(waiting, "Message", "Waiting for the host to accept the restart...", {0, 40}, {740, 160}, 44);
     waiting.setActive(false);
     menu.waitingForRestart = &waiting;
 
-    Node& confirm = rectangle(panel, "ConfirmRestartDialog", {0, 0}, {800, 460}, colours::panel, -0.05f);
+    Node& confirm = rectangle(panel, "ConfirmRestartDialog", {0, 0}, {800, 460}, colours::solidPanel, -0.05f);
     label(confirm, "Message", "Your opponent wants to restart the game.", {0, 110}, {740, 160}, 44);
     button(confirm, "AcceptButton", "Restart", {-180, -120}, {300, 110}, [&menu] { menu.RestartGame(); });
     button(confirm, "DeclineButton", "Keep playing", {180, -120}, {300, 110}, [&menu] { menu.CloseConfirmDialog(); },

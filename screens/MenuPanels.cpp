@@ -8,6 +8,7 @@
 #include "engine/TextLabel.h"
 #include "menus/MainMenuController.h"
 #include "screens/Widgets.h"
+#include "table/FitToParent.h"
 
 namespace screens {
 
@@ -66,6 +67,7 @@ void buildBoardPicture(Node& parent, Vec2 centre) {
 
 Node& buildHowToPlay(Node& canvas, menus::MainMenuController& controller) {
     Node& screen = blockingPanel(canvas, "HowToPlayScreen", {0, 0}, {1080, 1920}, colours::backdrop, overlayDepth);
+    screen.addComponent<table::FitToParent>();
     Node& box = rectangle(screen, "Box", {0, 0}, {1020, 1860}, colours::solidPanel, -0.05f);
     label(box, "Title", "How to Play", {0, 850}, {940, 90}, 72).bold = true;
 
@@ -127,6 +129,7 @@ Node& buildHowToPlay(Node& canvas, menus::MainMenuController& controller) {
 void buildStatistics(Node& canvas, menus::MainMenuController& c) {
     using menus::MainMenuController;
     Node& screen = blockingPanel(canvas, "StatsScreen", {0, 0}, {1080, 1920}, colours::backdrop, overlayDepth);
+    screen.addComponent<table::FitToParent>();
     Node& box = rectangle(screen, "Box", {0, 0}, {1000, 1120}, colours::solidPanel, -0.05f);
     label(box, "Title", "Statistics", {0, 460}, {900, 90}, 72).bold = true;
 
@@ -186,6 +189,7 @@ void buildStatistics(Node& canvas, menus::MainMenuController& c) {
     c.statsScreen = &screen;
 
     Node& confirm = blockingPanel(canvas, "StatsResetConfirmPanel", {0, 0}, {1080, 1920}, colours::backdrop, dialogDepth);
+    confirm.addComponent<table::FitToParent>();
     Node& dialog = rectangle(confirm, "Box", {0, 0}, {860, 520}, colours::solidPanel, -0.05f);
     label(dialog, "Message", "Reset all statistics?", {0, 150}, {780, 80}, 56).bold = true;
     // Two lines of even length, broken by hand, so no word is left alone on a line of its own.

@@ -30,6 +30,7 @@ public:
 
 protected:
     void onStart() override;
+    void onUpdate() override;
     void onDestroy() override;
 
 private:
@@ -83,6 +84,32 @@ public:
         service.device().openLink(*link);
         for (const Report& report : clickedReports) report(*this);
     }
+    // Puts the banner's node at its anchor, at the size it has in pixels of the design area, as the design
+    // area is now (a wide window turns it on its side).
+    void placeNode() {
+        if (node == nullptr) return;
+        engine::App& app = service.device();
+        const engine::MainView* mainView = app.findFirstActive<engine::MainView>();
+        if (mainView == nullptr) return;
+        const float density = app.screenDensity();
+        const float perPixel = mainView->worldUnitsPerPixel();
+        const engine::Vec2 pixels{size.width * density, size.height * density};
+        const engine::Vec3 centre = mainView->node().worldPosition();
+        const float halfScreen = app.screenSize().y / 2 * perPixel;
+        const float halfBanner = pixels.y / 2 * perPixel;
+        const float y = anchor == BannerAnchor::topCenter
+                            ? centre.y + halfScreen - halfBanner - offset.y * density * perPixel
+                            : centre.y - halfScreen + halfBanner + offset.y * density * perPixel;
+        node->setLocalPosition({centre.x + offset.x * density * perPixel, y, centre.z + inFrontOfView});
+        node->setLocalScale({perPixel, perPixel, 1});
+        placedFor = app.screenSize();
+    }
+
+    bool placedForTheScreen() const {
+        const engine::Vec2 now = service.device().screenSize();
+        return now.x == placedFor.x && now.y == placedFor.y;
+    }
+
     void viewGone() {
         view = nullptr;
         node = nullptr;
@@ -153,18 +180,9 @@ private:
         const engine::MainView* mainView = app.findFirstActive<engine::MainView>();
         if (mainView == nullptr) throw AdServiceError("The screen has no view to show a banner in");
         const float density = app.screenDensity();
-        const float perPixel = mainView->worldUnitsPerPixel();
         const engine::Vec2 pixels{size.width * density, size.height * density};
-        const engine::Vec3 centre = mainView->node().worldPosition();
-        const float halfScreen = app.screenSize().y / 2 * perPixel;
-        const float halfBanner = pixels.y / 2 * perPixel;
-        const float y = anchor == BannerAnchor::topCenter
-                            ? centre.y + halfScreen - halfBanner - offset.y * density * perPixel
-                            : centre.y - halfScreen + halfBanner + offset.y * density * perPixel;
 
         engine::Node& banner = app.root().createChild("AdBanner");
-        banner.setLocalPosition({centre.x + offset.x * density * perPixel, y, centre.z + inFrontOfView});
-        banner.setLocalScale({perPixel, perPixel, 1});
         banner.setSize(pixels);
         auto& picture = banner.addComponent<engine::Picture>();
         picture.fillWhenEmpty = true;
@@ -182,6 +200,7 @@ private:
         };
         node = &banner;
         view = &shown;
+        placeNode();
     }
 
     void takeDown() {
@@ -205,11 +224,16 @@ private:
     std::size_t next = 0;        // the banner the next refresh shows
     std::size_t shownIndex = 0;  // the banner on the screen
     engine::Node* node = nullptr;
+    engine::Vec2 placedFor{};  // the design area the node was placed in
     HouseBannerView* view = nullptr;
     bool released = false;
 };
 
 void HouseBannerView::onStart() { startTask(refreshEvery()); }
+
+void HouseBannerView::onUpdate() {
+    if (banner != nullptr && !banner->placedForTheScreen()) banner->placeNode();
+}
 
 void HouseBannerView::onDestroy() {
     if (banner != nullptr) banner->viewGone();

@@ -165,6 +165,16 @@ struct SdlBackend::State {
         return box.toDesign(x * box.outputWidth / std::max(windowW, 1), y * box.outputHeight / std::max(windowH, 1));
     }
 
+    // A window wider than tall lays the design area on its side, so that the screens use its width.
+    void turnToTheWindow(App& app) const {
+        int w = 0;
+        int h = 0;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        const Vec2 area = app.screenSize();
+        const bool wide = w > h;
+        if (wide != (area.x > area.y)) app.setScreenSize({area.y, area.x});
+    }
+
     Vec2 fromTouch(float x, float y, Vec2 design) const {
         const Letterbox box = letterbox(design);
         return box.toDesign(x * box.outputWidth, y * box.outputHeight);
@@ -311,6 +321,7 @@ void SdlBackend::pollEvents(App& app) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) s.waiting.push_back(event);
 
+    s.turnToTheWindow(app);
     const Vec2 design = app.screenSize();
     Input& input = app.input();
     bool pressedThisFrame = false;

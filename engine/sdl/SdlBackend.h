@@ -3,6 +3,8 @@
 //
 // The window letterboxes the device's design area (1080 x 1920, portrait) at any size and pixel density:
 // the area is scaled to fit the window's drawable pixels and centred, with black bars beside or above it.
+// A window wider than tall turns the area on its side (1920 x 1080) at the start of the frame in which it
+// becomes so, and back when it is tall again; the screens lay themselves out again for it.
 // The mouse's left button and the first finger on a touch screen are the one pointer; mouse events that
 // the system makes up from touches are ignored, so a tap is never counted twice. Keys and typed text go to
 // the focused text field; while no field has the keyboard, the keys of keyboard play (arrows, Enter, Space,

@@ -48,6 +48,10 @@ public:
     };
     Rect uiRect(const engine::Node& node) const;
     static constexpr Rect designArea{-540, -960, 540, 960};
+    // The design area as it stands (on its side in a wide window), in UI units.
+    Rect area() const;
+    // As the window does when it turns: the design area takes this size, and two frames run.
+    void turnWindow(engine::Vec2 designArea);
 
 private:
     std::unique_ptr<engine::App> device;

@@ -123,6 +123,32 @@ TEST(HouseAds, ShowsTheFirstBannerAtTheTopCentreAt320By50UnitsOverEverything) {
     EXPECT_EQ(device.pressesUnder, 1);
 }
 
+// A window turned wide and back: the banner keeps its size in design pixels at the top centre of each.
+TEST(HouseAds, TheBannerStaysAtTheTopCentreWhenTheWindowTurns) {
+    Folder ads("turn");
+    ads.write(twoBanners);
+    Device device({ads.path});
+    ASSERT_NE(device.banner(), nullptr);
+    const auto corners = [&] {
+        const engine::Node& banner = *device.banner();
+        const auto* view = device.app.findFirstActive<engine::MainView>();
+        const engine::Vec3 centre = banner.worldPosition();
+        const engine::Vec3 scale = banner.worldScale();
+        return std::pair{view->worldToScreen({centre.x - banner.size().x * scale.x / 2, centre.y + banner.size().y * scale.y / 2, 0}),
+                         view->worldToScreen({centre.x + banner.size().x * scale.x / 2, centre.y - banner.size().y * scale.y / 2, 0})};
+    };
+    for (const engine::Vec2 area : {engine::Vec2{1920, 1080}, engine::Vec2{1080, 1920}}) {
+        SCOPED_TRACE(std::to_string(area.x) + " x " + std::to_string(area.y));
+        device.app.setScreenSize(area);
+        device.frames(1);
+        const auto [topLeft, bottomRight] = corners();
+        EXPECT_NEAR(topLeft.x, area.x / 2 - 480, 0.01);
+        EXPECT_NEAR(topLeft.y, 0, 0.01);
+        EXPECT_NEAR(bottomRight.x, area.x / 2 + 480, 0.01);
+        EXPECT_NEAR(bottomRight.y, 150, 0.01);
+    }
+}
+
 TEST(HouseAds, AClickOnABannerWithALinkOpensItAndIsReported) {
     Folder ads("click");
     ads.write(twoBanners);
