@@ -268,6 +268,8 @@ void SdlBackend::playSound(Sound sound) {
     if (state->sound) state->sound->play(sound);
 }
 
+bool SdlBackend::soundAvailable() const { return state->sound != nullptr; }
+
 void SdlBackend::setSuitColours(const SuitColours& colours) { state->drawer->setSuitColours(colours); }
 
 void SdlBackend::sleepRealSeconds(double seconds) {

@@ -75,6 +75,7 @@ public:
     bool setClipboardText(const std::string& text) override;
     bool openLink(const std::string& url) override;
     void playSound(Sound sound) override;
+    bool soundAvailable() const override;
     void setSuitColours(const SuitColours& colours) override;
     void sleepRealSeconds(double seconds) override;
     double secondsStill() const override;
