@@ -223,4 +223,19 @@ void buildStatistics(Node& canvas, menus::MainMenuController& c) {
     c.statsResetConfirmPanel = &confirm;
 }
 
+void buildBannerPlaces(Node& root, Node& canvas) {
+    auto& places = root.createChild("BannerPlaces").addComponent<menus::MainMenuController>();
+    places.menuScreen = false;
+    // Under the band at the top that the banner lies over, a little smaller.
+    constexpr float bannerBand = 150;
+    constexpr float scale = (1920 - bannerBand - 20) / 1920;
+    Node& rules = buildHowToPlay(canvas, places);
+    buildStatistics(canvas, places);
+    for (Node* screen : {&rules, places.statsScreen}) {
+        Node& box = *screen->findChild("Box");
+        box.setLocalScale({scale, scale, 1});
+        box.setLocalPosition({0, -bannerBand / 2, box.localPosition().z});
+    }
+}
+
 }  // namespace screens
