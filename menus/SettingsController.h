@@ -24,8 +24,8 @@ class Toggle;
 
 namespace menus {
 
-// The sound toggle's caption on a device without an audio device.
-inline constexpr const char* soundUnavailableCaption = "Sound (no audio device)";
+// The sound toggle's caption on a device without an audio device (the log says why).
+inline constexpr const char* soundUnavailableCaption = "Sound: unavailable";
 
 bool fourColourDeckOn(const engine::PreferenceStore& prefs);
 bool soundMuted(const engine::PreferenceStore& prefs);
