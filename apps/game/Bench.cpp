@@ -79,7 +79,7 @@ double loopShareOfCore(engine::App& app, std::chrono::duration<double> span) {
     while (Clock::now() - start < span) {
         const auto now = Clock::now();
         app.step(std::chrono::duration<double>(now - last).count());
-            last = now;
+        last = now;
         if (const double rest = app.secondsToRest(app.backend().secondsStill()); rest > 0) app.backend().waitForEvents(rest);
     }
     return 100 * (processSeconds() - cpuBefore) / std::chrono::duration<double>(Clock::now() - start).count();
