@@ -32,6 +32,8 @@ public:
     virtual bool openLink(const std::string& url) = 0;
     // Starts a sound and returns at once; a device without sound plays nothing.
     virtual void playSound(Sound sound) = 0;
+    // Whether a sound played is heard at all: false for a window without an audio device.
+    virtual bool soundAvailable() const { return true; }
     // The ink of each suit on the card faces; the faces already on screen change with it.
     virtual void setSuitColours(const SuitColours& colours) = 0;
     // Blocks the frame thread for real seconds (a headless device only advances its clock).

@@ -16,6 +16,7 @@
 #include "opponent/Hint.h"
 #include "screens/CardArt.h"
 #include "screens/GameScreenExtras.h"
+#include "screens/MenuPanels.h"
 #include "screens/ScreenNames.h"
 #include "screens/Widgets.h"
 #include "screens/WideTable.h"
@@ -283,6 +284,7 @@ void buildGameScreen(engine::App& app, Node& root) {
         adSettings != nullptr && app.findService<services::AdService>() != nullptr) {
         Node& adsNode = root.createChild("AdScript");
         adsNode.addComponent<services::AdScript>()._androidAdUnitId = adSettings->adUnitId;
+        buildBannerPlaces(root, canvas);
     }
 }
 

@@ -94,6 +94,7 @@ void buildSettings(Node& mainMenu, menus::SettingsController& settings) {
     Node& box = rectangle(mainMenu, "SettingsBox", {0, -690}, {720, 230}, menuBox, 0);
     settings.fourColourToggle = &settingToggle(box, "FourColourToggle", "Four-colour deck", 50);
     settings.soundToggle = &settingToggle(box, "SoundToggle", "Sound", -50);
+    settings.soundCaption = settings.soundToggle->node().findChild("Label")->getComponent<engine::TextLabel>();
     settings.fourColourToggle->onValueChanged = [&settings](engine::Toggle& t) { settings.setFourColourDeck(t); };
     settings.soundToggle->onValueChanged = [&settings](engine::Toggle& t) { settings.setSound(t); };
 }

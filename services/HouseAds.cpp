@@ -78,10 +78,12 @@ public:
     }
     void clicked() {
         if (released || shownIndex >= banners.size()) return;
-        const std::optional<std::string>& link = banners[shownIndex].link;
-        if (!link) return;
+        const HouseBanner& banner = banners[shownIndex];
+        const auto& openPlace = service.settings().openPlace;
+        if (!banner.link && !(banner.place && openPlace)) return;
         const auto keep = shared_from_this();
-        service.device().openLink(*link);
+        if (banner.link) service.device().openLink(*banner.link);
+        else openPlace(*banner.place);
         for (const Report& report : clickedReports) report(*this);
     }
     // Puts the banner's node at its anchor, at the size it has in pixels of the design area, as the design
@@ -160,7 +162,7 @@ private:
                                {"format", "banner"},
                                {"creative", shownIndex + 1},
                                {"text", banner.text},
-                               {"clickable", banner.link.has_value()},
+                               {"clickable", banner.link.has_value() || banner.place.has_value()},
                                {"revenue", 0}};
         service.reportImpression(ImpressionReport{adUnitId, std::move(data)});
     }

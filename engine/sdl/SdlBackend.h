@@ -30,7 +30,9 @@
 //
 // A frame that would draw exactly what the window shows (the same pictures, texts, places and colours at
 // the same window size) is not drawn at all; the window is drawn again when it was uncovered, resized or
-// shown again. How long the window stays still tells the frame loop how long it may wait for events.
+// shown again. With the software renderer, whose frames stay in the window's own pixels, a frame that
+// differs is drawn and sent to the display only where it differs (the places of the cards that fall
+// behind the menu, say). How long the window stays still tells the frame loop how long it may wait for events.
 //
 // SDL's types stay inside engine/sdl/: this header names none of them.
 
@@ -77,6 +79,7 @@ public:
     bool setClipboardText(const std::string& text) override;
     bool openLink(const std::string& url) override;
     void playSound(Sound sound) override;
+    bool soundAvailable() const override;
     void setSuitColours(const SuitColours& colours) override;
     void sleepRealSeconds(double seconds) override;
     double secondsStill() const override;

@@ -12,13 +12,13 @@
 
 namespace test {
 
-ScreenDriver::ScreenDriver(std::uint64_t seed) {
+ScreenDriver::ScreenDriver(std::uint64_t seed, const screens::DeviceOptions& deviceOptions) {
     engine::AppOptions options;
     options.seed = seed;
     options.logToStandardError = false;
     options.keepLogLines = true;
     device = std::make_unique<engine::App>(options);
-    screens::setUpDevice(*device);
+    screens::setUpDevice(*device, deviceOptions);
     // The online deal's secrets follow the seed too, so an online match in a test replays exactly.
     device->provide<match::DealSecretSource>(std::make_shared<SeededSecrets>(seed));
     device->loadScreen(screens::menuScreen);

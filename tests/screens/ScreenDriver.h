@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/App.h"
+#include "screens/Device.h"
 
 namespace match {
 class Game;
@@ -15,7 +16,7 @@ namespace test {
 
 class ScreenDriver {
 public:
-    explicit ScreenDriver(std::uint64_t seed = 1);
+    explicit ScreenDriver(std::uint64_t seed = 1, const screens::DeviceOptions& deviceOptions = {});
 
     engine::App& app() { return *device; }
     void frame(double seconds = 1.0 / 60);
