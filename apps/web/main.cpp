@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/App.h"
+#include "engine/web/PageStorage.h"
 #include "engine/web/WebBackend.h"
 #include "screens/Device.h"
 #include "screens/ScreenNames.h"
@@ -26,6 +27,8 @@ struct PageDevice {
     static engine::AppOptions options() {
         engine::AppOptions appOptions;
         appOptions.platformName = "Web";
+        // The page has the profile to itself by now: one-tab.js starts the game only in the tab holding it.
+        appOptions.preferencePlace = [](engine::Log&) { return engine::web::pageStorage(); };
         return appOptions;
     }
 };
