@@ -76,7 +76,11 @@ EMSCRIPTEN_KEEPALIVE void pellandry_web_resized(PageDevice* device) { device->ba
 int main() {
     // The page keeps the device for as long as it is open: the runtime stays alive after main returns.
     auto* device = new PageDevice(std::make_unique<engine::web::WebBackend>());
-    screens::setUpDevice(device->app);
+    // The house banners as on the desktop, from the list banners.js fetched beside the page.
+    screens::DeviceOptions options;
+    options.ads = true;
+    options.houseBannerFolders = {"/ads"};
+    screens::setUpDevice(device->app, options);
     device->app.loadScreen(screens::menuScreen);
     pellandry_page_start(device);
     return 0;
