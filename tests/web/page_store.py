@@ -66,13 +66,12 @@ def check_reload(relay, browsers, failures):
     # A value of the wrong kind: only it is lost.
     damaged = '{"fourColourDeck": 1, "soundMuted": 2.5, "player1Name": "Ann"}'
     driver.execute_script("localStorage.clear(); localStorage.setItem(arguments[0], arguments[1]);", KEY, damaged)
-    driver.get_log("browser")
     driver.refresh()
     if not page.wait_drawn(driver):
         failures.append("the page with a damaged store never drew")
         return
     warning = "Preference \\\"soundMuted\\\" in the browser's storage (pellandry.prefs) is neither"
-    if not any(warning in line for line in page.console_lines(driver)):
+    if not page.console_has(driver, warning):
         failures.append("no warning named the damaged key")
     if not page.wait_until(driver, ticked, 10):
         failures.append("the four-colour deck beside the damaged key was lost")
@@ -115,7 +114,7 @@ def check_tabs(relay, browsers, failures):
         return
     if driver.execute_script("return Module.calledRun === true;"):
         failures.append("the second tab started the game beside the first")
-    if not any("open in another tab" in line for line in page.console_lines(driver)):
+    if not page.console_has(driver, "open in another tab"):
         failures.append("the second tab's log does not say why it waits")
     screenshot = os.environ.get("PELLANDRY_SCREENSHOT")
     if screenshot:

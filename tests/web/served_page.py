@@ -159,4 +159,33 @@ return light;""", x, y, half)
 
 
 def console_lines(driver):
-    return [entry["message"] for entry in driver.get_log("browser")]
+    """Every line of the page's console so far (the driver hands each over once: they are kept here)."""
+    kept = getattr(driver, "pellandry_console", [])
+    kept.extend(entry["message"] for entry in driver.get_log("browser"))
+    driver.pellandry_console = kept
+    return kept
+
+
+def console_has(driver, text):
+    return any(text in line for line in console_lines(driver))
+
+
+# The menu's buttons on the way to a game against the computer, in design points.
+MENU_PLAY = (0, 100)
+NEW_GAME_SINGLE_PLAYER = (0, 300)
+SETUP_PLAY = (0, -220)
+
+
+def start_game_against_the_computer(driver):
+    """From the menu, by clicks, to the game screen of a game against the computer; what went wrong, or None."""
+    before = pixel_at_design(driver, *NEW_GAME_SINGLE_PLAYER)
+    click_design(driver, *MENU_PLAY)
+    if not wait_until(driver, lambda d: pixel_at_design(d, *NEW_GAME_SINGLE_PLAYER) != before, 10):
+        return "Play on the menu did not open the new game's choices"
+    click_design(driver, *NEW_GAME_SINGLE_PLAYER)
+    if not wait_until(driver, lambda d: console_has(d, "Player Pref Difficulty"), 10):
+        return "Single Player did not open the game's setup"
+    click_design(driver, *SETUP_PLAY)
+    if not wait_until(driver, lambda d: console_has(d, "Computer difficulty"), 10):
+        return "Play in the setup did not start a game against the computer"
+    return None
