@@ -45,6 +45,8 @@ void matchReport(std::string& out, const engine::App& app) {
     out += ",\"round\":" + std::to_string(game->roundNumber);
     out += ",\"player1Cards\":" + std::to_string(game->player1CardList.size());
     out += ",\"player2Cards\":" + std::to_string(game->player2CardList.size());
+    out += ",\"player1Top\":";
+    quoted(out, game->player1CardList.empty() ? std::string() : game->player1CardList.back()->name());
     out += ",\"filled\":[";
     bool first = true;
     for (std::size_t n = 0; n < game->boardSpaces.size(); ++n) {

@@ -165,3 +165,48 @@ def pixels_of(png):
         rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
         previous = line
     return rows
+
+
+# [A phone] 390 x 844 CSS pixels at a pixel ratio of 3, touches through DevTools.
+PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
+
+
+def emulate_phone(driver, portrait=True):
+    metrics = dict(PHONE)
+    if not portrait:
+        metrics["width"], metrics["height"] = PHONE["height"], PHONE["width"]
+    metrics["screenOrientation"] = {"type": "portraitPrimary" if portrait else "landscapePrimary",
+                                    "angle": 0 if portrait else 90}
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+
+def css_point(driver, n):
+    """The centre of a reported node (canvas pixels) in the page's CSS pixels."""
+    ratio = driver.execute_script(
+        "const c = document.getElementById('pellandry'); return c.getBoundingClientRect().width / c.width;")
+    return n["x"] * ratio, n["y"] * ratio
+
+
+def touch(driver, kind, x=None, y=None):
+    points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 1, "radiusX": 4, "radiusY": 4, "force": 1}]
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+
+def tap(driver, x, y):
+    touch(driver, "touchStart", x, y)
+    touch(driver, "touchEnd")
+
+
+def drag(driver, start, end, steps=8):
+    touch(driver, "touchStart", *start)
+    for i in range(1, steps + 1):
+        touch(driver, "touchMove", start[0] + (end[0] - start[0]) * i / steps, start[1] + (end[1] - start[1]) * i / steps)
+    touch(driver, "touchEnd")
+
+
+def click(driver, x, y):
+    """A mouse click at CSS pixels (x, y) of the page."""
+    for kind in ("mousePressed", "mouseReleased"):
+        driver.execute_cdp_cmd("Input.dispatchMouseEvent",
+                               {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
