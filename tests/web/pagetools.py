@@ -8,12 +8,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
-    from selenium.common.exceptions import TimeoutException
 except ImportError:
     print("python3-selenium is missing: skipped")
     sys.exit(77)
@@ -49,13 +49,11 @@ def relay_serving(relay, folder):
         if address is None:
             raise RuntimeError("the relay ended before it listened (exit %s)" % process.wait())
         # The relay's later lines would fill the pipe: read them away.
-        drain = subprocess.Popen(["cat"], stdin=process.stderr, stdout=subprocess.DEVNULL)
+        threading.Thread(target=process.stderr.read, daemon=True).start()
         yield "http://%s/" % address
     finally:
         process.terminate()
         process.wait()
-        with contextlib.suppress(NameError):
-            drain.wait()
 
 
 @contextlib.contextmanager
