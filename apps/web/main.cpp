@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/web/SceneReport.h"
 #include "engine/App.h"
 #include "engine/web/PageStorage.h"
 #include "engine/web/WebBackend.h"
@@ -20,6 +21,7 @@ namespace {
 struct PageDevice {
     engine::web::WebBackend* backend;
     engine::App app;
+    std::string scene;  // the last report, kept for the page to read
 
     explicit PageDevice(std::unique_ptr<engine::web::WebBackend> window)
         : backend(window.get()), app(options(), std::move(window)) {}
@@ -70,6 +72,12 @@ EMSCRIPTEN_KEEPALIVE void pellandry_web_text(PageDevice* device, const char* utf
 }
 
 EMSCRIPTEN_KEEPALIVE void pellandry_web_resized(PageDevice* device) { device->backend->redrawNextFrame(); }
+
+// What the page shows, as JSON (for its tests); valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* pellandry_web_scene(PageDevice* device) {
+    device->scene = web::sceneReport(device->app, device->backend->designArea());
+    return device->scene.c_str();
+}
 
 }  // extern "C"
 

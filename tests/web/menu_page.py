@@ -9,24 +9,14 @@ page, Chromium or its driver is missing."""
 
 import functools
 import http.server
-import os
-import shutil
 import sys
-import tempfile
 import threading
 
-try:
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
-    from selenium.common.exceptions import TimeoutException
-    from selenium.webdriver.common.action_chains import ActionChains
-    from selenium.webdriver.support.ui import WebDriverWait
-except ImportError:
-    print("python3-selenium is missing: skipped")
-    sys.exit(77)
-
-CHROMIUM = shutil.which("chromium")
-DRIVER = shutil.which("chromedriver")
+import pagetools as pt  # first: it skips the test when Selenium is missing
+from pagetools import DRAWN, PIXEL, pixels_of
+from selenium.common.exceptions import TimeoutException
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.support.ui import WebDriverWait
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -43,120 +33,42 @@ def serve(folder):
     return server
 
 
-def browser(profile, width, height):
-    options = webdriver.ChromeOptions()
-    options.binary_location = CHROMIUM
-    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--user-data-dir=" + profile, "--window-size=%d,%d" % (width, height),
-                 "--force-device-scale-factor=1", "--hide-scrollbars"):
-        options.add_argument(flag)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    return webdriver.Chrome(service=Service(DRIVER), options=options)
-
-
-# The colour of the canvas's pixel at fractions of its width and height, or null before it has a size.
-PIXEL_FUNCTION = """
-function pixel(fx, fy) {
-  const canvas = document.getElementById('pellandry');
-  if (!canvas || canvas.width === 0) return null;
-  const probe = document.createElement('canvas');
-  probe.width = 1; probe.height = 1;
-  const context = probe.getContext('2d');
-  context.drawImage(canvas, Math.floor(canvas.width * fx), Math.floor(canvas.height * fy), 1, 1, 0, 0, 1, 1);
-  return Array.from(context.getImageData(0, 0, 1, 1).data.slice(0, 3));
-}
-"""
-PIXEL = PIXEL_FUNCTION + "return pixel(arguments[0], arguments[1]);"
-# The canvas has been drawn once its centre is no longer the black it starts as.
-DRAWN = PIXEL_FUNCTION + "const p = pixel(0.5, 0.5); return p !== null && p[0] + p[1] + p[2] > 30;"
 # A point of the menu's Play button beside its label and above the next panel's buttons, as fractions of the
 # page (900 x 657 here, the design area filling its height).
 PLAY_BUTTON = (0.42, 0.422)
 
 
-def pixels_of(png):
-    """The RGB rows of a PNG screenshot (8-bit RGB or RGBA, as Chromium writes them)."""
-    import struct
-    import zlib
-    assert png[:8] == b"\x89PNG\r\n\x1a\n"
-    at, data, width, height, channels = 8, b"", 0, 0, 0
-    while at < len(png):
-        length, kind = struct.unpack(">I4s", png[at:at + 8])
-        body = png[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and colour in (2, 6), "unexpected PNG format"
-            channels = 3 if colour == 2 else 4
-        elif kind == b"IDAT":
-            data += body
-        at += 12 + length
-    raw = zlib.decompress(data)
-    stride = width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                guess = left + up - corner
-                pa, pb, pc = abs(guess - left), abs(guess - up), abs(guess - corner)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
-        previous = line
-    return rows
-
-
 def main():
     folder, screenshot = sys.argv[1], sys.argv[2]
-    if not os.path.isfile(os.path.join(folder, "index.html")):
-        print("no built page in %s: skipped" % folder)
-        return 77
-    if CHROMIUM is None or DRIVER is None:
-        print("chromium or chromedriver is missing: skipped")
-        return 77
+    pt.skip_unless_ready(folder)
     server = serve(folder)
-    profile = tempfile.mkdtemp(prefix="pellandry-chromium-")
-    driver = None
     try:
         # Wider than the portrait design, so that bars lie beside the letterboxed area.
-        driver = browser(profile, 900, 800)
-        driver.get("http://127.0.0.1:%d/" % server.server_address[1])
-        try:
-            WebDriverWait(driver, 30, poll_frequency=0.05).until(lambda d: d.execute_script(DRAWN))
-        except TimeoutException:
-            print("the page never drew on its canvas; its log: %s" % driver.get_log("browser"))
-            return 1
-        png = driver.get_screenshot_as_png()
-        with open(screenshot, "wb") as out:
-            out.write(png)
-        logs = [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
-        # A click on Play reaches the game through the canvas's pointer events: the button gives way to
-        # the next panel.
-        play = driver.execute_script(PIXEL, *PLAY_BUTTON)
-        canvas = driver.find_element("id", "pellandry")
-        ActionChains(driver).move_to_element_with_offset(
-            canvas, round(canvas.size["width"] * (PLAY_BUTTON[0] - 0.5)),
-            round(canvas.size["height"] * (PLAY_BUTTON[1] - 0.5))).click().perform()
-        try:
-            WebDriverWait(driver, 10, poll_frequency=0.05).until(
-                lambda d: d.execute_script(PIXEL, *PLAY_BUTTON) != play)
-        except TimeoutException:
-            logs.append("a click on Play changed nothing (the pixel stays %s)" % play)
+        with pt.chromium(900, 800) as driver:
+            driver.get("http://127.0.0.1:%d/" % server.server_address[1])
+            try:
+                WebDriverWait(driver, 30, poll_frequency=0.05).until(lambda d: d.execute_script(DRAWN))
+            except TimeoutException:
+                print("the page never drew on its canvas; its log: %s" % driver.get_log("browser"))
+                return 1
+            png = driver.get_screenshot_as_png()
+            with open(screenshot, "wb") as out:
+                out.write(png)
+            logs = [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+            # A click on Play reaches the game through the canvas's pointer events: the button gives way to
+            # the next panel.
+            play = driver.execute_script(PIXEL, *PLAY_BUTTON)
+            canvas = driver.find_element("id", "pellandry")
+            ActionChains(driver).move_to_element_with_offset(
+                canvas, round(canvas.size["width"] * (PLAY_BUTTON[0] - 0.5)),
+                round(canvas.size["height"] * (PLAY_BUTTON[1] - 0.5))).click().perform()
+            try:
+                WebDriverWait(driver, 10, poll_frequency=0.05).until(
+                    lambda d: d.execute_script(PIXEL, *PLAY_BUTTON) != play)
+            except TimeoutException:
+                logs.append("a click on Play changed nothing (the pixel stays %s)" % play)
     finally:
-        if driver is not None:
-            driver.quit()
         server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
 
     rows = pixels_of(png)
     height, width = len(rows), len(rows[0])

@@ -9,7 +9,7 @@ import subprocess
 import sys
 import tempfile
 
-from menu_page import CHROMIUM, DRIVER, DRAWN, PIXEL, PIXEL_FUNCTION  # noqa: F401 (shared with the tests)
+from pagetools import CHROMIUM, DRIVER, DRAWN, PIXEL, PIXEL_FUNCTION  # noqa: F401 (shared with the tests)
 
 try:
     from selenium import webdriver
