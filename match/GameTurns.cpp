@@ -75,11 +75,12 @@ engine::Task Game::playWhenChosen(ComputerOpponent& computer, engine::Node* card
 }
 
 engine::Task Game::moveCardToSpace(engine::Node* card, std::int32_t spaceNum, bool onlineModeFlag) {
-    const engine::Vec3 target = boardSpaces.at(static_cast<std::size_t>(spaceNum))->worldPosition();
+    // The cell is looked up each frame: a window turned on its side moves the board under a moving card.
+    const engine::Node* cell = boardSpaces.at(static_cast<std::size_t>(spaceNum));
     ++movingCards;
-    while (engine::distance(card->worldPosition(), target) > arrivalDistance) {
+    while (engine::distance(card->worldPosition(), cell->worldPosition()) > arrivalDistance) {
         const auto step = static_cast<float>(moveSpeed * app().clock().deltaTime);
-        card->setWorldPosition(engine::moveTowards(card->worldPosition(), target, step));
+        card->setWorldPosition(engine::moveTowards(card->worldPosition(), cell->worldPosition(), step));
         co_await engine::nextFrame();
     }
 

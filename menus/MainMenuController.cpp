@@ -57,6 +57,7 @@ std::string MainMenuController::percentText(std::int64_t wins, std::int64_t game
 }
 
 void MainMenuController::onStart() {
+    if (!menuScreen) return;
     app().setScreenSleepNever();
     // An online match this device left unfinished is a lost game, counted before the statistics are read.
     countAbandonedOnlineMatch(app());

@@ -20,6 +20,10 @@ namespace menus {
 
 class MainMenuController : public engine::Behaviour<MainMenuController> {
 public:
+    // = true // false for the rules and statistics that a house banner opens over another screen: the
+    // controller then only opens and closes its panels, and leaves the menu screen's start alone.
+    bool menuScreen = true;
+
     // [Panels]
     engine::Node* mainMenu = nullptr;
     engine::Node* newGameMenu = nullptr;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/App.h"
+#include "engine/TextLabel.h"
 #include "engine/Toggle.h"
 #include "menus/PreferenceKeys.h"
 
@@ -31,7 +32,12 @@ void playSound(engine::App& app, engine::Sound sound) {
 
 void SettingsController::onStart() {
     if (fourColourToggle != nullptr) fourColourToggle->setIsOnWithoutNotify(fourColourDeckOn(app().prefs()));
-    if (soundToggle != nullptr) soundToggle->setIsOnWithoutNotify(!soundMuted(app().prefs()));
+    const bool heard = app().backend().soundAvailable();
+    if (soundToggle != nullptr) {
+        soundToggle->setIsOnWithoutNotify(heard && !soundMuted(app().prefs()));
+        soundToggle->interactable = heard;
+    }
+    if (soundCaption != nullptr && !heard) soundCaption->text = soundUnavailableCaption;
     showSuitColours(app());
 }
 
@@ -42,6 +48,8 @@ void SettingsController::setFourColourDeck(engine::Toggle& toggle) {
 }
 
 void SettingsController::setSound(engine::Toggle& toggle) {
+    // Without an audio device there is nothing to turn on, and the choice stored stays as it was.
+    if (!app().backend().soundAvailable()) return;
     app().prefs().setInt(prefs::soundMuted, toggle.isOn() ? 0 : 1);
     app().log().line(std::string("Sound: ") + (toggle.isOn() ? "on" : "off"));
     // The tap a card makes, so that the player hears what was turned on.

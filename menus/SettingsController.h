@@ -7,7 +7,9 @@
 // cards already on screen (the falling cards behind the menu) change as the toggle does.
 //
 // Sounds go through playSound, which stays quiet when the player has muted them; a device without sound
-// (headless, or a window with no audio device) plays nothing either way.
+// (headless, or a window with no audio device) plays nothing either way. Where the backend has no audio
+// device the sound toggle shows it: off, greyed and captioned as unavailable, while the stored choice is
+// kept for a machine that has one.
 
 #include "engine/Component.h"
 #include "engine/Sound.h"
@@ -16,10 +18,14 @@
 namespace engine {
 class App;
 class PreferenceStore;
+class TextLabel;
 class Toggle;
 }  // namespace engine
 
 namespace menus {
+
+// The sound toggle's caption on a device without an audio device (the log says why).
+inline constexpr const char* soundUnavailableCaption = "Sound: unavailable";
 
 bool fourColourDeckOn(const engine::PreferenceStore& prefs);
 bool soundMuted(const engine::PreferenceStore& prefs);
@@ -35,6 +41,7 @@ public:
     // [Controls] check boxes, each on its own
     engine::Toggle* fourColourToggle = nullptr;
     engine::Toggle* soundToggle = nullptr;  // on: sounds are heard
+    engine::TextLabel* soundCaption = nullptr;  // = none // says so when the device has no sound
 
     // Bound to the toggles: store the new state and apply it.
     void setFourColourDeck(engine::Toggle& toggle);

@@ -2,6 +2,7 @@
 
 #include "engine/App.h"
 #include "engine/MainView.h"
+#include "menus/MainMenuController.h"
 #include "net/Multiplayer.h"
 #include "screens/GameScreen.h"
 #include "screens/MenuScreen.h"
@@ -12,12 +13,26 @@
 
 namespace screens {
 
+void openBannerPlace(engine::App& app, services::BannerPlace place) {
+    // The menu screen's own controller, or the game screen's copy of its rules and statistics.
+    auto* places = app.findFirstActive<menus::MainMenuController>();
+    if (places == nullptr) {
+        app.log().warning("A banner leads to " + std::string(services::bannerPlaceName(place)) + ", which this screen has not");
+        return;
+    }
+    switch (place) {
+        case services::BannerPlace::howToPlay: places->howToPlay(); break;
+        case services::BannerPlace::statistics: places->viewStats(); break;
+    }
+}
+
 void setUpDevice(engine::App& app, const DeviceOptions& options) {
     app.provide<net::Multiplayer>(std::make_shared<net::Multiplayer>(app));
     if (options.ads) {
         app.provide<services::AdProjectSettings>(std::make_shared<services::AdProjectSettings>(services::builtInAdSettings()));
         app.provide<services::AdService>(std::make_shared<services::HouseAdService>(
-            app, services::HouseAdSettings{options.houseBannerFolders, options.adRefreshSeconds}));
+            app, services::HouseAdSettings{options.houseBannerFolders, options.adRefreshSeconds,
+                                           [&app](services::BannerPlace place) { openBannerPlace(app, place); }}));
     }
     app.provide<services::Analytics>(std::make_shared<services::JsonLinesAnalytics>(
         services::analyticsFile(app.options().profileDirectory), app.log()));

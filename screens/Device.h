@@ -8,6 +8,9 @@
 namespace engine {
 class App;
 }
+namespace services {
+enum class BannerPlace;
+}
 
 namespace screens {
 
@@ -20,5 +23,8 @@ struct DeviceOptions {
 };
 
 void setUpDevice(engine::App& app, const DeviceOptions& options = {});
+
+// Opens a place that a house banner leads to, over the screen that shows the banner.
+void openBannerPlace(engine::App& app, services::BannerPlace place);
 
 }  // namespace screens

@@ -16,8 +16,10 @@
 #include "opponent/Hint.h"
 #include "screens/CardArt.h"
 #include "screens/GameScreenExtras.h"
+#include "screens/MenuPanels.h"
 #include "screens/ScreenNames.h"
 #include "screens/Widgets.h"
+#include "screens/WideTable.h"
 #include "services/AdScript.h"
 #include "services/ReviewRequest.h"
 #include "table/ConfirmBtn.h"
@@ -93,6 +95,7 @@ PlayerArea buildPlayerArea(Node& canvas, Node& boardNode, int player, const Side
     area.deck = &place(stack, "Player" + n + "Deck", {0, 0}, {board::cardWidth, board::cardHeight});
     area.name = &label(canvas, "Player" + n + "Name", "", {side.textX, side.nameY}, {textWidth, 60}, 50);
     area.name->bold = true;
+    fitted(*area.name, 32);
     area.score = &label(canvas, "Player" + n + "Score", "0", {side.textX - 70, side.scoreY}, {260, 84}, 80);
     area.score->bold = true;
     area.dealerMarker = &label(canvas, "Player" + n + "Dealer", "Dealer", {side.textX + 140, side.scoreY}, {140, 44}, 34,
@@ -100,6 +103,7 @@ PlayerArea buildPlayerArea(Node& canvas, Node& boardNode, int player, const Side
     area.dealerMarker->node().setActive(false);
     area.turnCue = &label(canvas, "Player" + n + "TurnCue", "", {side.textX, side.cueY}, {textWidth, 50}, 40, colours::button);
     area.turnCue->bold = true;
+    fitted(*area.turnCue);
     area.turnCue->node().setActive(false);
     return area;
 }
@@ -274,11 +278,15 @@ void buildGameScreen(engine::App& app, Node& root) {
     names.scoringSummaryPlayer1Text = panels.summaryPlayer1Name;
     names.scoringSummaryPlayer2Text = panels.summaryPlayer2Name;
 
+    // [Wide windows] the same table laid out across a design area on its side.
+    addWideLayout(root, canvas, cue, hint);
+
     // [Banner] at the top centre, in the band that the layout keeps free for it, on devices with ads.
     if (const auto* adSettings = app.findService<services::AdProjectSettings>();
         adSettings != nullptr && app.findService<services::AdService>() != nullptr) {
         Node& adsNode = root.createChild("AdScript");
         adsNode.addComponent<services::AdScript>()._androidAdUnitId = adSettings->adUnitId;
+        buildBannerPlaces(root, canvas);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/TextLabel.h"
 #include "menus/MainMenuController.h"
 #include "screens/Widgets.h"
+#include "table/FitToParent.h"
 
 namespace screens {
 
@@ -17,7 +18,8 @@ using engine::Vec2;
 
 namespace {
 
-constexpr float bodySize = 34;
+constexpr float bodySize = 32;
+constexpr float rowHeight = 38;  // a line of a table of the how-to-play panel
 
 TextLabel& heading(Node& parent, const std::string& name, const std::string& text, Vec2 at) {
     auto& title = label(parent, name, text, at, {940, 56}, 44, colours::button);
@@ -66,32 +68,33 @@ void buildBoardPicture(Node& parent, Vec2 centre) {
 
 Node& buildHowToPlay(Node& canvas, menus::MainMenuController& controller) {
     Node& screen = blockingPanel(canvas, "HowToPlayScreen", {0, 0}, {1080, 1920}, colours::backdrop, overlayDepth);
+    screen.addComponent<table::FitToParent>();
     Node& box = rectangle(screen, "Box", {0, 0}, {1020, 1860}, colours::solidPanel, -0.05f);
-    label(box, "Title", "How to Play", {0, 850}, {940, 90}, 72).bold = true;
+    label(box, "Title", "How to Play", {0, 860}, {940, 90}, 72).bold = true;
 
-    buildBoardPicture(box, {-290, 620});
+    buildBoardPicture(box, {-290, 660});
     paragraph(box, "Board",
               "Pellandry is played on a 5 x 5 grid. Player 1 scores the five rows and player 2 the five "
               "columns. The gold diagonal is the crib: it scores for the dealer.",
-              {200, 620}, {560, 320});
+              {200, 660}, {560, 300});
 
-    heading(box, "TurnsHeading", "The deal and your turn", {0, 420});
+    heading(box, "TurnsHeading", "The deal and your turn", {0, 462});
     paragraph(box, "Turns",
               "Each round one player deals, and the deal alternates. Each player gets a stack of 12 cards, and "
               "a starter card goes face up on the centre cell. The dealer's opponent moves first. On your turn "
               "you see only your top card: tap an empty cell or drag the card onto it, then press Confirm (or "
               "Undo to take it back).",
-              {0, 235}, {940, 300});
+              {0, 310}, {940, 240});
 
-    heading(box, "ScoringHeading", "Scoring", {0, 50});
+    heading(box, "ScoringHeading", "Scoring", {0, 160});
     paragraph(box, "Scoring",
               "When all 25 cells are full, each row, column and the crib scores as a five-card hand:",
-              {0, -25}, {940, 90});
-    struct Combination {
-        const char* name;
-        const char* points;
+              {0, 92}, {940, 80});
+    struct Row {
+        const char* left;
+        const char* right;
     };
-    const std::array<Combination, 6> combinations{{
+    const std::array<Row, 6> combinations{{
         {"Fifteen: cards that add up to 15", "2 each"},
         {"Pair", "2"},
         {"Three of a kind", "6"},
@@ -99,26 +102,49 @@ Node& buildHowToPlay(Node& canvas, menus::MainMenuController& controller) {
         {"Run of 3, 4 or 5 cards in sequence", "3, 4 or 5"},
         {"Flush: all five cards of one suit", "5"},
     }};
-    float y = -100;
+    float y = 32;
     for (std::size_t i = 0; i < combinations.size(); ++i) {
         const std::string n = std::to_string(i);
-        paragraph(box, "Combination" + n, combinations[i].name, {-110, y}, {720, 46});
-        auto& points = label(box, "Points" + n, combinations[i].points, {360, y}, {220, 46}, bodySize, colours::text);
+        paragraph(box, "Combination" + n, combinations[i].left, {-110, y}, {720, rowHeight});
+        auto& points = label(box, "Points" + n, combinations[i].right, {360, y}, {220, rowHeight}, bodySize, colours::text);
         points.bold = true;
         points.align = engine::TextAlign::right;
-        y -= 48;
+        y -= rowHeight;
     }
     paragraph(box, "CardValues",
-              "Aces count 1 and face cards 10. A card can score in several combinations.",
-              {0, y - 42}, {940, 90});
+              "Aces count 1 and face cards 10. In a run the ace is low only and J, Q, K rank 11, 12, 13: "
+              "Q-K-A is no run. A card can score in several combinations.",
+              {0, -238}, {940, 120});
 
-    heading(box, "WinningHeading", "Winning", {0, -515});
+    // The keys as the table's keyboard play takes them.
+    heading(box, "KeysHeading", "Keys and the hint", {0, -330});
+    const std::array<Row, 6> keys{{
+        {"Arrow keys", "move the cursor over empty cells"},
+        {"Enter or Space", "place the card, then confirm it"},
+        {"Backspace", "take the card back"},
+        {"H", "the hint"},
+        {"Escape", "the menu"},
+        {"Tab", "from button to button of a panel"},
+    }};
+    y = -382;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string n = std::to_string(i);
+        auto& key = label(box, "Key" + n, keys[i].left, {-330, y}, {280, rowHeight}, bodySize, colours::text);
+        key.bold = true;
+        key.align = engine::TextAlign::left;
+        paragraph(box, "KeyAction" + n, keys[i].right, {150, y}, {640, rowHeight});
+        y -= rowHeight;
+    }
+    paragraph(box, "Hint",
+              "H or the Hint button (in a game on one device) rings the best cell for your card and says why.",
+              {0, -634}, {940, 80});
+
+    heading(box, "WinningHeading", "Winning", {0, -712});
     paragraph(box, "Winning",
-              "Round scores add up. When a round ends with a total of 121 or more, the game is over and the "
-              "higher total wins.",
-              {0, -610}, {940, 130});
+              "Round scores add up. After a round that brings a total to 121 or more, the higher total wins.",
+              {0, -782}, {940, 80});
 
-    button(box, "HowToPlayCloseButton", "Close", {0, -830}, {400, 110}, [&controller] { controller.closeHowToPlay(); });
+    button(box, "HowToPlayCloseButton", "Close", {0, -872}, {400, 96}, [&controller] { controller.closeHowToPlay(); });
     screen.setActive(false);
     controller.howToPlayScreen = &screen;
     return screen;
@@ -127,6 +153,7 @@ Node& buildHowToPlay(Node& canvas, menus::MainMenuController& controller) {
 void buildStatistics(Node& canvas, menus::MainMenuController& c) {
     using menus::MainMenuController;
     Node& screen = blockingPanel(canvas, "StatsScreen", {0, 0}, {1080, 1920}, colours::backdrop, overlayDepth);
+    screen.addComponent<table::FitToParent>();
     Node& box = rectangle(screen, "Box", {0, 0}, {1000, 1120}, colours::solidPanel, -0.05f);
     label(box, "Title", "Statistics", {0, 460}, {900, 90}, 72).bold = true;
 
@@ -186,6 +213,7 @@ void buildStatistics(Node& canvas, menus::MainMenuController& c) {
     c.statsScreen = &screen;
 
     Node& confirm = blockingPanel(canvas, "StatsResetConfirmPanel", {0, 0}, {1080, 1920}, colours::backdrop, dialogDepth);
+    confirm.addComponent<table::FitToParent>();
     Node& dialog = rectangle(confirm, "Box", {0, 0}, {860, 520}, colours::solidPanel, -0.05f);
     label(dialog, "Message", "Reset all statistics?", {0, 150}, {780, 80}, 56).bold = true;
     // Two lines of even length, broken by hand, so no word is left alone on a line of its own.
@@ -197,6 +225,21 @@ void buildStatistics(Node& canvas, menus::MainMenuController& c) {
     button(dialog, "CancelResetButton", "Cancel", {200, -140}, {320, 110}, [&c] { c.cancelStatsReset(); });
     confirm.setActive(false);
     c.statsResetConfirmPanel = &confirm;
+}
+
+void buildBannerPlaces(Node& root, Node& canvas) {
+    auto& places = root.createChild("BannerPlaces").addComponent<menus::MainMenuController>();
+    places.menuScreen = false;
+    // Under the band at the top that the banner lies over, a little smaller.
+    constexpr float bannerBand = 150;
+    constexpr float scale = (1920 - bannerBand - 20) / 1920;
+    Node& rules = buildHowToPlay(canvas, places);
+    buildStatistics(canvas, places);
+    for (Node* screen : {&rules, places.statsScreen}) {
+        Node& box = *screen->findChild("Box");
+        box.setLocalScale({scale, scale, 1});
+        box.setLocalPosition({0, -bannerBand / 2, box.localPosition().z});
+    }
 }
 
 }  // namespace screens

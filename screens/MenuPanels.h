@@ -20,4 +20,8 @@ engine::Node& buildHowToPlay(engine::Node& canvas, menus::MainMenuController& co
 // statsScreen, statsResetConfirmPanel and labels.
 void buildStatistics(engine::Node& canvas, menus::MainMenuController& controller);
 
+// The same two panels over another screen, for the house banners that lead to them, with a controller of
+// their own ("BannerPlaces") that opens them.
+void buildBannerPlaces(engine::Node& root, engine::Node& canvas);
+
 }  // namespace screens

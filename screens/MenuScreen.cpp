@@ -1,5 +1,6 @@
 #include "screens/MenuScreen.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -19,6 +20,8 @@
 #include "menus/ShareCodeScript.h"
 #include "screens/CardArt.h"
 #include "screens/MenuPanels.h"
+#include "screens/WideLayout.h"
+#include "screens/WideTable.h"
 #include "screens/Widgets.h"
 #include "services/FallingCards.h"
 #include "table/FitToParent.h"
@@ -91,6 +94,7 @@ void buildSettings(Node& mainMenu, menus::SettingsController& settings) {
     Node& box = rectangle(mainMenu, "SettingsBox", {0, -690}, {720, 230}, menuBox, 0);
     settings.fourColourToggle = &settingToggle(box, "FourColourToggle", "Four-colour deck", 50);
     settings.soundToggle = &settingToggle(box, "SoundToggle", "Sound", -50);
+    settings.soundCaption = settings.soundToggle->node().findChild("Label")->getComponent<engine::TextLabel>();
     settings.fourColourToggle->onValueChanged = [&settings](engine::Toggle& t) { settings.setFourColourDeck(t); };
     settings.soundToggle->onValueChanged = [&settings](engine::Toggle& t) { settings.setSound(t); };
 }
@@ -133,7 +137,7 @@ engine::TextInput& nameField(Node& parent, const std::string& name, const std::s
     input.placeholder = placeholder;
     input.characterLimit = 20;
     // Gives the field's text its size and colour.
-    auto& look = node.addComponent<TextLabel>("", 52);
+    auto& look = fitted(node.addComponent<TextLabel>("", 52), 32);
     look.color = colours::darkText;
     look.align = engine::TextAlign::left;
     // The caption is the field's child, so it hides with the field.
@@ -243,6 +247,33 @@ Node& buildOnlineLobby(Node& canvas, Node& mainMenu, Node& newGameMenu) {
     return panel;
 }
 
+// [Wide windows] Each panel at the scale that fits it into the height of a design area on its side (every
+// panel is narrower than that area is tall), centred; the falling cards across the whole width.
+void addWideMenus(Node& root, Node& canvas) {
+    auto& layout = root.createChild("MenuLayout").addComponent<WideLayout>();
+    layout.root = canvas.getComponent<table::UiRoot>();
+    // What of `node` is drawn runs from `top` to `bottom` in its own units.
+    const auto fit = [&layout](Node* node, float top, float bottom) {
+        if (node == nullptr) return;
+        const float scale = std::min(1.0f, (wide::height - 2 * wide::edge) / (top - bottom));
+        layout.spots.push_back({node, {0, -(top + bottom) / 2 * scale}, {}, scale, nullptr, nullptr, {}});
+    };
+    const auto halves = [&fit](Node* node) {
+        if (node != nullptr) fit(node, node->size().y / 2, -node->size().y / 2);
+    };
+    fit(canvas.findChild("MainMenuPanel"), 640, -805);  // from the title's top to the settings' bottom
+    for (const char* panel : {"NewGameMenu", "GameSetupMenu", "OnlineLobby"}) halves(canvas.findChild(panel));
+    for (const char* overlay : {"HowToPlayScreen", "StatsScreen", "StatsResetConfirmPanel"})
+        if (Node* screen = canvas.findChild(overlay)) halves(screen->findChild("Box"));
+
+    Node* falling = canvas.findChild("FallingCards");
+    if (falling == nullptr) return;
+    layout.spots.push_back({falling, {-wide::width / 2, -wide::height / 2}, Vec2{wide::width, wide::height}, {}, nullptr,
+                            nullptr, {}});
+    if (Node* spawner = falling->findChild("FallingCardSpawner"))
+        layout.spots.push_back({spawner, {wide::width / 2, (wide::height + 120) / 2}, {}, {}, nullptr, nullptr, {}});
+}
+
 }  // namespace
 
 void buildMenuScreen(engine::App& app, Node& root) {
@@ -275,6 +306,7 @@ void buildMenuScreen(engine::App& app, Node& root) {
     auto& setup = *gameSetupMenu.getComponent<menus::GameSetup>();
     setup.mainMenu = &mainMenu;
     setup.newGameMenu = &newGameMenu;
+    addWideMenus(root, canvas);
 }
 
 }  // namespace screens

@@ -30,6 +30,7 @@ public:
 
 protected:
     void onStart() override;
+    void onUpdate() override;
     void onDestroy() override;
 
 private:
@@ -77,12 +78,40 @@ public:
     }
     void clicked() {
         if (released || shownIndex >= banners.size()) return;
-        const std::optional<std::string>& link = banners[shownIndex].link;
-        if (!link) return;
+        const HouseBanner& banner = banners[shownIndex];
+        const auto& openPlace = service.settings().openPlace;
+        if (!banner.link && !(banner.place && openPlace)) return;
         const auto keep = shared_from_this();
-        service.device().openLink(*link);
+        if (banner.link) service.device().openLink(*banner.link);
+        else openPlace(*banner.place);
         for (const Report& report : clickedReports) report(*this);
     }
+    // Puts the banner's node at its anchor, at the size it has in pixels of the design area, as the design
+    // area is now (a wide window turns it on its side).
+    void placeNode() {
+        if (node == nullptr) return;
+        engine::App& app = service.device();
+        const engine::MainView* mainView = app.findFirstActive<engine::MainView>();
+        if (mainView == nullptr) return;
+        const float density = app.screenDensity();
+        const float perPixel = mainView->worldUnitsPerPixel();
+        const engine::Vec2 pixels{size.width * density, size.height * density};
+        const engine::Vec3 centre = mainView->node().worldPosition();
+        const float halfScreen = app.screenSize().y / 2 * perPixel;
+        const float halfBanner = pixels.y / 2 * perPixel;
+        const float y = anchor == BannerAnchor::topCenter
+                            ? centre.y + halfScreen - halfBanner - offset.y * density * perPixel
+                            : centre.y - halfScreen + halfBanner + offset.y * density * perPixel;
+        node->setLocalPosition({centre.x + offset.x * density * perPixel, y, centre.z + inFrontOfView});
+        node->setLocalScale({perPixel, perPixel, 1});
+        placedFor = app.screenSize();
+    }
+
+    bool placedForTheScreen() const {
+        const engine::Vec2 now = service.device().screenSize();
+        return now.x == placedFor.x && now.y == placedFor.y;
+    }
+
     void viewGone() {
         view = nullptr;
         node = nullptr;
@@ -133,7 +162,7 @@ private:
                                {"format", "banner"},
                                {"creative", shownIndex + 1},
                                {"text", banner.text},
-                               {"clickable", banner.link.has_value()},
+                               {"clickable", banner.link.has_value() || banner.place.has_value()},
                                {"revenue", 0}};
         service.reportImpression(ImpressionReport{adUnitId, std::move(data)});
     }
@@ -153,18 +182,9 @@ private:
         const engine::MainView* mainView = app.findFirstActive<engine::MainView>();
         if (mainView == nullptr) throw AdServiceError("The screen has no view to show a banner in");
         const float density = app.screenDensity();
-        const float perPixel = mainView->worldUnitsPerPixel();
         const engine::Vec2 pixels{size.width * density, size.height * density};
-        const engine::Vec3 centre = mainView->node().worldPosition();
-        const float halfScreen = app.screenSize().y / 2 * perPixel;
-        const float halfBanner = pixels.y / 2 * perPixel;
-        const float y = anchor == BannerAnchor::topCenter
-                            ? centre.y + halfScreen - halfBanner - offset.y * density * perPixel
-                            : centre.y - halfScreen + halfBanner + offset.y * density * perPixel;
 
         engine::Node& banner = app.root().createChild("AdBanner");
-        banner.setLocalPosition({centre.x + offset.x * density * perPixel, y, centre.z + inFrontOfView});
-        banner.setLocalScale({perPixel, perPixel, 1});
         banner.setSize(pixels);
         auto& picture = banner.addComponent<engine::Picture>();
         picture.fillWhenEmpty = true;
@@ -182,6 +202,7 @@ private:
         };
         node = &banner;
         view = &shown;
+        placeNode();
     }
 
     void takeDown() {
@@ -205,11 +226,16 @@ private:
     std::size_t next = 0;        // the banner the next refresh shows
     std::size_t shownIndex = 0;  // the banner on the screen
     engine::Node* node = nullptr;
+    engine::Vec2 placedFor{};  // the design area the node was placed in
     HouseBannerView* view = nullptr;
     bool released = false;
 };
 
 void HouseBannerView::onStart() { startTask(refreshEvery()); }
+
+void HouseBannerView::onUpdate() {
+    if (banner != nullptr && !banner->placedForTheScreen()) banner->placeNode();
+}
 
 void HouseBannerView::onDestroy() {
     if (banner != nullptr) banner->viewGone();

@@ -10,7 +10,8 @@
 //   impression in the next frame; with no usable banner it reports the failed load and fails.
 // - Every `refreshSeconds` of real time the next banner of the list replaces it (the list is read again,
 //   so an edited file shows), with the refreshed and impression reports.
-// - A click on a banner with a link opens the link in the desktop's browser and reports the click.
+// - A click on a banner with a link opens the link in the desktop's browser and reports the click; a click
+//   on one that leads to a place of the game opens that place (HouseAdSettings::openPlace) and reports it.
 
 #include <cstdint>
 #include <deque>
@@ -31,6 +32,8 @@ namespace services {
 struct HouseAdSettings {
     std::vector<std::filesystem::path> bannerFolders;  // searched in order: the profile's, then the install's
     double refreshSeconds = 60;                         // = 60 // real seconds between refreshes
+    // Opens a place of the game for a banner that leads to one; none: such a banner does nothing.
+    std::function<void(BannerPlace)> openPlace;
 };
 
 class HouseAdService final : public AdService {

@@ -58,7 +58,7 @@ std::optional<HouseBanner> parseBanner(const nlohmann::json& entry, std::string&
         return std::nullopt;
     }
     for (const auto& [key, value] : entry.items()) {
-        if (key != "text" && key != "background" && key != "foreground" && key != "link") {
+        if (key != "text" && key != "background" && key != "foreground" && key != "link" && key != "place") {
             problem = "has an unknown member";
             return std::nullopt;
         }
@@ -92,10 +92,35 @@ std::optional<HouseBanner> parseBanner(const nlohmann::json& entry, std::string&
         }
         banner.link = link->get<std::string>();
     }
+    if (const auto place = entry.find("place"); place != entry.end()) {
+        banner.place = place->is_string() ? bannerPlaceNamed(place->get_ref<const std::string&>()) : std::nullopt;
+        if (!banner.place) {
+            problem = "has a place that is none of \"how-to-play\" and \"statistics\"";
+            return std::nullopt;
+        }
+        if (banner.link) {
+            problem = "has both a link and a place";
+            return std::nullopt;
+        }
+    }
     return banner;
 }
 
 }  // namespace
+
+std::string_view bannerPlaceName(BannerPlace place) {
+    switch (place) {
+        case BannerPlace::howToPlay: return "how-to-play";
+        case BannerPlace::statistics: return "statistics";
+    }
+    return "";
+}
+
+std::optional<BannerPlace> bannerPlaceNamed(std::string_view name) {
+    for (const BannerPlace place : {BannerPlace::howToPlay, BannerPlace::statistics})
+        if (bannerPlaceName(place) == name) return place;
+    return std::nullopt;
+}
 
 HouseBannerList parseHouseBanners(std::string_view json, const std::string& source) {
     HouseBannerList list;

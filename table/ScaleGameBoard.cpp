@@ -44,7 +44,9 @@ float ScaleGameBoard::fittingScale(float rootWidth, float rootHeight, float boar
     return r;
 }
 
-void ScaleGameBoard::onStart() {
+void ScaleGameBoard::onStart() { fit(); }
+
+void ScaleGameBoard::fit() {
     const UiRoot* root = app().findFirstActive<UiRoot>();
     if (root == nullptr) {
         app().log().warning("No UI root area on this screen; the board keeps its design size");

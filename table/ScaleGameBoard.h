@@ -1,5 +1,6 @@
 #pragma once
-// ScaleGameBoard: fits the board to the screen once, when the game screen starts.
+// ScaleGameBoard: fits the board to the screen when the game screen starts, and again when a window that
+// was wide is tall again (the wide layout places and scales the board itself, screens/WideTable.h).
 //
 // The board is laid out at one design size (its layout rectangle, which its scale does not change). It
 // is scaled uniformly into the room that the UI root area leaves: the root's height less 280 units and
@@ -24,6 +25,9 @@ public:
 
     // The scale that fits a board of the given design size into a root area of the given size.
     static float fittingScale(float rootWidth, float rootHeight, float boardWidth, float boardHeight);
+    // Fits the board to the UI root area as it is now: what the start does, again when a tall window's
+    // layout comes back after a wide one (which places and scales the board itself).
+    void fit();
 
 protected:
     void onStart() override;

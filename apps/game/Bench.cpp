@@ -71,6 +71,32 @@ bool placeCards(engine::App& app, int count) {
     return true;
 }
 
+// The frame loop as App::run drives it, for `span` of real time: the process's share of a core over it.
+double loopShareOfCore(engine::App& app, std::chrono::duration<double> span) {
+    const auto start = Clock::now();
+    const double cpuBefore = processSeconds();
+    auto last = start;
+    while (Clock::now() - start < span) {
+        const auto now = Clock::now();
+        app.step(std::chrono::duration<double>(now - last).count());
+        last = now;
+        if (const double rest = app.secondsToRest(app.backend().secondsStill()); rest > 0) app.backend().waitForEvents(rest);
+    }
+    return 100 * (processSeconds() - cpuBefore) / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The menu screen as it stands open: cards falling behind its panels, drawn at the display's pace.
+void measureMenu(engine::App& app, engine::sdl::SdlBackend& sdl) {
+    // Long enough for the sky to fill: a card falls for 14 seconds and one starts every 3.
+    constexpr int settlingFrames = 15 * 60;
+    for (int i = 0; i < settlingFrames; ++i) app.step(frame);
+    sdl.setFramePacing(true);
+    const double share = loopShareOfCore(app, std::chrono::seconds(3));
+    sdl.setFramePacing(false);
+    std::printf("menu screen with its falling cards, 3 s of the frame loop: %.1f%% of a core\n", share);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int runBench(const Options& options, Clock::time_point started) {
@@ -90,6 +116,7 @@ int runBench(const Options& options, Clock::time_point started) {
     std::printf("window: %s\n", sdl.describe().c_str());
     std::printf("first frame of the menu screen: %.1f ms after start\n", firstFrame);
     std::fflush(stdout);
+    measureMenu(app, sdl);
 
     app.prefs().setInt(menus::prefs::numPlayers, 2);
     app.prefs().setString(menus::prefs::player1Name, "Ada");

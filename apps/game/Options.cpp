@@ -55,9 +55,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     cli.add_flag("--software-renderer", options.window.softwareRenderer,
                  "Draw with SDL's software renderer even when an accelerated one is available");
     cli.add_option("--bench-frames", options.benchFrames,
-                   "Measure, then exit: the time from start to the first drawn frame of the menu screen, and the "
-                   "mean and median time to draw one frame of a game in mid-round over N frames (settings in memory, "
-                   "the profile is not touched)")
+                   "Measure, then exit: the time from start to the first drawn frame of the menu screen, the share "
+                   "of a core the open menu takes, and the mean and median time to draw one frame of a game in "
+                   "mid-round over N frames (settings in memory, the profile is not touched)")
         ->check(CLI::PositiveNumber)
         ->type_name("N");
     std::string server;

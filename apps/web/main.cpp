@@ -11,8 +11,9 @@
 
 #include "apps/web/PageAddress.h"
 #include "apps/web/PageShareSheet.h"
-#include "apps/web/TableReport.h"
+#include "apps/web/SceneReport.h"
 #include "engine/App.h"
+#include "engine/web/PageStorage.h"
 #include "engine/web/WebBackend.h"
 #include "screens/Device.h"
 #include "screens/ScreenNames.h"
@@ -22,7 +23,7 @@ namespace {
 struct PageDevice {
     engine::web::WebBackend* backend;
     engine::App app;
-    std::string tableReport;  // the last one asked for, kept for the page to read
+    std::string scene;  // the last report, kept for the page to read
 
     explicit PageDevice(std::unique_ptr<engine::web::WebBackend> window)
         : backend(window.get()), app(options(), std::move(window)) {}
@@ -30,6 +31,8 @@ struct PageDevice {
     static engine::AppOptions options() {
         engine::AppOptions appOptions;
         appOptions.platformName = "Web";
+        // The page has the profile to itself by now: one-tab.js starts the game only in the tab holding it.
+        appOptions.preferencePlace = [](engine::Log&) { return engine::web::pageStorage(); };
         return appOptions;
     }
 };
@@ -39,7 +42,6 @@ struct PageDevice {
 extern "C" {
 
 void pellandry_page_start(PageDevice* device);
-void pellandry_page_offer_table(PageDevice* device);
 
 // One frame of `seconds`; returns how long the page may rest before the next one.
 EMSCRIPTEN_KEEPALIVE double pellandry_web_frame(PageDevice* device, double seconds) {
@@ -71,24 +73,28 @@ EMSCRIPTEN_KEEPALIVE void pellandry_web_text(PageDevice* device, const char* utf
     device->backend->queueText(std::move(text));
 }
 
-EMSCRIPTEN_KEEPALIVE const char* pellandry_web_table(PageDevice* device) {
-    device->tableReport = web::tableReport(device->app);
-    return device->tableReport.c_str();
-}
-
 EMSCRIPTEN_KEEPALIVE void pellandry_web_resized(PageDevice* device) { device->backend->redrawNextFrame(); }
+
+// What the page shows, as JSON (for its tests); valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* pellandry_web_scene(PageDevice* device) {
+    device->scene = web::sceneReport(device->app, device->backend->designArea());
+    return device->scene.c_str();
+}
 
 }  // extern "C"
 
 int main() {
     // The page keeps the device for as long as it is open: the runtime stays alive after main returns.
     auto* device = new PageDevice(std::make_unique<engine::web::WebBackend>());
-    screens::setUpDevice(device->app);
+    // The house banners as on the desktop, from the list banners.js fetched beside the page.
+    screens::DeviceOptions options;
+    options.ads = true;
+    options.houseBannerFolders = {"/ads"};
+    screens::setUpDevice(device->app, options);
     web::provideShareSheet(device->app);
     web::connectToPageRelay(device->app);
     device->app.loadScreen(screens::menuScreen);
     web::followPageAddress(device->app);
-    pellandry_page_offer_table(device);
     pellandry_page_start(device);
     return 0;
 }

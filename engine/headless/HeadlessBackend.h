@@ -36,6 +36,9 @@ public:
         sounds.push_back(sound);
     }
     const std::vector<Sound>& playedSounds() const { return sounds; }
+    // Stands for a machine with an audio device unless a test says otherwise.
+    bool soundAvailable() const override { return audioDevice; }
+    void setSoundAvailable(bool available) { audioDevice = available; }
     void clearPlayedSounds() { sounds.clear(); }
     // Kept, so that tests read the ink the faces would be painted in.
     void setSuitColours(const SuitColours& colours) override { suitInk = colours; }
@@ -44,6 +47,7 @@ public:
 private:
     static constexpr std::size_t keptSounds = 4096;
     std::vector<Sound> sounds;
+    bool audioDevice = true;
     SuitColours suitInk;
     std::string clipboard;
     std::vector<std::string> links;

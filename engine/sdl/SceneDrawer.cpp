@@ -1,6 +1,7 @@
 #include "engine/sdl/SceneDrawer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -12,6 +13,7 @@
 #include "engine/MainView.h"
 #include "engine/Picture.h"
 #include "engine/SceneLayout.h"
+#include "engine/TextFit.h"
 #include "engine/TextInput.h"
 #include "engine/TextLabel.h"
 #include "engine/Toggle.h"
@@ -71,6 +73,7 @@ SceneDrawer::SceneDrawer(SDL_Renderer& target, Fonts& fontSet) : renderer(&targe
 SceneDrawer::~SceneDrawer() {
     text.clear();
     for (auto& [name, texture] : pictures) SDL_DestroyTexture(texture);
+    for (auto& [texture, kept] : keptPixels) SDL_FreeSurface(kept);
     for (auto& [name, texture] : marks) SDL_DestroyTexture(texture);
     if (white != nullptr) SDL_DestroyTexture(white);
 }
@@ -90,8 +93,13 @@ void SceneDrawer::paintPictures(int cardWidth, int cardHeight) {
     for (auto& [name, texture] : pictures) SDL_DestroyTexture(texture);
     pictures.clear();
     cardTextures.clear();
+    for (auto& [texture, kept] : keptPixels) SDL_FreeSurface(kept);
+    keptPixels.clear();
     for (const PaintedPicture& painted : paintGamePictures(*fonts, cardWidth, cardHeight, suitColours)) {
+        SDL_Surface* kept = SDL_ConvertSurfaceFormat(painted.surface, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_Texture* texture = upload(painted.surface);
+        if (texture != nullptr && kept != nullptr) keptPixels[texture] = kept;
+        else if (kept != nullptr) SDL_FreeSurface(kept);
         pictures[painted.name] = texture;
         if (painted.name.starts_with("card:")) cardTextures.insert(texture);
     }
@@ -193,11 +201,18 @@ bool SceneDrawer::prepare(App& app, const Letterbox& box, std::uint32_t nowMilli
                       std::equal(operations.begin(), operations.end(), drawnOperations.begin(),
                                  [](const Operation& a, const Operation& b) { return a.sameAs(b); });
     hiddenSkipped = !same;
+    changes.clear();
+    changesKnown = same;
     if (!same) {
-        drawnOperations = operations;
+        std::vector<Operation> collected = operations;
+        skipHidden();
+        changesKnown = !repaintWanted && sameOutput && !drawnOperations.empty();
+        if (changesKnown) findChanges(collected);
+        drawnOperations = std::move(collected);
+        drawnColours.clear();
+        for (const Operation& op : operations) drawnColours.push_back(op.colour);
         drawnFrame = frame;
         repaintWanted = false;
-        skipHidden();
         notePictureSize();
     } else if (framesWanted > 0) {
         ++framesWanted;  // the same cards at the same sizes want what they wanted
@@ -211,6 +226,15 @@ void SceneDrawer::render() {
     hiddenSkipped = true;
     run();
     SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+const std::vector<SDL_Rect>& SceneDrawer::renderChanges() {
+    if (!hiddenSkipped) skipHidden();
+    hiddenSkipped = true;
+    if (!changesKnown) changes.assign(1, frame.area());
+    for (const SDL_Rect& area : changes) runWithin(area);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    return changes;
 }
 
 double SceneDrawer::secondsUntilChange() const {
@@ -267,10 +291,20 @@ void SceneDrawer::drawLabel(const Node& node, const Placement& at) {
     Color colour = label.color;
     if (disabledControl(node) || (node.parent() != nullptr && disabledControl(*node.parent()))) colour = greyed(colour);
     if (channel(colour.a) == 0) return;
-    const int pixels = static_cast<int>(std::lround(label.fontSize * at.unit));
+    int pixels = static_cast<int>(std::lround(label.fontSize * at.unit));
     if (pixels < 2) return;
-    const int wrap = at.width >= 1 ? static_cast<int>(at.width) : 0;
-    const TextCache::Rendered* rendered = text.render(label.text, pixels, label.bold, wrap, label.align);
+    int wrap = at.width >= 1 ? static_cast<int>(at.width) : 0;
+    const std::string* shown = &label.text;
+    FittedLine fitted;
+    if (label.fitSmallest > 0 && wrap > 0) {
+        const int smallest = static_cast<int>(std::lround(label.fitSmallest * at.unit));
+        fitted = fittedLine(label.text, pixels, smallest, label.fitKeptEnd, label.bold, wrap);
+        pixels = static_cast<int>(fitted.size);
+        shown = &fitted.text;
+        wrap = 0;
+    }
+    if (pixels < 2) return;
+    const TextCache::Rendered* rendered = text.render(*shown, pixels, label.bold, wrap, label.align);
     if (rendered == nullptr) return;
     const float w = static_cast<float>(rendered->width);
     const float h = static_cast<float>(rendered->height);
@@ -278,6 +312,23 @@ void SceneDrawer::drawLabel(const Node& node, const Placement& at) {
     if (at.width >= 1 && label.align == TextAlign::left) x = at.centreX - at.width / 2;
     if (at.width >= 1 && label.align == TextAlign::right) x = at.centreX + at.width / 2 - w;
     copy(rendered->texture, at, {std::round(x), std::round(at.centreY - h / 2), w, h}, colour);
+}
+
+// Fitting measures the line several times; a label keeps its text for many frames, so the answer is kept.
+FittedLine SceneDrawer::fittedLine(const std::string& line, int pixels, int smallest, std::size_t keptEnd, bool bold,
+                                   int width) {
+    std::string key = line;
+    key += '\x1f';
+    key += std::to_string(pixels) + "/" + std::to_string(smallest) + "/" + std::to_string(width) + "/" +
+           std::to_string(keptEnd) + (bold ? "b" : "r");
+    if (const auto found = fittedLines.find(key); found != fittedLines.end()) return found->second;
+    if (fittedLines.size() >= 256) fittedLines.clear();
+    FittedLine fitted = fitLine(line, static_cast<float>(pixels), static_cast<float>(smallest), keptEnd, static_cast<float>(width),
+                                [&](const std::string& candidate, float size) {
+                                    return static_cast<float>(text.measure(candidate, static_cast<int>(size), bold));
+                                });
+    fittedLines.emplace(std::move(key), fitted);
+    return fitted;
 }
 
 void SceneDrawer::drawTextInput(const TextInput& field, const Node& node, const Placement& at) {
@@ -292,7 +343,7 @@ void SceneDrawer::drawTextInput(const TextInput& field, const Node& node, const 
     Color ink = style != nullptr ? style->color
                                  : (background != nullptr && luminance(background->tint) < 0.5f ? lightInk : darkInk);
     if (!field.interactable) ink = greyed(ink);
-    const int pixels = static_cast<int>(std::lround(style != nullptr ? style->fontSize * at.unit : box.h * 0.5f));
+    int pixels = static_cast<int>(std::lround(style != nullptr ? style->fontSize * at.unit : box.h * 0.5f));
     const bool bold = style != nullptr && style->bold;
     if (pixels < 2) return;
 
@@ -301,6 +352,12 @@ void SceneDrawer::drawTextInput(const TextInput& field, const Node& node, const 
     const std::string& shown = typed.empty() ? field.placeholder : typed;
     const float pad = std::max(box.h * 0.18f, 4.0f);
     const SDL_FRect inner{box.x + pad, box.y, box.w - 2 * pad, box.h};
+    // A field that fits its text is drawn smaller for a long one, never shortened (it is being written);
+    // beyond the smallest size it scrolls. The caret's width is kept free at the end.
+    if (style != nullptr && style->fitSmallest > 0 && !shown.empty()) {
+        const int smallest = static_cast<int>(std::lround(style->fitSmallest * at.unit));
+        pixels = static_cast<int>(fittedLine(shown, pixels, smallest, shown.size(), bold, static_cast<int>(inner.w) - 4).size);
+    }
     const std::u32string characters = decodeUtf8(typed);
     const std::size_t caret = std::min(field.caret(), characters.size());
     const float caretX = static_cast<float>(text.measure(encodeUtf8(characters.substr(0, caret)), pixels, bold));
@@ -367,6 +424,124 @@ void SceneDrawer::copy(SDL_Texture* texture, const Placement& at, SDL_FRect rect
     if (op.colour.a != 0) operations.push_back(op);
 }
 
+// [Changes]
+//
+// Two frames are lined up operation by operation, in order; what one of them has and the other lacks (a
+// card that moved is both) marks its pixels as changed. A pixel outside every mark is painted by the same
+// operations in the same order in both frames, so it keeps its colour. Inside the marks the frame is drawn
+// again, each mark on its own with every operation that reaches it.
+
+namespace {
+
+bool overlapOrTouch(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+}
+
+SDL_Rect unionOf(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect u{};
+    SDL_UnionRect(&a, &b, &u);
+    return u;
+}
+
+// Joins the rectangles that overlap or touch, until none do.
+void mergeTouching(std::vector<SDL_Rect>& rects) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < rects.size() && !merged; ++i)
+            for (std::size_t j = i + 1; j < rects.size(); ++j)
+                if (overlapOrTouch(rects[i], rects[j])) {
+                    rects[i] = unionOf(rects[i], rects[j]);
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                    break;
+                }
+    }
+}
+
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.w >= inner.x + inner.w &&
+           outer.y + outer.h >= inner.y + inner.h;
+}
+
+}  // namespace
+
+SDL_Rect SceneDrawer::pixelBounds(const Operation& op) const {
+    // A pixel to spare on each side for the filtering at the edges of a copy.
+    const SDL_FRect b = op.bounds();
+    const int x0 = static_cast<int>(std::floor(b.x)) - 1;
+    const int y0 = static_cast<int>(std::floor(b.y)) - 1;
+    const SDL_Rect reach{x0, y0, static_cast<int>(std::ceil(b.x + b.w)) + 1 - x0, static_cast<int>(std::ceil(b.y + b.h)) + 1 - y0};
+    SDL_Rect visible{};
+    if (!SDL_IntersectRect(&reach, &op.clip, &visible)) return {};
+    return visible;
+}
+
+bool SceneDrawer::clipsExactly(const Operation& op) {
+    if (op.texture == nullptr || op.angle != 0) return true;
+    int w = 0;
+    int h = 0;
+    if (SDL_QueryTexture(op.texture, nullptr, nullptr, &w, &h) != 0) return false;
+    return op.rect.w == static_cast<float>(w) && op.rect.h == static_cast<float>(h);
+}
+
+void SceneDrawer::addChange(const Operation& op) {
+    if (const SDL_Rect r = pixelBounds(op); r.w > 0 && r.h > 0) changes.push_back(r);
+}
+
+void SceneDrawer::findChanges(const std::vector<Operation>& is) {
+    // How far ahead a lost match is looked for: enough for the cards that come and go in one frame.
+    constexpr std::size_t lookahead = 8;
+    const std::vector<Operation>& was = drawnOperations;
+    // A translucent fill is drawn opaque in its mixed colour only while one opaque fill lies under it
+    // alone, and the two ways of drawing it may differ in the last bit: the same fill drawn the other way
+    // has changed.
+    const auto sameColour = [](SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+    std::size_t i = 0;
+    std::size_t j = 0;
+    const auto ahead = [&](const std::vector<Operation>& list, std::size_t from, const Operation& wanted) -> std::size_t {
+        for (std::size_t k = 1; k <= lookahead && from + k < list.size(); ++k)
+            if (list[from + k].sameAs(wanted)) return k;
+        return 0;
+    };
+    while (i < was.size() && j < is.size()) {
+        if (was[i].sameAs(is[j])) {
+            if (!sameColour(drawnColours[i], operations[j].colour)) addChange(is[j]);
+            ++i;
+            ++j;
+        } else if (const std::size_t added = ahead(is, j, was[i]); added > 0) {
+            for (const std::size_t end = j + added; j < end; ++j) addChange(is[j]);
+        } else if (const std::size_t removed = ahead(was, i, is[j]); removed > 0) {
+            for (const std::size_t end = i + removed; i < end; ++i) addChange(was[i]);
+        } else {
+            addChange(was[i++]);
+            addChange(is[j++]);
+        }
+    }
+    for (; i < was.size(); ++i) addChange(was[i]);
+    for (; j < is.size(); ++j) addChange(is[j]);
+
+    // A copy that the renderer would sample differently when clipped is drawn whole or not at all.
+    for (bool grown = true; grown;) {
+        mergeTouching(changes);
+        grown = false;
+        for (const Operation& op : operations) {
+            if (op.skip || clipsExactly(op)) continue;
+            const SDL_Rect r = pixelBounds(op);
+            if (r.w <= 0 || r.h <= 0) continue;
+            for (SDL_Rect& change : changes)
+                if (SDL_HasIntersection(&change, &r) && !contains(change, r)) {
+                    change = unionOf(change, r);
+                    grown = true;
+                }
+        }
+    }
+    // Past half the area, cutting the frame up costs more than it saves.
+    long long changed = 0;
+    for (const SDL_Rect& r : changes) changed += static_cast<long long>(r.w) * r.h;
+    const SDL_Rect area = frame.area();
+    if (2 * changed > static_cast<long long>(area.w) * area.h) changes.assign(1, area);
+}
+
 // [Hidden surfaces]
 //
 // The software renderer's time goes on pixels written, so a frame writes each one about once. Three cheap
@@ -427,11 +602,20 @@ void cutOut(std::vector<SDL_Rect>& pieces, const SDL_Rect& hole, std::vector<SDL
 
 SDL_FRect SceneDrawer::Operation::bounds() const {
     if (angle == 0) return rect;
-    // A turned rectangle stays within the circle through its farthest corner from the pivot.
+    // The box around the turned rectangle's corners.
     const float cx = rect.x + pivot.x;
     const float cy = rect.y + pivot.y;
-    const float reach = std::hypot(std::max(pivot.x, rect.w - pivot.x), std::max(pivot.y, rect.h - pivot.y));
-    return {cx - reach, cy - reach, 2 * reach, 2 * reach};
+    const float radians = angle * std::numbers::pi_v<float> / 180;
+    const float c = std::abs(std::cos(radians));
+    const float s = std::abs(std::sin(radians));
+    const float left = -pivot.x;
+    const float right = rect.w - pivot.x;
+    const float above = -pivot.y;
+    const float below = rect.h - pivot.y;
+    // Half-extents about the pivot, taken generously for a pivot off the centre.
+    const float halfX = std::max(std::abs(left), std::abs(right)) * c + std::max(std::abs(above), std::abs(below)) * s;
+    const float halfY = std::max(std::abs(left), std::abs(right)) * s + std::max(std::abs(above), std::abs(below)) * c;
+    return {cx - halfX, cy - halfY, 2 * halfX, 2 * halfY};
 }
 
 std::optional<SDL_Rect> SceneDrawer::Operation::opaquePixels() const {
@@ -513,10 +697,11 @@ void SceneDrawer::snapToTexture(SDL_Texture* texture, SDL_FRect& rect) {
     rect = {std::round(rect.x + (rect.w - fw) / 2), std::round(rect.y + (rect.h - fh) / 2), fw, fh};
 }
 
-void SceneDrawer::fillStraight(SDL_Surface& surface, const Operation& op) {
+void SceneDrawer::fillStraight(SDL_Surface& surface, const Operation& op, const SDL_Rect& within) {
     const Uint32 colour = SDL_MapRGBA(surface.format, op.colour.r, op.colour.g, op.colour.b, 255);
     for (std::size_t i = 0; i < op.pieceCount; ++i) {
-        const SDL_Rect& piece = pieces[op.firstPiece + i];
+        SDL_Rect piece{};
+        if (!SDL_IntersectRect(&pieces[op.firstPiece + i], &within, &piece)) continue;
         const int x0 = std::max(piece.x, 0);
         const int x1 = std::min(piece.x + piece.w, surface.w);
         const int y1 = std::min(piece.y + piece.h, surface.h);
@@ -528,8 +713,185 @@ void SceneDrawer::fillStraight(SDL_Surface& surface, const Operation& op) {
     }
 }
 
-void SceneDrawer::run() {
-    SDL_Surface* straight = directWindow != nullptr ? SDL_GetWindowSurface(directWindow) : nullptr;
+// [Turned copies] The software renderer turns a copy by scaling and turning the whole picture into
+// surfaces of its own each time, which for the falling cards behind the menu costs most of a frame. On
+// the window's own pixels a turned picture is sampled straight into the pixels it covers instead: each
+// one takes the picture's four nearest texels, weighted by distance and by their alpha (the same
+// filtering as the renderer's), tinted, and blended over what lies below.
+
+namespace {
+
+// [start, end) of the pixels x0 + k (k = 0, 1, ...) where `at + k * step` lies strictly between `low`
+// and `high`, within [x0, x1).
+void narrowSpan(double at, double step, double low, double high, int x0, int& start, int& end) {
+    if (step == 0) {
+        if (at <= low || at >= high) end = start;
+        return;
+    }
+    double first = (low - at) / step;
+    double last = (high - at) / step;
+    if (step < 0) std::swap(first, last);
+    start = std::max(start, x0 + static_cast<int>(std::floor(first)) + 1);
+    end = std::min(end, x0 + static_cast<int>(std::ceil(last)));
+}
+
+}  // namespace
+
+void SceneDrawer::copyTurnedStraight(SDL_Surface& target, const Operation& op, const SDL_Surface& source,
+                                     const SDL_Rect& within) {
+    const int sourceW = source.w;
+    const int sourceH = source.h;
+    if (op.rect.w <= 0 || op.rect.h <= 0 || sourceW <= 0 || sourceH <= 0) return;
+    const double radians = static_cast<double>(op.angle) * std::numbers::pi / 180;
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    const double scaleX = sourceW / static_cast<double>(op.rect.w);
+    const double scaleY = sourceH / static_cast<double>(op.rect.h);
+    const double centreX = static_cast<double>(op.rect.x) + op.pivot.x;
+    const double centreY = static_cast<double>(op.rect.y) + op.pivot.y;
+    // Per pixel to the right, the place in the picture moves by (du, dv) texels.
+    const double du = c * scaleX;
+    const double dv = -s * scaleY;
+    constexpr double fixedOne = 65536;
+    const auto stepU = static_cast<std::int64_t>(std::llround(du * fixedOne));
+    const auto stepV = static_cast<std::int64_t>(std::llround(dv * fixedOne));
+    const std::uint64_t modRed = op.colour.r * op.colour.a;
+    const std::uint64_t modGreen = op.colour.g * op.colour.a;
+    const std::uint64_t modBlue = op.colour.b * op.colour.a;
+    const std::uint64_t modAlpha = op.colour.a;
+    const bool untinted = op.colour.r == 255 && op.colour.g == 255 && op.colour.b == 255 && op.colour.a == 255;
+    const auto texel = [&](int x, int y) -> Uint32 {
+        if (x < 0 || y < 0 || x >= sourceW || y >= sourceH) return 0;
+        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source.pixels) + y * source.pitch)[x];
+    };
+    const int x0 = std::max(within.x, 0);
+    const int x1 = std::min(within.x + within.w, target.w);
+    const int y1 = std::min(within.y + within.h, target.h);
+    // One picture element: the place (fixedU, fixedV) of the picture, in 16.16 texels, into row[x].
+    const auto shade = [&](Uint32* row, int x, std::int64_t fixedU, std::int64_t fixedV) {
+        const int tu = static_cast<int>(fixedU >> 16);  // floor, for places left of the picture too
+        const int tv = static_cast<int>(fixedV >> 16);
+        Uint32 texels[4];
+        if (static_cast<unsigned>(tu) < static_cast<unsigned>(sourceW - 1) && static_cast<unsigned>(tv) < static_cast<unsigned>(sourceH - 1)) {
+            const Uint32* top = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source.pixels) + tv * source.pitch) + tu;
+            const Uint32* bottom = reinterpret_cast<const Uint32*>(reinterpret_cast<const Uint8*>(top) + source.pitch);
+            texels[0] = top[0];
+            texels[1] = top[1];
+            texels[2] = bottom[0];
+            texels[3] = bottom[1];
+        } else {
+            texels[0] = texel(tu, tv);
+            texels[1] = texel(tu + 1, tv);
+            texels[2] = texel(tu, tv + 1);
+            texels[3] = texel(tu + 1, tv + 1);
+        }
+        // Weighted sums: alpha out of 256 x 255, each colour premultiplied, out of 256 x 255 x 255.
+        std::uint32_t alpha = 0, red = 0, green = 0, blue = 0;
+        const bool uniform = texels[0] == texels[1] && texels[0] == texels[2] && texels[0] == texels[3];
+        if (uniform && untinted && (texels[0] >> 24) == 0xFF) {
+            row[x] = texels[0];  // the common case: inside the opaque paper or a pip, as it is
+            return;
+        }
+        if (uniform) {
+            // Inside a patch of one colour (most of a card) the weights sum to the texel itself.
+            const std::uint32_t weighted = 256 * (texels[0] >> 24);
+            alpha = weighted;
+            red = weighted * ((texels[0] >> 16) & 0xFF);
+            green = weighted * ((texels[0] >> 8) & 0xFF);
+            blue = weighted * (texels[0] & 0xFF);
+        } else {
+            const auto fu = static_cast<std::uint32_t>((fixedU >> 8) & 0xFF);
+            const auto fv = static_cast<std::uint32_t>((fixedV >> 8) & 0xFF);
+            const std::uint32_t weights[4] = {(256 - fu) * (256 - fv) >> 8, fu * (256 - fv) >> 8,
+                                              (256 - fu) * fv >> 8, fu * fv >> 8};
+            for (int k = 0; k < 4; ++k) {
+                const std::uint32_t weighted = weights[k] * (texels[k] >> 24);
+                alpha += weighted;
+                red += weighted * ((texels[k] >> 16) & 0xFF);
+                green += weighted * ((texels[k] >> 8) & 0xFF);
+                blue += weighted * (texels[k] & 0xFF);
+            }
+        }
+        if (alpha == 0) return;
+        std::uint32_t a = 0;
+        std::uint32_t r = 0;
+        std::uint32_t g = 0;
+        std::uint32_t b = 0;
+        if (untinted) {
+            a = (alpha + 128) >> 8;
+            r = (red + 32640) / 65280;
+            g = (green + 32640) / 65280;
+            b = (blue + 32640) / 65280;
+        } else {
+            constexpr std::uint64_t alphaScale = 256ULL * 255;
+            constexpr std::uint64_t colourScale = alphaScale * 255 * 255;
+            a = static_cast<std::uint32_t>((alpha * modAlpha + alphaScale / 2) / alphaScale);
+            const auto tinted = [&](std::uint64_t premultiplied, std::uint64_t mod) {
+                return static_cast<std::uint32_t>((premultiplied * mod + colourScale / 2) / colourScale);
+            };
+            r = tinted(red, modRed);
+            g = tinted(green, modGreen);
+            b = tinted(blue, modBlue);
+        }
+        if (a == 0) return;
+        if (a >= 255) {
+            row[x] = 0xFF000000u | r << 16 | g << 8 | b;
+            return;
+        }
+        const Uint32 below = row[x];
+        const std::uint32_t keep = 255 - a;
+        const auto over = [&](std::uint32_t top, int shift) -> Uint32 {
+            const std::uint32_t under = (below >> shift) & 0xFF;
+            return std::min<std::uint32_t>(255, top + (under * keep + 127) / 255) << shift;
+        };
+        row[x] = 0xFF000000u | over(r, 16) | over(g, 8) | over(b, 0);
+    };
+    // Bands of rows drawn a chunk of columns at a time, so that the texels they read stay in the cache.
+    constexpr int band = 8;
+    constexpr int chunk = 32;
+    struct Span {
+        int start;
+        int end;
+        std::int64_t fixedU;  // at start
+        std::int64_t fixedV;
+        Uint32* row;
+    };
+    std::array<Span, band> spans{};
+    for (int top = std::max(within.y, 0); top < y1; top += band) {
+        std::size_t count = 0;
+        int left = x1;
+        int right = x0;
+        for (int y = top; y < std::min(top + band, y1); ++y) {
+            const double dx = x0 + 0.5 - centreX;
+            const double dy = y + 0.5 - centreY;
+            // The place of pixel x0's centre in the picture, in texels, with texel centres on whole numbers.
+            const double u = ((dx * c + dy * s) + op.pivot.x) * scaleX - 0.5;
+            const double v = ((-dx * s + dy * c) + op.pivot.y) * scaleY - 0.5;
+            int start = x0;
+            int end = x1;
+            narrowSpan(u, du, -1, sourceW, x0, start, end);
+            narrowSpan(v, dv, -1, sourceH, x0, start, end);
+            if (start >= end) continue;
+            spans[count++] = {start, end, static_cast<std::int64_t>(std::llround((u + du * (start - x0)) * fixedOne)),
+                              static_cast<std::int64_t>(std::llround((v + dv * (start - x0)) * fixedOne)),
+                              reinterpret_cast<Uint32*>(static_cast<Uint8*>(target.pixels) + y * target.pitch)};
+            left = std::min(left, start);
+            right = std::max(right, end);
+        }
+        for (int from = left; from < right; from += chunk)
+            for (std::size_t k = 0; k < count; ++k) {
+                const Span& span = spans[k];
+                const int to = std::min(from + chunk, span.end);
+                for (int x = std::max(from, span.start); x < to; ++x)
+                    shade(span.row, x, span.fixedU + (x - span.start) * stepU, span.fixedV + (x - span.start) * stepV);
+            }
+    }
+}
+
+void SceneDrawer::run() { runWithin(frame.area()); }
+
+void SceneDrawer::runWithin(const SDL_Rect& area) {
+    SDL_Surface* straight = directWindow != nullptr ? SDL_GetWindowSurface(directWindow) : directSurface;
     if (straight != nullptr && (straight->format->BytesPerPixel != 4 || straight->w != frame.outputWidth ||
                                 straight->h != frame.outputHeight || SDL_MUSTLOCK(straight)))
         straight = nullptr;
@@ -537,16 +899,30 @@ void SceneDrawer::run() {
     SDL_Rect current{-1, -1, -1, -1};
     for (const Operation& op : operations) {
         if (op.skip) continue;
+        const SDL_Rect reach = pixelBounds(op);
+        SDL_Rect within{};
+        if (!SDL_IntersectRect(&reach, &area, &within)) continue;
         if (straight != nullptr && op.texture == nullptr && op.colour.a == 255 && op.angle == 0) {
             // The renderer's queue runs first, so the pixels land in drawing order.
             if (queued) SDL_RenderFlush(renderer);
             queued = false;
-            fillStraight(*straight, op);
+            fillStraight(*straight, op, area);
+            continue;
+        }
+        SDL_Rect clipped{};
+        SDL_IntersectRect(&op.clip, &area, &clipped);
+        if (const auto kept = keptPixels.find(op.texture);
+            straight != nullptr && op.angle != 0 && kept != keptPixels.end() &&
+            (straight->format->format == SDL_PIXELFORMAT_ARGB8888 || straight->format->format == SDL_PIXELFORMAT_RGB888)) {
+            if (queued) SDL_RenderFlush(renderer);
+            queued = false;
+            SDL_Rect inside{};
+            if (SDL_IntersectRect(&clipped, &within, &inside)) copyTurnedStraight(*straight, op, *kept->second, inside);
             continue;
         }
         queued = true;
-        if (!sameRect(op.clip, current)) {
-            current = op.clip;
+        if (!sameRect(clipped, current)) {
+            current = clipped;
             SDL_RenderSetClipRect(renderer, &current);
         }
         if (op.texture == nullptr) {

@@ -16,6 +16,7 @@
 #include "engine/Pictures.h"
 #include "engine/SceneLayout.h"
 #include "engine/SuitColours.h"
+#include "engine/TextFit.h"
 #include "engine/sdl/Fonts.h"
 #include "engine/sdl/TextCache.h"
 
@@ -57,6 +58,8 @@ public:
     // With the software renderer, opaque fills are stored straight into the window's surface: SDL's own
     // fill is several times slower than a plain store of the pixels.
     void fillDirectly(SDL_Window* window) { directWindow = window; }
+    // The same for a software renderer that draws into a surface of its own.
+    void fillDirectly(SDL_Surface* surface) { directSurface = surface; }
 
     void draw(App& app, const Letterbox& box, std::uint32_t nowMilliseconds);
     // The two halves of draw: the frame collected, and whether it differs from the last one drawn (in what
@@ -64,6 +67,13 @@ public:
     bool prepare(App& app, const Letterbox& box, std::uint32_t nowMilliseconds);
     // ... then drawn, which a frame that does not differ needs only when the window lost its pixels.
     void render();
+    // ... or, onto a target that still holds the frame drawn last, only the parts of it that differ: the
+    // places of what moved, appeared or went away. Returns the rectangles drawn (the whole design area
+    // when too much changed to be worth the cutting).
+    const std::vector<SDL_Rect>& renderChanges();
+    // Whether the frame prepared last could be drawn that way: not the first, not after the pictures were
+    // painted again or the window changed size.
+    bool changesFound() const { return changesKnown; }
     // Real seconds from the last prepared frame until the same scene would draw differently: the next
     // blink of a caret, 0 while the cards wait to be painted at a new size, infinity otherwise.
     double secondsUntilChange() const;
@@ -74,6 +84,8 @@ private:
     void drawToggle(const Node& node, const Placement& at);
     void drawLabel(const Node& node, const Placement& at);
     void drawTextInput(const TextInput& field, const Node& node, const Placement& at);
+    // A line fitted within `width` pixels (engine/TextFit.h), sizes in pixels.
+    FittedLine fittedLine(const std::string& line, int pixels, int smallest, std::size_t keptEnd, bool bold, int width);
     struct Operation {
         SDL_Texture* texture = nullptr;  // none: a solid fill
         SDL_FRect rect{};
@@ -93,6 +105,15 @@ private:
     };
 
     void skipHidden();
+    // The rectangles where the operations collected differ from those drawn last, or none when the
+    // whole frame must be drawn.
+    void findChanges(const std::vector<Operation>& collected);
+    void addChange(const Operation& op);
+    SDL_Rect pixelBounds(const Operation& op) const;
+    // Whether the software renderer draws the operation clipped exactly as it draws it whole: not for an
+    // upright copy it scales, whose clipped part it samples at rounded places.
+    static bool clipsExactly(const Operation& op);
+    void runWithin(const SDL_Rect& area);
     // A copy within a pixel of its texture's size is drawn at that size, on whole pixels.
     static void snapToTexture(SDL_Texture* texture, SDL_FRect& rect);
     void run();
@@ -100,14 +121,17 @@ private:
     void copy(SDL_Texture* texture, const Placement& at, SDL_FRect rect, Color colour);
     SDL_Texture* textureFor(App& app, PictureId id);
     void notePictureSize();
-    void fillStraight(SDL_Surface& surface, const Operation& op);
+    void fillStraight(SDL_Surface& surface, const Operation& op, const SDL_Rect& within);
+    static void copyTurnedStraight(SDL_Surface& target, const Operation& op, const SDL_Surface& source, const SDL_Rect& within);
     SDL_Texture* upload(SDL_Surface* surface);
 
     SDL_Renderer* renderer;
     Fonts* fonts;
     TextCache text;
+    std::unordered_map<std::string, FittedLine> fittedLines;  // by text, sizes and width
     std::unordered_map<std::string, SDL_Texture*> pictures;  // by picture name
     std::unordered_map<std::string, SDL_Texture*> marks;
+    std::unordered_map<const SDL_Texture*, SDL_Surface*> keptPixels;  // the painted pictures' pixels, as ARGB
     std::vector<SDL_Texture*> byId;       // index: PictureId value; resolved lazily from the name
     std::vector<bool> resolved;
     std::set<std::string> reportedUnknown;
@@ -122,14 +146,18 @@ private:
     Size wantedCard;         // the size cards have been drawn at lately, when it is not the painted one
     int framesWanted = 0;    // frames in a row that wanted `wantedCard`
     SDL_Window* directWindow = nullptr;
+    SDL_Surface* directSurface = nullptr;
     std::unordered_set<const SDL_Texture*> cardTextures;  // every one fills the card's rounded outline, opaque
     std::vector<Operation> operations;
     std::vector<Operation> drawnOperations;  // those of the frame last drawn, as collected
+    std::vector<SDL_Color> drawnColours;     // and the colours they were drawn in, hidden parts cut away
     Letterbox drawnFrame;
     bool repaintWanted = true;
     bool hiddenSkipped = false;  // skipHidden has run over the operations collected last
     std::optional<std::uint32_t> nextCaretBlink;
     std::vector<SDL_Rect> pieces;
+    std::vector<SDL_Rect> changes;  // where the frame last prepared differs from the one before it
+    bool changesKnown = false;      // false: the whole frame differs (or nothing was drawn before it)
     SDL_Rect clip{};
     Letterbox frame;
     std::uint32_t now = 0;

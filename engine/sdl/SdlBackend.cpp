@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/App.h"
 #include "engine/sdl/CardPainter.h"
@@ -165,6 +166,16 @@ struct SdlBackend::State {
         return box.toDesign(x * box.outputWidth / std::max(windowW, 1), y * box.outputHeight / std::max(windowH, 1));
     }
 
+    // A window wider than tall lays the design area on its side, so that the screens use its width.
+    void turnToTheWindow(App& app) const {
+        int w = 0;
+        int h = 0;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        const Vec2 area = app.screenSize();
+        const bool wide = w > h;
+        if (wide != (area.x > area.y)) app.setScreenSize({area.y, area.x});
+    }
+
     Vec2 fromTouch(float x, float y, Vec2 design) const {
         const Letterbox box = letterbox(design);
         return box.toDesign(x * box.outputWidth, y * box.outputHeight);
@@ -267,7 +278,17 @@ void SdlBackend::playSound(Sound sound) {
     if (state->sound) state->sound->play(sound);
 }
 
+bool SdlBackend::soundAvailable() const { return state->sound != nullptr; }
+
 void SdlBackend::setSuitColours(const SuitColours& colours) { state->drawer->setSuitColours(colours); }
+
+float SdlBackend::textWidth(const std::string& text, float size, bool bold) const {
+    int width = 0;
+    int height = 0;
+    const int pixels = std::max(1, static_cast<int>(std::lround(size)));
+    if (text.empty() || TTF_SizeUTF8(state->fonts->font(pixels, bold), text.c_str(), &width, &height) != 0) return 0;
+    return static_cast<float>(width) * size / static_cast<float>(pixels);
+}
 
 void SdlBackend::sleepRealSeconds(double seconds) {
     if (seconds > 0) SDL_Delay(static_cast<Uint32>(std::lround(seconds * 1000)));
@@ -311,6 +332,7 @@ void SdlBackend::pollEvents(App& app) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) s.waiting.push_back(event);
 
+    s.turnToTheWindow(app);
     const Vec2 design = app.screenSize();
     Input& input = app.input();
     bool pressedThisFrame = false;
@@ -397,7 +419,14 @@ void SdlBackend::present(App& app) {
     // A frame that would draw what the window already shows is not drawn at all.
     const bool changed = s.drawer->prepare(app, box, SDL_GetTicks());
     const bool drawn = changed || s.redrawWanted;
-    if (drawn) {
+    // The software renderer draws into the window's own pixels, which keep the last frame: only what
+    // differs from it is drawn and sent to the display, past the renderer's present and its vsync.
+    const bool inPlace = changed && !s.redrawWanted && s.rendererName == "software" && s.drawer->changesFound();
+    if (inPlace) {
+        const std::vector<SDL_Rect>& changes = s.drawer->renderChanges();
+        SDL_RenderFlush(s.renderer);
+        if (!changes.empty()) SDL_UpdateWindowSurfaceRects(s.window, changes.data(), static_cast<int>(changes.size()));
+    } else if (drawn) {
         // The bars beside the design area; the area itself is painted whole by the drawer.
         SDL_RenderSetClipRect(s.renderer, nullptr);
         SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
@@ -417,9 +446,9 @@ void SdlBackend::present(App& app) {
 
     // With vsync the present waits for the display, but a driver may claim vsync and not wait: a frame far
     // quicker than any display is held back too, though never so long that it would miss a real vsync.
-    // A frame not drawn has no vsync to wait for.
+    // A frame not presented by the renderer has no vsync to wait for.
     const Uint64 frequency = SDL_GetPerformanceFrequency();
-    const double shortest = s.vsync && drawn ? frameSeconds / 2 : frameSeconds;
+    const double shortest = s.vsync && drawn && !inPlace ? frameSeconds / 2 : frameSeconds;
     if (s.pacing && s.lastFrameEnd != 0) {
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - s.lastFrameEnd) / static_cast<double>(frequency);
         if (spent < shortest) SDL_Delay(static_cast<Uint32>((shortest - spent) * 1000));

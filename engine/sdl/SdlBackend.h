@@ -3,6 +3,8 @@
 //
 // The window letterboxes the device's design area (1080 x 1920, portrait) at any size and pixel density:
 // the area is scaled to fit the window's drawable pixels and centred, with black bars beside or above it.
+// A window wider than tall turns the area on its side (1920 x 1080) at the start of the frame in which it
+// becomes so, and back when it is tall again; the screens lay themselves out again for it.
 // The mouse's left button and the first finger on a touch screen are the one pointer; mouse events that
 // the system makes up from touches are ignored, so a tap is never counted twice. Keys and typed text go to
 // the focused text field; while no field has the keyboard, the keys of keyboard play (arrows, Enter, Space,
@@ -28,7 +30,9 @@
 //
 // A frame that would draw exactly what the window shows (the same pictures, texts, places and colours at
 // the same window size) is not drawn at all; the window is drawn again when it was uncovered, resized or
-// shown again. How long the window stays still tells the frame loop how long it may wait for events.
+// shown again. With the software renderer, whose frames stay in the window's own pixels, a frame that
+// differs is drawn and sent to the display only where it differs (the places of the cards that fall
+// behind the menu, say). How long the window stays still tells the frame loop how long it may wait for events.
 //
 // SDL's types stay inside engine/sdl/: this header names none of them.
 
@@ -75,7 +79,9 @@ public:
     bool setClipboardText(const std::string& text) override;
     bool openLink(const std::string& url) override;
     void playSound(Sound sound) override;
+    bool soundAvailable() const override;
     void setSuitColours(const SuitColours& colours) override;
+    float textWidth(const std::string& text, float size, bool bold) const override;
     void sleepRealSeconds(double seconds) override;
     double secondsStill() const override;
     void waitForEvents(double seconds) override;

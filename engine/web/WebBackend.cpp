@@ -33,6 +33,7 @@ float pellandry_canvas_measure(const char* text, int pixels, int bold);
 int pellandry_page_copy(const char* text);
 int pellandry_page_open(const char* url);
 void pellandry_page_sound(int sound);
+void pellandry_page_editing(int editing, const char* text, std::size_t caret, float x, float y, float w, float h);
 }
 
 namespace engine::web {
@@ -140,6 +141,12 @@ void WebBackend::pollEvents(App& app) {
 
 // [Page services]
 
+float WebBackend::textWidth(const std::string& text, float size, bool bold) const {
+    const int pixels = std::max(1, static_cast<int>(std::lround(size)));
+    if (text.empty()) return 0;
+    return pellandry_canvas_measure(text.c_str(), pixels, bold ? 1 : 0) * size / static_cast<float>(pixels);
+}
+
 bool WebBackend::setClipboardText(const std::string& text) { return pellandry_page_copy(text.c_str()) != 0; }
 
 bool WebBackend::openLink(const std::string& url) { return pellandry_page_open(url.c_str()) != 0; }
@@ -162,6 +169,7 @@ void WebBackend::present(App& app) {
     if (focused != caretField) caretField = nullptr;
     for (const PlacedNode& placed : layOutScene(app, area)) drawNode(app, *placed.node, placed.at);
     operations.emplace_back(Operation::Kind::unclip, 0, 0, 0, 0);
+    reportEditing(focused);
 
     const bool same = !changed && operations == drawn;
     if (!same) {
@@ -177,6 +185,21 @@ void WebBackend::present(App& app) {
     if (!same) still = 0;
     else if (caretBlinks) still = nextCaretBlink > now ? (nextCaretBlink - now) / 1000.0 : 0.0;
     else still = std::numeric_limits<double>::infinity();
+}
+
+void WebBackend::reportEditing(const TextInput* focused) {
+    Editing seen;
+    seen.on = focused != nullptr && focused->isFocused();
+    if (seen.on) {
+        seen.text = focused->text();
+        seen.caret = focused->caret();
+        seen.at = focusedAt;
+    }
+    if (seen == editing) return;
+    editing = std::move(seen);
+    const Placement& at = editing.at;
+    pellandry_page_editing(editing.on ? 1 : 0, editing.text.c_str(), editing.caret, at.left(), at.top(), at.width,
+                           at.height);
 }
 
 // The canvas starts black each frame, the bars beside the design area included.
@@ -288,6 +311,7 @@ void WebBackend::drawTextInput(const TextInput& field, const Node& node, const P
     const std::size_t caret = std::min(field.caret(), characters.size());
     const float caretX = pellandry_canvas_measure(encodeUtf8(characters.substr(0, caret)).c_str(), pixels, bold);
     const bool focused = field.isFocused();
+    if (focused) focusedAt = at;
     const float scroll = focused ? std::max(0.0f, caretX - (w - 2 * pad) + 2) : 0.0f;
 
     operations.emplace_back(Operation::Kind::clip, x + pad, y, w - 2 * pad, h);

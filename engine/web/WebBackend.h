@@ -37,6 +37,8 @@ public:
     void sleepRealSeconds(double) override {}
     double secondsStill() const override { return still; }
     void waitForEvents(double) override {}
+    // Measured in the browser's own fonts, which draw the text.
+    float textWidth(const std::string& text, float size, bool bold) const override;
 
     // [From the page] positions in the canvas's pixels.
     enum class PointerKind : int { press = 0, move = 1, release = 2 };
@@ -45,6 +47,8 @@ public:
     void queueText(std::string utf8);
     // The canvas changed size (a turned phone, a resized window): the next frame draws whole.
     void redrawNextFrame() { changed = true; }
+    // Where the design area lay on the canvas in the last frame.
+    const DesignArea& designArea() const { return area; }
 
 private:
     struct Event {
@@ -79,6 +83,7 @@ private:
     void drawTextInput(const TextInput& field, const Node& node, const Placement& at);
     void fill(const Placement& at, float x, float y, float w, float h, Color colour);
     void run() const;
+    void reportEditing(const TextInput* focused);
 
     std::vector<Event> queued;
     std::vector<Operation> operations;
@@ -95,6 +100,19 @@ private:
     std::uint32_t caretSince = 0;
     bool caretBlinks = false;
     std::uint32_t nextCaretBlink = 0;
+    // The focused field as the page last heard of it (the page keeps the phone's keyboard on it).
+    struct Editing {
+        bool on = false;
+        std::string text;
+        std::size_t caret = 0;
+        Placement at;
+        bool operator==(const Editing& other) const {
+            return on == other.on && text == other.text && caret == other.caret && at.centreX == other.at.centreX &&
+                   at.centreY == other.at.centreY && at.width == other.at.width && at.height == other.at.height;
+        }
+    };
+    Editing editing;
+    Placement focusedAt;
 };
 
 }  // namespace engine::web

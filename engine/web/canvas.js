@@ -260,7 +260,7 @@ mergeInto(LibraryManager.library, {
 
   // The frame loop: a frame on each animation frame while the picture changes; while it is still, the
   // next frame waits for the rest the device asks for or the next event, whichever comes first.
-  pellandry_page_start__deps: ['$pellandryPage'],
+  pellandry_page_start__deps: ['$pellandryPage', '$pellandryPhone'],
   pellandry_page_start: function (device) {
     const page = pellandryPage;
     const canvas = document.getElementById('pellandry');
@@ -326,6 +326,13 @@ mergeInto(LibraryManager.library, {
       wake();
     });
     window.addEventListener('resize', fitCanvas);
+    pellandryPhone.start(device, canvas, wake);
+    // For the page's tests and figures: the loaded screen and what it shows, in the canvas's pixels.
+    window.pellandryScene = () => JSON.parse(UTF8ToString(Module._pellandry_web_scene(device)));
+    window.pellandryFrame = (seconds, whole) => {
+      if (whole) Module._pellandry_web_resized(device);
+      return Module._pellandry_web_frame(device, seconds);
+    };
     fitCanvas();
   },
 });

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/App.h"
+#include "engine/Node.h"
+#include "engine/TextLabel.h"
 #include "engine/Toggle.h"
 #include "engine/headless/HeadlessBackend.h"
 #include "menus/PreferenceKeys.h"
@@ -64,6 +66,7 @@ struct SettingsScreen {
             auto& c = root.createChild("SettingsController").addComponent<menus::SettingsController>();
             c.fourColourToggle = &root.createChild("FourColourToggle").addComponent<engine::Toggle>();
             c.soundToggle = &root.createChild("SoundToggle").addComponent<engine::Toggle>();
+            c.soundCaption = &c.soundToggle->node().createChild("Label").addComponent<engine::TextLabel>("Sound", 44);
             c.fourColourToggle->onValueChanged = [&c](engine::Toggle& t) { c.setFourColourDeck(t); };
             c.soundToggle->onValueChanged = [&c](engine::Toggle& t) { c.setSound(t); };
         });
@@ -115,6 +118,31 @@ TEST(Settings, TheTogglesKeepTheirSettingsInTheProfile) {
     EXPECT_EQ(app.prefs().getInt(prefs::soundMuted, -1), 0);
     EXPECT_EQ(backendOf(app).suitColours(), menus::suitColoursFor(false));
     EXPECT_EQ(backendOf(app).playedSounds(), std::vector<Sound>{Sound::cardPlaced});
+}
+
+// [Settings] Without an audio device the sound toggle says so: off, and no press turns it on, whatever
+// the profile holds; the stored choice stays for the next run on a machine with sound.
+TEST(Settings, WithoutAnAudioDeviceTheSoundToggleIsUnavailableAndTheChoiceKept) {
+    for (const int stored : {-1, 0, 1}) {
+        SCOPED_TRACE(stored);
+        engine::App app(test::quietOptions());
+        backendOf(app).setSoundAvailable(false);
+        if (stored >= 0) app.prefs().setInt(prefs::soundMuted, stored);
+        SettingsScreen screen(app);
+        engine::Toggle& toggle = *screen.settings->soundToggle;
+        EXPECT_FALSE(toggle.isOn());
+        EXPECT_FALSE(toggle.interactable);
+        EXPECT_EQ(screen.settings->soundCaption->text, menus::soundUnavailableCaption);
+        toggle.click();
+        screen.settings->setSound(toggle);  // as a change reported all the same
+        EXPECT_FALSE(toggle.isOn());
+        EXPECT_EQ(app.prefs().getInt(prefs::soundMuted, -1), stored);
+        EXPECT_TRUE(backendOf(app).playedSounds().empty());
+    }
+    engine::App app(test::quietOptions());
+    SettingsScreen screen(app);
+    EXPECT_EQ(screen.settings->soundCaption->text, "Sound") << "with an audio device the caption stays";
+    EXPECT_TRUE(screen.settings->soundToggle->interactable);
 }
 
 }  // namespace

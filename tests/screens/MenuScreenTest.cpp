@@ -111,6 +111,18 @@ TEST(MenuScreen, HowToPlayOpensOverTheMainMenuAndCloses) {
     EXPECT_TRUE(device.isShown("NewGameMenu"));
 }
 
+// [Rules] The panel says how the cards rank in a run, and names the keys of keyboard play and the hint.
+TEST(MenuScreen, HowToPlayTellsTheRanksOfARunAndTheKeys) {
+    ScreenDriver device;
+    device.tap("HowToPlayButton");
+    std::string shown;
+    for (const engine::TextLabel* label : device.app().findAll<engine::TextLabel>(false))
+        if (label->node().isDescendantOf(device.shown("HowToPlayScreen"))) shown += label->text + "\n";
+    for (const char* words : {"the ace is low only", "J, Q, K rank 11, 12, 13", "Q-K-A is no run", "Arrow keys\n",
+                              "Enter or Space\n", "Backspace\n", "H\n", "Escape\n", "Tab\n", "Hint button"})
+        EXPECT_NE(shown.find(words), std::string::npos) << words;
+}
+
 // [Statistics] The screen shows the stored values; a reset asks first.
 TEST(MenuScreen, StatisticsShowTheStoredValuesAndResetAfterConfirming) {
     ScreenDriver device;

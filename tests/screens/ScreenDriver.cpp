@@ -12,13 +12,13 @@
 
 namespace test {
 
-ScreenDriver::ScreenDriver(std::uint64_t seed) {
+ScreenDriver::ScreenDriver(std::uint64_t seed, const screens::DeviceOptions& deviceOptions) {
     engine::AppOptions options;
     options.seed = seed;
     options.logToStandardError = false;
     options.keepLogLines = true;
     device = std::make_unique<engine::App>(options);
-    screens::setUpDevice(*device);
+    screens::setUpDevice(*device, deviceOptions);
     // The online deal's secrets follow the seed too, so an online match in a test replays exactly.
     device->provide<match::DealSecretSource>(std::make_shared<SeededSecrets>(seed));
     device->loadScreen(screens::menuScreen);
@@ -88,12 +88,24 @@ void ScreenDriver::waitForDeal() {
 ScreenDriver::Rect ScreenDriver::uiRect(const engine::Node& node) const {
     const engine::Vec3 centre = node.worldPosition();
     const engine::Vec3 scale = node.worldScale();
-    const float k = screens::worldPerUiUnit;
+    // UI units are the canvas's, whichever way the window has turned the design area.
+    const engine::Node* canvas = device->findNode("Canvas", true);
+    const float k = canvas != nullptr ? canvas->worldScale().x : screens::worldPerUiUnit;
     const float halfWidth = node.size().x * scale.x / k / 2;
     const float halfHeight = node.size().y * scale.y / k / 2;
     const float x = centre.x / k;
     const float y = centre.y / k;
     return {x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight};
+}
+
+ScreenDriver::Rect ScreenDriver::area() const {
+    const engine::Vec2 size = device->screenSize();
+    return {-size.x / 2, -size.y / 2, size.x / 2, size.y / 2};
+}
+
+void ScreenDriver::turnWindow(engine::Vec2 designArea) {
+    device->setScreenSize(designArea);
+    frames(2);
 }
 
 }  // namespace test

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/App.h"
+#include "screens/Device.h"
 
 namespace match {
 class Game;
@@ -15,7 +16,7 @@ namespace test {
 
 class ScreenDriver {
 public:
-    explicit ScreenDriver(std::uint64_t seed = 1);
+    explicit ScreenDriver(std::uint64_t seed = 1, const screens::DeviceOptions& deviceOptions = {});
 
     engine::App& app() { return *device; }
     void frame(double seconds = 1.0 / 60);
@@ -48,6 +49,10 @@ public:
     };
     Rect uiRect(const engine::Node& node) const;
     static constexpr Rect designArea{-540, -960, 540, 960};
+    // The design area as it stands (on its side in a wide window), in UI units.
+    Rect area() const;
+    // As the window does when it turns: the design area takes this size, and two frames run.
+    void turnWindow(engine::Vec2 designArea);
 
 private:
     std::unique_ptr<engine::App> device;

@@ -48,7 +48,8 @@ struct Device {
         app.provide<services::AdProjectSettings>(std::make_shared<services::AdProjectSettings>(
             services::AdProjectSettings{std::move(gameId), "Banner_Android"}));
         app.provide<services::AdService>(std::make_shared<services::HouseAdService>(
-            app, services::HouseAdSettings{std::move(folders), 60}));
+            app, services::HouseAdSettings{std::move(folders), 60,
+                                           [this](services::BannerPlace place) { placesOpened.push_back(place); }}));
         app.registerScreen("AdPermScene", [this](engine::App&, engine::Node& root) {
             engine::Node& view = root.createChild("Main View");
             view.setLocalPosition({0, 0, -10});  // as the game's screens have it, in front of all they hold
@@ -93,6 +94,7 @@ struct Device {
     engine::HeadlessBackend* backend = nullptr;
     engine::App app;
     int pressesUnder = 0;
+    std::vector<services::BannerPlace> placesOpened;
 };
 
 TEST(HouseAds, ShowsTheFirstBannerAtTheTopCentreAt320By50UnitsOverEverything) {
@@ -123,6 +125,32 @@ TEST(HouseAds, ShowsTheFirstBannerAtTheTopCentreAt320By50UnitsOverEverything) {
     EXPECT_EQ(device.pressesUnder, 1);
 }
 
+// A window turned wide and back: the banner keeps its size in design pixels at the top centre of each.
+TEST(HouseAds, TheBannerStaysAtTheTopCentreWhenTheWindowTurns) {
+    Folder ads("turn");
+    ads.write(twoBanners);
+    Device device({ads.path});
+    ASSERT_NE(device.banner(), nullptr);
+    const auto corners = [&] {
+        const engine::Node& banner = *device.banner();
+        const auto* view = device.app.findFirstActive<engine::MainView>();
+        const engine::Vec3 centre = banner.worldPosition();
+        const engine::Vec3 scale = banner.worldScale();
+        return std::pair{view->worldToScreen({centre.x - banner.size().x * scale.x / 2, centre.y + banner.size().y * scale.y / 2, 0}),
+                         view->worldToScreen({centre.x + banner.size().x * scale.x / 2, centre.y - banner.size().y * scale.y / 2, 0})};
+    };
+    for (const engine::Vec2 area : {engine::Vec2{1920, 1080}, engine::Vec2{1080, 1920}}) {
+        SCOPED_TRACE(std::to_string(area.x) + " x " + std::to_string(area.y));
+        device.app.setScreenSize(area);
+        device.frames(1);
+        const auto [topLeft, bottomRight] = corners();
+        EXPECT_NEAR(topLeft.x, area.x / 2 - 480, 0.01);
+        EXPECT_NEAR(topLeft.y, 0, 0.01);
+        EXPECT_NEAR(bottomRight.x, area.x / 2 + 480, 0.01);
+        EXPECT_NEAR(bottomRight.y, 150, 0.01);
+    }
+}
+
 TEST(HouseAds, AClickOnABannerWithALinkOpensItAndIsReported) {
     Folder ads("click");
     ads.write(twoBanners);
@@ -139,6 +167,24 @@ TEST(HouseAds, AClickOnABannerWithALinkOpensItAndIsReported) {
     device.tap({540, 75});
     EXPECT_EQ(device.backend->openedLinks().size(), 1u);
     EXPECT_FALSE(device.logged("Ad has been clicked"));
+}
+
+// A banner that names a place of the game opens it when clicked, and reports the click as a link's does.
+TEST(HouseAds, AClickOnABannerThatLeadsToAPlaceOpensItAndIsReported) {
+    Folder ads("place");
+    ads.write(R"([
+      {"text": "Your wins: Statistics on the menu", "background": "#6B2D5C", "foreground": "#FFF4D6", "place": "statistics"},
+      {"text": "How to Play on the menu", "background": "#2F6B3A", "foreground": "#FFFFFF", "place": "how-to-play"}
+    ])");
+    Device device({ads.path});
+    device.tap({540, 75});
+    device.app.step(61);
+    device.frames(1);
+    ASSERT_EQ(device.bannerText(), "How to Play on the menu");
+    device.tap({540, 75});
+    EXPECT_EQ(device.placesOpened, (std::vector{services::BannerPlace::statistics, services::BannerPlace::howToPlay}));
+    EXPECT_TRUE(device.backend->openedLinks().empty());
+    EXPECT_TRUE(device.logged("Ad has been clicked"));
 }
 
 TEST(HouseAds, RefreshesOnItsScheduleWithTheRefreshedAndImpressionReports) {
@@ -236,6 +282,13 @@ TEST(HouseBanners, EveryRuleOfTheListLeavesOutOnlyTheBannerThatBreaksIt) {
         {R"j({"text": "Link", "background": "#102030", "foreground": "#FFFFFF", "link": "https://"})j", "has a link"},
         {R"j({"text": "Link", "background": "#102030", "foreground": "#FFFFFF", "link": "--help"})j", "has a link"},
         {R"j({"text": "Extra", "background": "#102030", "foreground": "#FFFFFF", "script": "x"})j", "has an unknown member"},
+        {R"j({"text": "Rules", "background": "#102030", "foreground": "#FFFFFF", "place": "how-to-play"})j", nullptr},
+        {R"j({"text": "Stats", "background": "#102030", "foreground": "#FFFFFF", "place": "statistics"})j", nullptr},
+        {R"j({"text": "Place", "background": "#102030", "foreground": "#FFFFFF", "place": "settings"})j", "has a place that is none of"},
+        {R"j({"text": "Place", "background": "#102030", "foreground": "#FFFFFF", "place": "Statistics"})j", "has a place that is none of"},
+        {R"j({"text": "Place", "background": "#102030", "foreground": "#FFFFFF", "place": 1})j", "has a place that is none of"},
+        {R"j({"text": "Both", "background": "#102030", "foreground": "#FFFFFF", "place": "statistics", "link": "https://a.org/"})j",
+         "has both a link and a place"},
     };
     for (const auto& c : cases) {
         const services::HouseBannerList list = services::parseHouseBanners(std::string("[") + c.entry + "]", "list");
@@ -280,6 +333,15 @@ TEST(HouseBanners, TheListsThatShipWithTheGameAreUsable) {
     const services::HouseBannerList list = services::loadHouseBanners({shipped});
     EXPECT_GE(list.banners.size(), 3u);
     EXPECT_TRUE(list.problems.empty()) << list.problems.front();
+    // The banners that name a place of the game lead there.
+    for (const services::HouseBanner& banner : list.banners) {
+        if (banner.text.find("Statistics on the menu") != std::string::npos) {
+            EXPECT_EQ(banner.place, services::BannerPlace::statistics) << banner.text;
+        }
+        if (banner.text.find("How to Play on the menu") != std::string::npos) {
+            EXPECT_EQ(banner.place, services::BannerPlace::howToPlay) << banner.text;
+        }
+    }
 }
 
 TEST(OpenLink, OnlyPlainWebAddressesReachTheOpener) {

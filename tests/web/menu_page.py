@@ -7,20 +7,31 @@ picture: the letterboxed design area filled by the menu's background, with the l
 and black bars beside it; then clicks Play and waits for the button to give way. Exits 77 (skipped) when the
 page, Chromium or its driver is missing."""
 
-import os
-import shutil
+import functools
+import http.server
 import sys
-import tempfile
+import threading
 
-from webpage import CHROMIUM, DRAWN, DRIVER, PIXEL, browser, pixels_of, serve
+import pagetools as pt  # first: it skips the test when Selenium is missing
+from pagetools import DRAWN, PIXEL, pixels_of
+from selenium.common.exceptions import TimeoutException
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.support.ui import WebDriverWait
 
-try:
-    from selenium.common.exceptions import TimeoutException
-    from selenium.webdriver.common.action_chains import ActionChains
-    from selenium.webdriver.support.ui import WebDriverWait
-except ImportError:
-    print("python3-selenium is missing: skipped")
-    sys.exit(77)
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    handler = functools.partial(QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
 
 # A point of the menu's Play button beside its label and above the next panel's buttons, as fractions of the
 # page (900 x 657 here, the design area filling its height).
@@ -29,45 +40,35 @@ PLAY_BUTTON = (0.42, 0.422)
 
 def main():
     folder, screenshot = sys.argv[1], sys.argv[2]
-    if not os.path.isfile(os.path.join(folder, "index.html")):
-        print("no built page in %s: skipped" % folder)
-        return 77
-    if CHROMIUM is None or DRIVER is None:
-        print("chromium or chromedriver is missing: skipped")
-        return 77
+    pt.skip_unless_ready(folder)
     server = serve(folder)
-    profile = tempfile.mkdtemp(prefix="pellandry-chromium-")
-    driver = None
     try:
         # Wider than the portrait design, so that bars lie beside the letterboxed area.
-        driver = browser(profile, 900, 800)
-        driver.get("http://127.0.0.1:%d/" % server.server_address[1])
-        try:
-            WebDriverWait(driver, 30, poll_frequency=0.05).until(lambda d: d.execute_script(DRAWN))
-        except TimeoutException:
-            print("the page never drew on its canvas; its log: %s" % driver.get_log("browser"))
-            return 1
-        png = driver.get_screenshot_as_png()
-        with open(screenshot, "wb") as out:
-            out.write(png)
-        logs = [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
-        # A click on Play reaches the game through the canvas's pointer events: the button gives way to
-        # the next panel.
-        play = driver.execute_script(PIXEL, *PLAY_BUTTON)
-        canvas = driver.find_element("id", "pellandry")
-        ActionChains(driver).move_to_element_with_offset(
-            canvas, round(canvas.size["width"] * (PLAY_BUTTON[0] - 0.5)),
-            round(canvas.size["height"] * (PLAY_BUTTON[1] - 0.5))).click().perform()
-        try:
-            WebDriverWait(driver, 10, poll_frequency=0.05).until(
-                lambda d: d.execute_script(PIXEL, *PLAY_BUTTON) != play)
-        except TimeoutException:
-            logs.append("a click on Play changed nothing (the pixel stays %s)" % play)
+        with pt.chromium(900, 800) as driver:
+            driver.get("http://127.0.0.1:%d/" % server.server_address[1])
+            try:
+                WebDriverWait(driver, 30, poll_frequency=0.05).until(lambda d: d.execute_script(DRAWN))
+            except TimeoutException:
+                print("the page never drew on its canvas; its log: %s" % driver.get_log("browser"))
+                return 1
+            png = driver.get_screenshot_as_png()
+            with open(screenshot, "wb") as out:
+                out.write(png)
+            logs = [entry["message"] for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+            # A click on Play reaches the game through the canvas's pointer events: the button gives way to
+            # the next panel.
+            play = driver.execute_script(PIXEL, *PLAY_BUTTON)
+            canvas = driver.find_element("id", "pellandry")
+            ActionChains(driver).move_to_element_with_offset(
+                canvas, round(canvas.size["width"] * (PLAY_BUTTON[0] - 0.5)),
+                round(canvas.size["height"] * (PLAY_BUTTON[1] - 0.5))).click().perform()
+            try:
+                WebDriverWait(driver, 10, poll_frequency=0.05).until(
+                    lambda d: d.execute_script(PIXEL, *PLAY_BUTTON) != play)
+            except TimeoutException:
+                logs.append("a click on Play changed nothing (the pixel stays %s)" % play)
     finally:
-        if driver is not None:
-            driver.quit()
         server.shutdown()
-        shutil.rmtree(profile, ignore_errors=True)
 
     rows = pixels_of(png)
     height, width = len(rows), len(rows[0])

@@ -14,8 +14,9 @@
 namespace test {
 namespace {
 
-std::unique_ptr<engine::App> windowlessDevice() {
+std::unique_ptr<engine::App> windowlessDevice(Vec2 area) {
     engine::AppOptions options;
+    options.screenSize = area;
     options.seed = 1;
     options.logToStandardError = false;
     auto app = std::make_unique<engine::App>(options);
@@ -62,15 +63,15 @@ Vec2 Layout::centreOf(const std::string& name) const {
     return {r.x + r.w / 2, r.y + r.h / 2};
 }
 
-Layout Layout::ofMenuScreen(const std::vector<std::string>& names) {
-    auto app = windowlessDevice();
+Layout Layout::ofMenuScreen(const std::vector<std::string>& names, Vec2 area) {
+    auto app = windowlessDevice(area);
     app->loadScreen(screens::menuScreen);
     app->step(1.0 / 60);
     return read(*app, names);
 }
 
-Layout Layout::ofGameScreen(const std::vector<std::string>& names, int playerToMove) {
-    auto app = windowlessDevice();
+Layout Layout::ofGameScreen(const std::vector<std::string>& names, int playerToMove, Vec2 area) {
+    auto app = windowlessDevice(area);
     app->prefs().setInt(menus::prefs::numPlayers, 2);
     net::Multiplayer& room = net::multiplayer(*app);
     room.setOfflineMode(true);

@@ -70,7 +70,8 @@ double lightShare(const Image& shot, const GameWindow& window, const Rect& toggl
 }
 
 TEST(SettingsWindow, TheTwoSettingsAreKeptInTheProfileAsTheyArePressed) {
-    SettingsSession session("settings");
+    // A sound card, which the disk driver stands in for: without one the sound cannot be turned on.
+    SettingsSession session("settings", "", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (artefacts / "logs" / "settings-output.raw").string()});
     ASSERT_TRUE(session.window) << "no game window within 30 s";
     const GameWindow& window = *session.window;
     const Layout menu = Layout::ofMenuScreen({"PlayButton", "QuitButton", "FourColourToggle", "SoundToggle"});
@@ -99,6 +100,29 @@ TEST(SettingsWindow, TheTwoSettingsAreKeptInTheProfileAsTheyArePressed) {
     window.tap(menu.centreOf("QuitButton"));
     EXPECT_EQ(session.game->waitForExit(10s), std::optional<int>(0)) << "Quit did not end the game cleanly";
     EXPECT_LE(session.logLinesSaying("Sound is off"), 1u) << "a machine without sound is said so once:\n" << textOf(session.log);
+}
+
+// Without an audio device the sound's box is never ticked, whatever the profile holds and however it is
+// pressed, and the choice in the profile stays for a machine with sound.
+TEST(SettingsWindow, WithoutAnAudioDeviceTheSoundCannotBeTurnedOn) {
+    SettingsSession session("no-sound", "{\"soundMuted\": 0}\n", {"SDL_AUDIODRIVER=no-such-driver"});
+    ASSERT_TRUE(session.window) << "no game window within 30 s";
+    const GameWindow& window = *session.window;
+    const Layout menu = Layout::ofMenuScreen({"PlayButton", "FourColourToggle", "SoundToggle"});
+    Image shot;
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsButton(s, window, menu["PlayButton"]); }, "main-menu", &shot));
+    const double emptyBox = lightShare(shot, window, menu["FourColourToggle"]);
+    EXPECT_LE(lightShare(shot, window, menu["SoundToggle"]), emptyBox + 0.05) << "the sound's box is ticked";
+    window.tap(menu.centreOf("SoundToggle"));
+    window.tap(menu.centreOf("FourColourToggle"));
+    ASSERT_TRUE(session.stored("\"fourColourDeck\": 1")) << textOf(session.profile / "prefs.json");
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return lightShare(s, window, menu["FourColourToggle"]) > emptyBox + 0.1; },
+                                  "deck-ticked", &shot));
+    session.save(shot, "sound-unavailable");
+    EXPECT_LE(lightShare(shot, window, menu["SoundToggle"]), emptyBox + 0.05) << "a press ticked the sound's box";
+    EXPECT_NE(textOf(session.profile / "prefs.json").find("\"soundMuted\": 0"), std::string::npos)
+        << textOf(session.profile / "prefs.json");
+    EXPECT_EQ(session.logLinesSaying("Sound is off"), 1u) << textOf(session.log);
 }
 
 // The samples that the disk driver wrote, as the device took them (mono floats, as the game asks).

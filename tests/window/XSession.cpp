@@ -238,11 +238,22 @@ void GameWindow::xdotool(std::vector<std::string> arguments) const {
     if (done.exitCode != 0) throw std::runtime_error("xdotool failed: " + done.errors);
 }
 
+Vec2 GameWindow::designArea() const {
+    return windowWidth > windowHeight ? Vec2{1920, 1080} : Vec2{1080, 1920};
+}
+
 Vec2 GameWindow::toWindow(Vec2 design) const {
-    const float scale = std::min(windowWidth / 1080.0f, windowHeight / 1920.0f);
-    const float left = (windowWidth - 1080 * scale) / 2;
-    const float top = (windowHeight - 1920 * scale) / 2;
+    const Vec2 area = designArea();
+    const float scale = std::min(windowWidth / area.x, windowHeight / area.y);
+    const float left = (windowWidth - area.x * scale) / 2;
+    const float top = (windowHeight - area.y * scale) / 2;
     return {left + design.x * scale, top + design.y * scale};
+}
+
+void GameWindow::resize(int width, int height) {
+    xdotool({"windowsize", id, std::to_string(width), std::to_string(height)});
+    windowWidth = width;
+    windowHeight = height;
 }
 
 Rect GameWindow::toWindow(const Rect& design) const {

@@ -73,8 +73,8 @@ public:
                                                    std::optional<int> ownerProcess = std::nullopt);
 
     Image capture() const;
-    // A press and release at a point of the design area (1080 x 1920, y down), mapped through the
-    // window's letterbox.
+    // A press and release at a point of the design area (1080 x 1920, or 1920 x 1080 in a wide window; y
+    // down), mapped through the window's letterbox.
     void tap(Vec2 design) const;
     // A press at `from`, the pointer moved in steps to `to`, and a release there.
     void drag(Vec2 from, Vec2 to) const;
@@ -83,6 +83,10 @@ public:
     void keys(const std::vector<std::string>& names, int delayMs = 30) const;
     // Puts the window's top left corner at a point of the X screen (there is no window manager to place it).
     void moveTo(int left, int top) const;
+    // Resizes the window, as a person dragging its corner does; the game turns its design area to fit.
+    void resize(int width, int height);
+    // The design area the game lays out for this window: on its side when the window is wider than tall.
+    Vec2 designArea() const;
     // The window pixel that shows a design-area point.
     Vec2 toWindow(Vec2 design) const;
     Rect toWindow(const Rect& design) const;

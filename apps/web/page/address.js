@@ -36,11 +36,6 @@ mergeInto(LibraryManager.library, {
     if (location.hash) history.replaceState(null, '', location.pathname + location.search);
   },
 
-  // For tests: the table as the program reports it (apps/web/TableReport.h).
-  pellandry_page_offer_table: function (device) {
-    window.pellandryTable = () => JSON.parse(UTF8ToString(Module._pellandry_web_table(device)));
-  },
-
   pellandry_page_has_share_sheet: function () { return navigator.share ? 1 : 0; },
   // Opens the share sheet; the outcome (0 shared, 1 cancelled, 2 failed) goes to the sheet's report.
   pellandry_page_share: function (sheet, text) {
