@@ -48,6 +48,8 @@ void matchReport(std::string& out, const engine::App& app) {
     out += ",\"player2Cards\":" + std::to_string(game->player2CardList.size());
     out += ",\"player1Top\":";
     quoted(out, game->player1CardList.empty() ? std::string() : game->player1CardList.back()->name());
+    out += ",\"player2Top\":";
+    quoted(out, game->player2CardList.empty() ? std::string() : game->player2CardList.back()->name());
     out += ",\"filled\":[";
     bool first = true;
     for (std::size_t n = 0; n < game->boardSpaces.size(); ++n) {

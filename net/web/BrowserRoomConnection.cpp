@@ -11,12 +11,18 @@ extern "C" {
 int pellandry_socket_open(net::web::BrowserRoomConnection* owner, const char* url);
 void pellandry_socket_send(int link, const char* text);
 void pellandry_socket_close(int link, int code);
+void pellandry_socket_forget(net::web::BrowserRoomConnection* owner);
+int pellandry_socket_online();
 
 EMSCRIPTEN_KEEPALIVE void pellandry_socket_report(net::web::BrowserRoomConnection* owner, int link, int kind, int code,
                                                   const char* text, int bytes) {
     if (owner == nullptr || kind < 0 || kind > 2 || bytes < 0) return;
     owner->report(link, static_cast<net::web::SocketReport>(kind), code,
                   text == nullptr ? std::string() : std::string(text, static_cast<std::size_t>(bytes)));
+}
+
+EMSCRIPTEN_KEEPALIVE void pellandry_socket_network_back(net::web::BrowserRoomConnection* owner) {
+    if (owner != nullptr) owner->networkBack();
 }
 }
 
@@ -40,7 +46,15 @@ BrowserRoomConnection::BrowserRoomConnection(Multiplayer& roomService, wire::Ser
     watchesSilence = false;
 }
 
-BrowserRoomConnection::~BrowserRoomConnection() { dropLink(); }
+BrowserRoomConnection::~BrowserRoomConnection() {
+    dropLink();
+    pellandry_socket_forget(this);
+}
+
+void BrowserRoomConnection::networkBack() {
+    // The next attempt goes at the next frame rather than at the end of its pause.
+    if (waitEnds) waitEnds = std::chrono::steady_clock::now();
+}
 
 void BrowserRoomConnection::report(int from, SocketReport kind, int code, std::string text) {
     // The page's socket hands over whatever the relay sent; one larger than any message ends the link.
@@ -110,8 +124,12 @@ void BrowserRoomConnection::closed(int code) {
     const std::string where = server().hostHeader();
     link = 0;
     open = false;
-    // The browser says no more of a link that never opened: on this machine, nothing listens there.
-    if (!everOpened) return serverUnreachable("nothing answers at " + where, isLoopback(server().host));
+    // The browser says no more of a link that never opened than that: offline, or nothing listens there
+    // (on this machine, then no relay runs there any more).
+    if (!everOpened) {
+        if (pellandry_socket_online() == 0) return serverUnreachable(where + " cannot be reached: this device is offline", false);
+        return serverUnreachable(where + " cannot be reached", isLoopback(server().host));
+    }
     if (code == goingAway) relayGoingAway();
     if (!welcomed()) return attemptFailed("the server did not answer as a room server");
     if (code == goingAway) return linkLost(DisconnectCause::serverShutdown, "the server is shutting down");

@@ -6,7 +6,8 @@
 //
 // The browser answers the relay's pings itself and shows them to no script: the session's silence limit
 // would take a quiet match for a dead relay, so it is not kept here; a link that dies is closed by the
-// browser, and that is the drop.
+// browser, and that is the drop. The browser also says when the device goes offline: the page's sockets
+// are then taken for broken at once, and the network's return cuts the pause before the next attempt.
 
 #include <chrono>
 #include <deque>
@@ -27,6 +28,8 @@ public:
 
     // From the page: `link` is the socket's number; `code` the close code of a closed one.
     void report(int link, SocketReport kind, int code, std::string text);
+    // From the page: the device has its network back.
+    void networkBack();
 
 private:
     struct Report {

@@ -1,147 +1,150 @@
 #!/usr/bin/python3
-"""An online match to its end between the page in headless Chromium and pellandry-cli, through a relay that
-serves the page: the command-line player creates the game, the browser opens its invitation link, names its
-player and joins, and plays every turn from the keyboard (Enter places the card on the cursor's cell, Enter
-again confirms; Enter on the round summary starts the next round). Halfway through the first round the page's
-connection is cut, as a failing network would, and it takes its place back. At the end both sides must have
-seen the same boards and totals.
+"""An online match to its end between the page in headless Chromium and pellandry-cli, through the relay that
+served the page: the command-line player creates the game, the browser opens its invitation link
+(http://HOST:PORT/#join=code), is asked for its player's name, joins with Join Game and plays every one of
+its turns by clicks. In the first round the browser's network goes offline (DevTools' network emulation) and
+comes back: the page must take its place back and play on. At the end both sides must have seen the same
+boards and totals, round by round.
 
-Arguments: pellandry-relay, pellandry-cli, the folder of the built page, the folder for the screenshots.
-Exits 77 (skipped) when the page, Chromium or its driver is missing."""
+Arguments: the relay, pellandry-cli, the folder of the built page, the folder for the screenshot. Exits 77
+(skipped) when the page, the relay, Chromium or its driver is missing."""
 
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
+import threading
 
-from webpage import CHROMIUM, DRAWN, DRIVER, browser, click_design, start_relay
+import pagetools as pt
 
-try:
-    from selenium.common.exceptions import TimeoutException
-    from selenium.webdriver.common.action_chains import ActionChains
-    from selenium.webdriver.common.keys import Keys
-    from selenium.webdriver.support.ui import WebDriverWait
-except ImportError:
-    print("python3-selenium is missing: skipped")
-    sys.exit(77)
-
-TABLE = "return window.pellandryTable ? window.pellandryTable() : null;"
-# The lobby's controls, in the design area (menus' layout in screens/MenuScreen.cpp).
-NAME_FIELD = (0, 200)
-JOIN_GAME = (0, -160)
+# This side's turns before its network goes away, in the first round.
+CUT_AFTER_TURNS = 3
 
 
-def wait(driver, seconds, what, condition):
-    try:
-        return WebDriverWait(driver, seconds, poll_frequency=0.05).until(condition)
-    except TimeoutException:
-        raise AssertionError("%s did not come within %d s; the page's log: %s" %
-                             (what, seconds, [entry["message"] for entry in driver.get_log("browser")][-15:]))
+def command_line_player(cli, url):
+    """pellandry-cli creating a game on the relay at `url`; (process, its JSON lines as they come)."""
+    server = "ws://" + url.split("//", 1)[1].rstrip("/")
+    process = subprocess.Popen([cli, "online", "--server", server, "--create", "--difficulty", "easy",
+                                "--name", "Ada", "--json"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    lines = []
+    threading.Thread(target=lambda: [lines.append(json.loads(line)) for line in process.stdout], daemon=True).start()
+    return process, lines
 
 
-def key(driver, name):
-    ActionChains(driver).send_keys(name).perform()
+def join_by_link(driver, url, code, press):
+    driver.get(url + "#join=" + code.lower())
+    # The first time, the page asks for the name and waits for Join Game.
+    pt.wait_for(driver, "the lobby asking for the name", lambda d: "Enter your name" in (
+        (pt.node(pt.scene(d), "LobbyStatus") or {}).get("text", "")))
+    field = pt.node(pt.scene(driver), "OnlinePlayerInput")
+    press(field)
+    driver.execute_cdp_cmd("Input.insertText", {"text": "Bo"})
+    pt.wait_for(driver, "the typed name", lambda d: pt.node(pt.scene(d), "OnlinePlayerInput").get("text") == "Bo", 10)
+    press(pt.node(pt.scene(driver), "JoinRoomButton"))
+    pt.wait_for(driver, "the table", lambda d: (pt.scene(d) or {}).get("match", {}).get("round"), 60)
+    if driver.execute_script("return location.hash;"):
+        raise AssertionError("the invitation stays in the page's address")
 
 
-def play_to_the_end(driver, cut_at_move):
-    """Presses Enter whenever the table waits for this side, each time until the table shows the press or the
-    other side's move; returns the rounds as the page saw them at each summary."""
-    rounds, moves, cut = [], 0, False
-    state = driver.execute_script(TABLE)
-    for _ in range(2000):
-        if state.get("summary"):
-            if not rounds or rounds[-1]["round"] != state["round"]:
-                rounds.append({"round": state["round"], "board": state["board"], "totals": state["totals"]})
-            if state["gameOver"]:
-                return rounds
-        if not cut and moves >= cut_at_move and not state.get("summary"):
-            assert driver.execute_script("return window.pellandryCutConnections();") == 1, "no connection to cut"
-            wait(driver, 30, "the place taken back",
-                 lambda d: not d.execute_script(TABLE)["reconnecting"] and d.execute_script(TABLE)["inRoom"])
-            cut = True
-        before = state
-        key(driver, Keys.ENTER)
-        moves += 1
-        state = wait(driver, 120, "a change on the table after Enter",
-                     lambda d: (lambda now: now if now != before else False)(d.execute_script(TABLE)))
-    raise AssertionError("the match did not end")
+def my_turn(report):
+    match = report.get("match") or {}
+    return match.get("currentPlayer") == 2 and pt.node(report, "Player2TurnCue") is not None and \
+        pt.node(report, match.get("player2Top", ""), "Player2Deck") is not None and \
+        pt.node(report, "ConfirmBtn") is None and not report.get("online", {}).get("reconnecting")
+
+
+def network(driver, offline):
+    driver.execute_cdp_cmd("Network.emulateNetworkConditions", {"offline": offline, "latency": 0,
+                                                                "downloadThroughput": -1, "uploadThroughput": -1})
+
+
+def cut_and_restore(driver):
+    """The network away until the page knows it is reconnecting, then back until it holds its place again."""
+    network(driver, True)
+    pt.wait_for(driver, "the page reconnecting while offline",
+                lambda d: (pt.scene(d) or {}).get("online", {}).get("reconnecting"), 20)
+    network(driver, False)
+    pt.wait_for(driver, "the place taken back", lambda d: (lambda o: o.get("inRoom") and not o.get("reconnecting"))(
+        (pt.scene(d) or {}).get("online", {})), 30)
+
+
+def play_to_the_end(driver, press, shots):
+    """Plays player 2's turns to the game's end; the rounds as the page showed them at each summary."""
+    rounds, turns, cut, pressed_next = [], 0, False, 0
+
+    def step(d):
+        nonlocal turns, cut, pressed_next
+        report = pt.scene(d)
+        match = report.get("match") or {}
+        if match.get("summary"):
+            if not rounds or rounds[-1]["round"] != match["round"]:
+                rounds.append({"round": match["round"], "board": match["board"], "totals": match["totals"]})
+            if match.get("gameOver"):
+                return report
+        summary = pt.node(report, "HandSummary")
+        next_round = pt.node(report, "NextRoundBtn")
+        if summary is not None:
+            press(summary)
+        elif next_round is not None and match.get("summary") and pressed_next < match["round"]:
+            if match["round"] == 1:
+                d.save_screenshot(os.path.join(shots, "online-summary.png"))
+            press(next_round)
+            pressed_next = match["round"]
+        elif my_turn(report):
+            if not cut and turns == CUT_AFTER_TURNS:
+                d.save_screenshot(os.path.join(shots, "online-table.png"))
+                cut_and_restore(d)
+                cut = True
+                return None
+            filled = set(match["filled"])
+            cell = next(n for n in range(25) if n not in filled)
+            press(pt.node(report, "Space%d" % cell))
+            press(pt.wait_for(d, "Confirm after a click", lambda d: pt.node(pt.scene(d), "ConfirmBtn"), 10))
+            pt.wait_for(d, "the placement confirmed", lambda d: (lambda r: cell in r["match"]["filled"] and
+                                                                 pt.node(r, "ConfirmBtn") is None)(pt.scene(d)), 10)
+            turns += 1
+        return None
+
+    report = pt.wait_for(driver, "the game's end", step, 900)
+    if not cut:
+        raise AssertionError("the network was never cut")
+    return rounds, report
 
 
 def main():
-    relay_bin, cli_bin, folder, shots = sys.argv[1:5]
-    if not os.path.isfile(os.path.join(folder, "index.html")) or not os.path.isfile(os.path.join(folder, "pellandry.wasm")):
-        print("no built page in %s: skipped" % folder)
-        return 77
-    if CHROMIUM is None or DRIVER is None:
-        print("chromium or chromedriver is missing: skipped")
-        return 77
+    relay, cli, folder, shots = sys.argv[1:5]
+    pt.skip_unless_ready(folder, relay)
     os.makedirs(shots, exist_ok=True)
-    relay_log = []
-    relay, port = start_relay(relay_bin, folder, relay_log)
-    work = tempfile.mkdtemp(prefix="pellandry-online-page-")
-    profile = os.path.join(work, "chromium")
-    host = driver = None
-    try:
-        host_out = open(os.path.join(work, "host.out"), "w+")
-        host_err = open(os.path.join(work, "host.err"), "w+")
-        host = subprocess.Popen([cli_bin, "online", "--server", "ws://127.0.0.1:%d" % port, "--create",
-                                 "--difficulty", "easy", "--name", "Ada", "--json"], stdout=host_out, stderr=host_err)
-        code = None
-        driver = browser(profile, 900, 800)
-        wait(driver, 60, "the game code", lambda d: read_code(host_out))
-        code = read_code(host_out)
-
-        driver.get("http://127.0.0.1:%d/#join=%s" % (port, code.lower()))
-        wait(driver, 30, "the page's first frame", lambda d: d.execute_script(DRAWN))
-        # The first time the page asks for the name; then Join Game goes straight to the invited game.
-        wait(driver, 30, "the lobby", lambda d: (d.execute_script(TABLE) or {}).get("screen") == "MainMenu")
-        click_design(driver, *NAME_FIELD)
-        key(driver, "Bo")
-        driver.save_screenshot(os.path.join(shots, "online-lobby.png"))
-        click_design(driver, *JOIN_GAME)
-        wait(driver, 60, "the game screen", lambda d: "board" in (d.execute_script(TABLE) or {}))
-        assert driver.execute_script("return location.hash;") == "", "the invitation stays in the address"
-
-        rounds = play_to_the_end(driver, cut_at_move=6)
-        driver.save_screenshot(os.path.join(shots, "online-match.png"))
-        host.wait(timeout=60)
-        host_out.seek(0)
-        lines = [json.loads(line) for line in host_out.read().splitlines()[1:]]
-        cli_rounds = [{"round": r["round"], "board": r["board"], "totals": r["totals"]} for r in lines if "round" in r]
-        end = [r for r in lines if "winner" in r]
-        failures = []
-        if host.returncode != 0:
-            host_err.seek(0)
-            failures.append("the command-line player failed: %s" % host_err.read()[-2000:])
-        if cli_rounds != rounds:
-            failures.append("the two sides saw different matches:\n  cli  %s\n  page %s" % (cli_rounds, rounds))
-        if not end or end[0]["totals"] != rounds[-1]["totals"]:
-            failures.append("the totals differ: cli %s, page %s" % (end, rounds[-1]["totals"]))
-        for failure in failures:
-            print(failure)
-        print("both sides saw the same %d rounds, totals %s" % (len(rounds), rounds[-1]["totals"]))
-        return 1 if failures else 0
-    except AssertionError as failure:
-        print(failure)
-        print("relay: %s" % "\n".join(relay_log[-20:]))
-        return 1
-    finally:
-        if driver is not None:
-            driver.quit()
-        if host is not None and host.poll() is None:
-            host.kill()
+    with pt.relay_serving(relay, folder) as url, pt.chromium(600, 900) as driver:
+        host, lines = command_line_player(cli, url)
+        try:
+            press = lambda n: pt.click(driver, *pt.css_point(driver, n))
+            code = pt.wait_for(driver, "the game code from pellandry-cli",
+                               lambda d: next((l["gameId"] for l in lines if "gameId" in l), None), 30)
+            driver.execute_cdp_cmd("Network.enable", {})
+            join_by_link(driver, url, code, press)
+            rounds, report = play_to_the_end(driver, press, shots)
+            driver.save_screenshot(os.path.join(shots, "online-end.png"))
+            host.wait(timeout=60)
+            cli_rounds = [{"round": l["round"], "board": l["board"], "totals": l["totals"]} for l in lines if "round" in l]
+            end = [l for l in lines if "winner" in l]
+            failures = []
+            if host.returncode != 0:
+                failures.append("pellandry-cli failed (%d): %s" % (host.returncode, host.stderr.read()[-2000:]))
+            if cli_rounds != rounds:
+                failures.append("the two sides saw different matches:\n  cli  %s\n  page %s" % (cli_rounds, rounds))
+            if not end or end[0]["totals"] != report["match"]["totals"]:
+                failures.append("the totals differ: cli %s, page %s" % (end, report["match"]["totals"]))
+            # The attempts made while offline fail in the console; nothing else may.
+            failures += ["the page failed: %s" % m for m in pt.severe_logs(driver) if "WebSocket connection to" not in m]
+            for failure in failures:
+                print(failure)
+            print("both sides saw the same %d rounds, totals %s" % (len(rounds), report["match"]["totals"]))
+            return 1 if failures else 0
+        finally:
+            if host.poll() is None:
+                host.kill()
             host.wait()
-        relay.terminate()
-        relay.wait()
-        shutil.rmtree(work, ignore_errors=True)
-
-
-def read_code(out):
-    out.seek(0)
-    first = out.readline()
-    return json.loads(first)["gameId"] if first.startswith('{"gameId"') else None
 
 
 if __name__ == "__main__":
