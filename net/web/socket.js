@@ -9,8 +9,7 @@ mergeInto(LibraryManager.library, {
   $pellandrySockets: {
     next: 1,
     open: {},           // link -> {socket, owner}
-    owners: new Set(),  // the connections that opened sockets and still live
-    watching: false,
+    owners: null,       // a Set of the connections that opened sockets and still live, once there is one
     // Copies the text into the program's memory for the report, and frees it after.
     report: function (owner, link, kind, code, text) {
       const bytes = lengthBytesUTF8(text);
@@ -33,8 +32,8 @@ mergeInto(LibraryManager.library, {
     },
     watch: function () {
       const sockets = pellandrySockets;
-      if (sockets.watching) return;
-      sockets.watching = true;
+      if (sockets.owners) return;
+      sockets.owners = new Set();
       window.addEventListener('offline', () => sockets.cutAll());
       window.addEventListener('online', () => sockets.owners.forEach((owner) => Module._pellandry_socket_network_back(owner)));
     },
@@ -83,7 +82,7 @@ mergeInto(LibraryManager.library, {
 
   // The connection is going: nothing more is reported to it.
   pellandry_socket_forget__deps: ['$pellandrySockets'],
-  pellandry_socket_forget: function (owner) { pellandrySockets.owners.delete(owner); },
+  pellandry_socket_forget: function (owner) { if (pellandrySockets.owners) pellandrySockets.owners.delete(owner); },
 
   pellandry_socket_online: function () { return navigator.onLine === false ? 0 : 1; },
 });

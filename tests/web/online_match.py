@@ -2,8 +2,8 @@
 """An online match to its end between the page in headless Chromium and pellandry-cli, through the relay that
 served the page: the command-line player creates the game, the browser opens its invitation link
 (http://HOST:PORT/#join=code), is asked for its player's name, joins with Join Game and plays every one of
-its turns by clicks. In the first round the browser's network goes offline (DevTools' network emulation) and
-comes back: the page must take its place back and play on. At the end both sides must have seen the same
+its turns by clicks. In the first round the browser's network goes offline (DevTools' network emulation)
+until the page has tried again in vain, and comes back: the page must take its place back and play on. At the end both sides must have seen the same
 boards and totals, round by round.
 
 Arguments: the relay, pellandry-cli, the folder of the built page, the folder for the screenshot. Exits 77
@@ -17,7 +17,7 @@ import threading
 
 import pagetools as pt
 
-# This side's turns before its network goes away, in the first round.
+# This side's placements before its network goes away, in the first round.
 CUT_AFTER_TURNS = 3
 
 
@@ -58,17 +58,32 @@ def network(driver, offline):
                                                                 "downloadThroughput": -1, "uploadThroughput": -1})
 
 
-def cut_and_restore(driver):
-    """The network away until the page knows it is reconnecting, then back until it holds its place again."""
+class Console:
+    """The page's console lines so far (the driver hands each over once)."""
+
+    def __init__(self, driver):
+        self.driver, self.entries = driver, []
+
+    def lines(self):
+        self.entries += self.driver.get_log("browser")
+        return self.entries
+
+    def has(self, text):
+        return any(text in e["message"] for e in self.lines())
+
+
+def cut_and_restore(driver, console):
+    """The network away until the page has tried again in vain, then back until it holds its place again."""
     network(driver, True)
     pt.wait_for(driver, "the page reconnecting while offline",
                 lambda d: (pt.scene(d) or {}).get("online", {}).get("reconnecting"), 20)
+    pt.wait_for(driver, "a second attempt while offline", lambda d: console.has(", attempt 2"), 20)
     network(driver, False)
     pt.wait_for(driver, "the place taken back", lambda d: (lambda o: o.get("inRoom") and not o.get("reconnecting"))(
         (pt.scene(d) or {}).get("online", {})), 30)
 
 
-def play_to_the_end(driver, press, shots):
+def play_to_the_end(driver, console, press, shots):
     """Plays player 2's turns to the game's end; the rounds as the page showed them at each summary."""
     rounds, turns, cut, pressed_next = [], 0, False, 0
 
@@ -80,6 +95,7 @@ def play_to_the_end(driver, press, shots):
             if not rounds or rounds[-1]["round"] != match["round"]:
                 rounds.append({"round": match["round"], "board": match["board"], "totals": match["totals"]})
             if match.get("gameOver"):
+                d.save_screenshot(os.path.join(shots, "online-end.png"))
                 return report
         summary = pt.node(report, "HandSummary")
         next_round = pt.node(report, "NextRoundBtn")
@@ -91,11 +107,6 @@ def play_to_the_end(driver, press, shots):
             press(next_round)
             pressed_next = match["round"]
         elif my_turn(report):
-            if not cut and turns == CUT_AFTER_TURNS:
-                d.save_screenshot(os.path.join(shots, "online-table.png"))
-                cut_and_restore(d)
-                cut = True
-                return None
             filled = set(match["filled"])
             cell = next(n for n in range(25) if n not in filled)
             press(pt.node(report, "Space%d" % cell))
@@ -103,6 +114,10 @@ def play_to_the_end(driver, press, shots):
             pt.wait_for(d, "the placement confirmed", lambda d: (lambda r: cell in r["match"]["filled"] and
                                                                  pt.node(r, "ConfirmBtn") is None)(pt.scene(d)), 10)
             turns += 1
+            if turns == CUT_AFTER_TURNS:
+                d.save_screenshot(os.path.join(shots, "online-table.png"))
+                cut_and_restore(d, console)
+                cut = True
         return None
 
     report = pt.wait_for(driver, "the game's end", step, 900)
@@ -123,8 +138,8 @@ def main():
                                lambda d: next((l["gameId"] for l in lines if "gameId" in l), None), 30)
             driver.execute_cdp_cmd("Network.enable", {})
             join_by_link(driver, url, code, press)
-            rounds, report = play_to_the_end(driver, press, shots)
-            driver.save_screenshot(os.path.join(shots, "online-end.png"))
+            console = Console(driver)
+            rounds, report = play_to_the_end(driver, console, press, shots)
             host.wait(timeout=60)
             cli_rounds = [{"round": l["round"], "board": l["board"], "totals": l["totals"]} for l in lines if "round" in l]
             end = [l for l in lines if "winner" in l]
@@ -135,11 +150,17 @@ def main():
                 failures.append("the two sides saw different matches:\n  cli  %s\n  page %s" % (cli_rounds, rounds))
             if not end or end[0]["totals"] != report["match"]["totals"]:
                 failures.append("the totals differ: cli %s, page %s" % (end, report["match"]["totals"]))
+            log = console.lines()
+            taken_back = [e["message"] for e in log if "Took the place in room" in e["message"]]
+            if not taken_back:
+                failures.append("the page's log never says it took its place back")
             # The attempts made while offline fail in the console; nothing else may.
-            failures += ["the page failed: %s" % m for m in pt.severe_logs(driver) if "WebSocket connection to" not in m]
+            failures += ["the page failed: %s" % e["message"] for e in log
+                         if e["level"] == "SEVERE" and "WebSocket connection to" not in e["message"]]
             for failure in failures:
                 print(failure)
-            print("both sides saw the same %d rounds, totals %s" % (len(rounds), report["match"]["totals"]))
+            print("both sides saw the same %d rounds, totals %s; %s" % (len(rounds), report["match"]["totals"],
+                                                                       taken_back[:1]))
             return 1 if failures else 0
         finally:
             if host.poll() is None:
