@@ -2,7 +2,8 @@
 """The page on a phone's home screen and without a network, through pellandry-relay --web-root in headless
 Chromium: the manifest names the page and its icons (PNGs of the sizes it says), the service worker and the
 manifest are never cached by the relay, and once the page has been opened its service worker keeps its files:
-with the relay stopped a reload draws the menu, and a game against the computer starts by clicks.
+with the relay stopped a reload draws the menu, a game against the computer starts by clicks, and Online
+says that the server cannot be reached.
 
 Arguments: the folder of the built page, the relay's binary, the screenshot to write. Exits 77 (skipped)
 when the page, the relay, Chromium or its driver is missing."""
@@ -14,6 +15,7 @@ import sys
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pagetools as pt  # noqa: E402
 import served_page as page  # noqa: E402
 
 KEPT_COUNT = "const done = arguments[arguments.length - 1];" \
@@ -49,6 +51,20 @@ def check_manifest(relay, failures):
             failures.append("the manifest has no %s icon for %s" % wanted)
 
 
+def check_online_unreachable(driver, failures, screenshot):
+    """Offline, Online says the room server cannot be reached (no room server runs in a page)."""
+    driver.refresh()
+    press = lambda n: pt.click(driver, *pt.css_point(driver, n))
+    try:
+        for name in ("PlayButton", "OnlineButton"):
+            press(pt.wait_for(driver, name, lambda d: pt.node(pt.scene(d), name)))
+        pt.wait_for(driver, "the lobby's word that the server cannot be reached", lambda d: "cannot be reached" in (
+            pt.node(pt.scene(d), "LobbyStatus") or {}).get("text", ""))
+        driver.save_screenshot(screenshot)
+    except AssertionError as failure:
+        failures.append("offline, Online: %s" % failure)
+
+
 def main():
     folder, relay_binary, screenshot = sys.argv[1:4]
     page.skip_unless_ready(folder, relay_binary)
@@ -79,6 +95,8 @@ def main():
         driver.save_screenshot(screenshot)
         if failure:
             failures.append("offline, " + failure)
+            return 1
+        check_online_unreachable(driver, failures, screenshot.replace(".png", "-online.png"))
     finally:
         browsers.quit()
         relay.stop()
