@@ -31,9 +31,8 @@ def status(report):
 
 def create_a_game(driver, url, press, touch):
     driver.get(url)
-    for name in ("PlayButton", "OnlineButton"):
-        press(pt.wait_for(driver, name, lambda d: pt.node(pt.scene(d), name)))
-    field = pt.wait_for(driver, "the lobby's name field", lambda d: pt.node(pt.scene(d), "OnlinePlayerInput"))
+    pt.press_through(driver, press, ("PlayButton", "OnlineButton", "OnlinePlayerInput"))
+    field = pt.node(pt.scene(driver), "OnlinePlayerInput")
     press(field)
     driver.execute_cdp_cmd("Input.insertText", {"text": "Ada"})
     pt.wait_for(driver, "the typed name", lambda d: pt.node(pt.scene(d), "OnlinePlayerInput").get("text") == "Ada", 10)

@@ -56,8 +56,7 @@ def check_online_unreachable(driver, failures, screenshot):
     driver.refresh()
     press = lambda n: pt.click(driver, *pt.css_point(driver, n))
     try:
-        for name in ("PlayButton", "OnlineButton"):
-            press(pt.wait_for(driver, name, lambda d: pt.node(pt.scene(d), name)))
+        pt.press_through(driver, press, ("PlayButton", "OnlineButton", "LobbyBackButton"))
         pt.wait_for(driver, "the lobby's word that the server cannot be reached", lambda d: "cannot be reached" in (
             pt.node(pt.scene(d), "LobbyStatus") or {}).get("text", ""))
         driver.save_screenshot(screenshot)

@@ -208,3 +208,17 @@ def click(driver, x, y):
     for kind in ("mousePressed", "mouseReleased"):
         driver.execute_cdp_cmd("Input.dispatchMouseEvent",
                                {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+
+
+def press_through(driver, press, names, seconds=30):
+    """Presses each named node in turn, each until the next one is drawn: a press in the page's first frames
+    may land before the menu takes presses."""
+    for name, after in zip(names, names[1:]):
+        def pressed(d, name=name, after=after):
+            report = scene(d)
+            if node(report, after) is not None:
+                return True
+            if node(report, name) is not None:
+                press(node(report, name))
+            return False
+        wait_for(driver, "%s to give way to %s" % (name, after), pressed, seconds)
