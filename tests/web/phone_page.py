@@ -52,8 +52,10 @@ def type_a_name(driver, failures, shots):
 
 
 def place_drag_confirm(driver, failures):
+    # The turn cue shows once the deal has come to rest: a tap before then is not taken.
     report = pt.wait_for(driver, "player 1's turn", lambda d: (lambda r: r if r and r.get("match", {}).get(
-        "currentPlayer") == 1 and pt.node(r, r["match"]["player1Top"], "Player1Deck") else None)(pt.scene(d)))
+        "currentPlayer") == 1 and pt.node(r, "Player1TurnCue") and pt.node(r, r["match"]["player1Top"], "Player1Deck")
+        else None)(pt.scene(d)))
     empty = [n for n in range(25) if n not in report["match"]["filled"]]
     first, second = empty[0], empty[-1]
     pt.tap(driver, *pt.css_point(driver, pt.node(report, "Space%d" % first)))
