@@ -237,6 +237,7 @@ void buildGameScreen(engine::App& app, Node& root) {
     hint.source = &gameNode.addComponent<opponent::HintAdvisor>();
     hint.button = &hintButton.node();
     hint.buttonAt = {player1Side.confirm, player2Side.confirm};
+    confirm.samePlace = &hintButton.node();
     hintButton.onClick = [&hint] { hint.OnButtonPress(); };
     // Corners in front of the cursor's whole ring: on one cell the two show as a blue ring with pink corners.
     hint.mark = &frameRing(boardNode, "HintMark", colours::hint, boardRingDepth - 0.15f, 9, 1, 0.25f);

@@ -18,8 +18,14 @@ class ConfirmBtn final : public engine::Behaviour<ConfirmBtn> {
 public:
     UndoBtn* undoBtn = nullptr;  // set with the screen; nothing reads it
     match::Game* game = nullptr;
+    // The hint control, which stands here until a card is placed. It leaves as Confirm comes, in the same
+    // frame: it would otherwise take the next frame's press, meant for Confirm, before it hid itself.
+    engine::Node* samePlace = nullptr;
 
-    void show() { node().setActive(true); }
+    void show() {
+        node().setActive(true);
+        if (samePlace != nullptr) samePlace->setActive(false);
+    }
     void hide() { node().setActive(false); }
     void OnButtonPress();
 

@@ -77,7 +77,7 @@ EMSCRIPTEN_KEEPALIVE void pellandry_web_resized(PageDevice* device) { device->ba
 
 // What the page shows, as JSON (for its tests); valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* pellandry_web_scene(PageDevice* device) {
-    device->scene = web::sceneReport(device->app, device->backend->designArea());
+    device->scene = web::sceneReport(device->app, device->backend->designAreaNow(device->app));
     return device->scene.c_str();
 }
 

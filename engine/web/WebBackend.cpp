@@ -114,6 +114,12 @@ void WebBackend::queueText(std::string utf8) {
 }
 
 void WebBackend::pollEvents(App& app) {
+    // A canvas wider than tall (a phone turned, a desktop's window) lays the design area on its side, as the
+    // desktop's window does, so the screens use its width.
+    const Vec2 design = app.screenSize();
+    if ((pellandry_canvas_width() > pellandry_canvas_height()) != (design.x > design.y)) app.setScreenSize({design.y, design.x});
+    // A press is mapped by where the design area lies when it is taken, not where the last frame had it.
+    area = designAreaNow(app);
     Input& input = app.input();
     for (Event& e : queued) {
         switch (e.kind) {
@@ -155,8 +161,12 @@ void WebBackend::playSound(Sound sound) { pellandry_page_sound(static_cast<int>(
 
 // [Frame]
 
+DesignArea WebBackend::designAreaNow(const App& app) const {
+    return fit(pellandry_canvas_width(), pellandry_canvas_height(), app.screenSize());
+}
+
 void WebBackend::present(App& app) {
-    area = fit(pellandry_canvas_width(), pellandry_canvas_height(), app.screenSize());
+    area = designAreaNow(app);
     now = pellandry_now_milliseconds();
     caretBlinks = false;
     operations.clear();

@@ -47,8 +47,9 @@ public:
     void queueText(std::string utf8);
     // The canvas changed size (a turned phone, a resized window): the next frame draws whole.
     void redrawNextFrame() { changed = true; }
-    // Where the design area lay on the canvas in the last frame.
-    const DesignArea& designArea() const { return area; }
+    // Where the design area lies on the canvas as it is now, which may have changed size since the last
+    // frame (and has no last frame before the first).
+    DesignArea designAreaNow(const App& app) const;
 
 private:
     struct Event {

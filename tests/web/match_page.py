@@ -49,6 +49,16 @@ def play_round(driver, press, seconds=240):
     return pt.wait_for(driver, "the round summary", step, seconds), placed
 
 
+def reloaded_statistics(driver, press, round_score):
+    """After a reload, the statistics' best round is this round's score: what went wrong, as a list."""
+    driver.refresh()
+    press(pt.wait_for(driver, "the menu after a reload", lambda d: pt.node(pt.scene(d), "StatsButton")))
+    best = pt.wait_for(driver, "the statistics", lambda d: pt.node(pt.scene(d), "TotalBestScoreText"))
+    if best.get("text") != round_score or round_score is None:
+        return ["after a reload the statistics' best round is %s, not the round's %s" % (best.get("text"), round_score)]
+    return []
+
+
 def main():
     relay, folder = sys.argv[1], sys.argv[2]
     pt.skip_unless_ready(folder, relay)
@@ -69,6 +79,7 @@ def main():
         if colour is None or sum(colour) < 30:
             failures.append("the round summary is not on the canvas (pixel %s)" % colour)
         failures += ["the page failed: %s" % m for m in pt.severe_logs(driver)]
+        failures += reloaded_statistics(driver, press, pt.node(report, "Player1RoundScore")["text"])
         for failure in failures:
             print(failure)
         print("round played: %d cards placed by clicks, summary %s" % (placed, [n.get("text") for n in report["nodes"]

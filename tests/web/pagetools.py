@@ -64,6 +64,9 @@ def chromium(width, height, scale=1):
     options.binary_location = CHROMIUM
     for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 # Many pages may run side by side in the tests: none is throttled as if in the background.
+                 "--disable-renderer-backgrounding", "--disable-background-timer-throttling",
+                 "--disable-backgrounding-occluded-windows",
                  "--user-data-dir=" + profile, "--window-size=%d,%d" % (width, height),
                  "--force-device-scale-factor=%g" % scale, "--hide-scrollbars"):
         options.add_argument(flag)
@@ -86,7 +89,12 @@ def wait_for(driver, what, condition, seconds=30):
         if value:
             return value
         if time.monotonic() > deadline:
-            raise AssertionError("waited %gs for %s; the page's log: %s" % (seconds, what, severe_logs(driver)))
+            shown = scene(driver)
+            lines = [entry["message"] for entry in driver.get_log("browser")]
+            raise AssertionError("waited %gs for %s; the page showed %s (%s, %s); the last of its log: %s" % (
+                seconds, what, (shown or {}).get("screen"), [n["name"] for n in (shown or {}).get("nodes", [])
+                                                            if n.get("text") or n["name"].endswith("Btn")],
+                (shown or {}).get("match"), lines[-12:]))
         time.sleep(0.05)
 
 

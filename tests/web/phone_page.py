@@ -3,7 +3,7 @@
 sharp at the phone's ratio and letterboxes the design; a tap on a name field opens the phone's keyboard (the
 page's input takes the focus) and what is typed there reaches the game's field, Enter ends it; at the table
 a tap places the current card, a drag moves it to another cell, Confirm sends it; the page never scrolls or
-zooms under the fingers; turning the phone redraws the game at the new shape.
+zooms under the fingers; turning the phone lays the table out across the width, and back.
 
 Arguments: the relay, the folder of the built page, the folder for the screenshots (menu, keyboard,
 table). Exits 77 (skipped) when the page, the relay, Chromium or its driver is missing."""
@@ -25,8 +25,10 @@ def check_letterbox(driver, report, expected, failures):
     if size != expected:
         failures.append("the canvas is %s pixels, not %s (the phone's ratio)" % (size, expected))
     felt = pt.node(report, "Felt", "Canvas")
-    scale = min(size[0] / 1080, size[1] / 1920)
-    if felt is None or abs(felt["w"] - 1080 * scale) > 2 or abs(felt["h"] - 1920 * scale) > 2 or \
+    # A phone held on its side turns the design area on its side too, as a wide window does.
+    design = (1920, 1080) if size[0] > size[1] else (1080, 1920)
+    scale = min(size[0] / design[0], size[1] / design[1])
+    if felt is None or abs(felt["w"] - design[0] * scale) > 2 or abs(felt["h"] - design[1] * scale) > 2 or \
             abs(felt["x"] - size[0] / 2) > 2 or abs(felt["y"] - size[1] / 2) > 2:
         failures.append("the design area is not letterboxed in the middle of %s: %s" % (size, felt))
 
@@ -52,8 +54,10 @@ def type_a_name(driver, failures, shots):
 
 
 def place_drag_confirm(driver, failures):
+    # The turn cue shows once the deal has come to rest: a tap before then is not taken.
     report = pt.wait_for(driver, "player 1's turn", lambda d: (lambda r: r if r and r.get("match", {}).get(
-        "currentPlayer") == 1 and pt.node(r, r["match"]["player1Top"], "Player1Deck") else None)(pt.scene(d)))
+        "currentPlayer") == 1 and pt.node(r, "Player1TurnCue") and pt.node(r, r["match"]["player1Top"], "Player1Deck")
+        else None)(pt.scene(d)))
     empty = [n for n in range(25) if n not in report["match"]["filled"]]
     first, second = empty[0], empty[-1]
     pt.tap(driver, *pt.css_point(driver, pt.node(report, "Space%d" % first)))
@@ -74,14 +78,18 @@ def place_drag_confirm(driver, failures):
         failures.append("the page moved under the fingers (scroll and zoom %s)" % scrolled)
 
 
-def turn_the_phone(driver, failures):
+def turn_the_phone(driver, failures, shots):
     pt.emulate_phone(driver, portrait=False)
-    report = pt.wait_for(driver, "the game redrawn wide", lambda d: (lambda r: r if canvas_size(d) == [2532, 1170] and
-                                                                    pt.node(r, "Felt", "Canvas")["h"] == 1170 else None)(pt.scene(d)), 10)
+    report = pt.wait_for(driver, "the game laid out wide", lambda d: (lambda r: r if canvas_size(d) == [2532, 1170] and (
+        lambda felt: felt is not None and felt["w"] > felt["h"])(pt.node(r, "Felt", "Canvas")) else None)(pt.scene(d)), 10)
     check_letterbox(driver, report, [2532, 1170], failures)
+    board = pt.node(report, "BoardFelt")
+    if board is None or board["x"] > 2532 / 2:
+        failures.append("the board does not stand at the left of the turned phone: %s" % board)
+    driver.save_screenshot(os.path.join(shots, "phone-turned.png"))
     pt.emulate_phone(driver)
-    report = pt.wait_for(driver, "the game redrawn tall", lambda d: (lambda r: r if canvas_size(d) == [1170, 2532] and
-                                                                    pt.node(r, "Felt", "Canvas")["w"] == 1170 else None)(pt.scene(d)), 10)
+    report = pt.wait_for(driver, "the game laid out tall", lambda d: (lambda r: r if canvas_size(d) == [1170, 2532] and (
+        lambda felt: felt is not None and felt["w"] == 1170)(pt.node(r, "Felt", "Canvas")) else None)(pt.scene(d)), 10)
     check_letterbox(driver, report, [1170, 2532], failures)
 
 
@@ -103,7 +111,7 @@ def main():
         place_drag_confirm(driver, failures)
         pt.wait_for(driver, "the computer's card", lambda d: len(pt.scene(d)["match"]["filled"]) >= 3, 30)
         driver.save_screenshot(os.path.join(shots, "phone-table.png"))
-        turn_the_phone(driver, failures)
+        turn_the_phone(driver, failures, shots)
         failures += ["the page failed: %s" % m for m in pt.severe_logs(driver)]
     for failure in failures:
         print(failure)

@@ -81,6 +81,9 @@ class Browsers:
         options.binary_location = CHROMIUM
         for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                     # Many pages may run side by side in the tests: none is throttled as if in the background.
+                     "--disable-renderer-backgrounding", "--disable-background-timer-throttling",
+                     "--disable-backgrounding-occluded-windows",
                      "--user-data-dir=" + profile, "--window-size=%d,%d" % (width, height),
                      "--force-device-scale-factor=1", "--hide-scrollbars"):
             options.add_argument(flag)

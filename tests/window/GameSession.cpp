@@ -2,6 +2,11 @@
 
 #include <fstream>
 
+#include <gtest/gtest.h>
+
+#include "Layout.h"
+#include "Looks.h"
+
 namespace test {
 namespace {
 
@@ -43,5 +48,15 @@ bool GameSession::waitToSee(const std::function<bool(const Image&)>& holds, std:
 
 OwnXServer::OwnXServer(const std::string& name, int width, int height)
     : x(width, height, artefacts / "logs" / (name + "-xvfb.log")) {}
+
+void GameSession::startFromTheMenus(const std::string& choice) const {
+    const Layout menu = Layout::ofMenuScreen({"PlayButton", choice, "StartGameButton"}, window->designArea());
+    ASSERT_TRUE(waitToSee([&](const Image& s) { return showsButton(s, *window, menu["PlayButton"]); }, 10s, "main-menu"));
+    window->tap(menu.centreOf("PlayButton"));
+    ASSERT_TRUE(waitToSee([&](const Image& s) { return showsButton(s, *window, menu[choice]); }, 10s, "chooser"));
+    window->tap(menu.centreOf(choice));
+    ASSERT_TRUE(waitToSee([&](const Image& s) { return showsButton(s, *window, menu["StartGameButton"]); }, 10s, "setup"));
+    window->tap(menu.centreOf("StartGameButton"));
+}
 
 }  // namespace test

@@ -35,6 +35,9 @@ public:
     // As GameWindow::waitFor; what the window showed instead is saved when it never shows what `holds` wants.
     bool waitToSee(const std::function<bool(const Image&)>& holds, std::chrono::milliseconds limit, const std::string& what,
                    Image* last = nullptr) const;
+    // From the main menu to a game: Play, then `choice` (a button of the chooser), then the setup's Play;
+    // each pressed once it shows (a failed assertion where one never does).
+    void startFromTheMenus(const std::string& choice) const;
 
     std::string name;
     std::filesystem::path profile;  // the game's own log is pellandry.log in it

@@ -30,6 +30,11 @@ inline bool showsButton(const Image& shot, const GameWindow& window, const Rect&
     return shot.shareOf(window.toWindow(edgeOf(control)), [](Rgb c) { return isNear(c, buttonYellow, 30); }) > 0.6;
 }
 
+// Yellow writing (a turn cue, the winner's line) in a label's rectangle.
+inline bool showsYellowText(const Image& shot, const GameWindow& window, const Rect& label) {
+    return shot.shareOf(window.toWindow(label), [](Rgb c) { return isNear(c, buttonYellow, 60); }) > 0.03;
+}
+
 inline bool showsSecondaryButton(const Image& shot, const GameWindow& window, const Rect& control) {
     return shot.shareOf(window.toWindow(edgeOf(control)), [](Rgb c) { return isNear(c, secondaryButton, 30); }) > 0.6;
 }

@@ -33,11 +33,6 @@ void expectBandInPlaces(const Image& shot, const GameWindow& window, const Layou
         << when << ": writing runs out of player " << player << "'s name, total, dealer marker or turn cue";
 }
 
-// Yellow text (the turn cue) in a label's rectangle.
-bool showsYellowText(const Image& shot, const GameWindow& window, const Rect& label) {
-    return shot.shareOf(window.toWindow(label), [](Rgb c) { return isNear(c, buttonYellow, 60); }) > 0.03;
-}
-
 struct Mode {
     const char* session;
     int players;

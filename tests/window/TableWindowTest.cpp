@@ -22,11 +22,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr float controlRing = 5;  // how much further out the focus ring lies around a control than around a cell
 
-// Yellow text (the turn cue, the winner's line) in a label's rectangle.
-bool showsYellowText(const Image& shot, const GameWindow& window, const Rect& label) {
-    return shot.shareOf(window.toWindow(label), [](Rgb c) { return isNear(c, buttonYellow, 60); }) > 0.03;
-}
-
 // A ring of `colour` just outside a cell's edges, or `outset` further out (a control's): on its top and
 // bottom, or on its two sides. Two cells side by side share the gap between them, so the ring of the one
 // drawn last (the cursor's) covers that edge of the other's.
@@ -53,17 +48,6 @@ bool cornered(const Image& shot, const GameWindow& window, const Rect& r, Rgb co
     return lit(left, top) && lit(right, top) && lit(left, bottom) && lit(right, bottom);
 }
 
-void startFromTheMenus(const Session& session, const std::string& choice) {
-    const GameWindow& window = *session.window;
-    const Layout menu = Layout::ofMenuScreen({"PlayButton", choice, "StartGameButton"});
-    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsButton(s, window, menu["PlayButton"]); }, 10s, "main-menu"));
-    window.tap(menu.centreOf("PlayButton"));
-    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsButton(s, window, menu[choice]); }, 10s, "chooser"));
-    window.tap(menu.centreOf(choice));
-    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsButton(s, window, menu["StartGameButton"]); }, 10s, "setup"));
-    window.tap(menu.centreOf("StartGameButton"));
-}
-
 // [Game over] Two people play a whole game with Enter alone (place, confirm, next round). At the end a
 // hand summary, opaque over the board, closes back to the winner's line and New Game, by Close and by
 // Escape; Escape, Tab and Enter then quit through the in-game menu.
@@ -77,7 +61,7 @@ TEST(TableWindow, AGameOfTwoPlayedToItsEndByKeyboardNeverReachesADeadEnd) {
                                                "ScoringSummary/Result", "Row0", "HandSummary",
                                                "CloseButton", "Player1TurnCue", "Player2TurnCue", "ResumeButton",
                                                "QuitButton"});
-    startFromTheMenus(session, "TwoPlayersButton");
+    session.startFromTheMenus("TwoPlayersButton");
     if (HasFatalFailure()) return;
 
     const auto cueShown = [&](const Image& s) {
@@ -178,7 +162,7 @@ TEST(TableWindow, KeyboardPlayAgainstTheComputer) {
     const GameWindow& window = *session.window;
     const Layout table = Layout::ofGameScreen({"Player1TurnCue", "Player2TurnCue", "ResumeButton", "RestartButton",
                                                "MenuButtons", "GameBoard"});
-    startFromTheMenus(session, "SinglePlayerButton");
+    session.startFromTheMenus("SinglePlayerButton");
     if (HasFatalFailure()) return;
 
     const auto myTurn = [&](const Image& s) { return showsYellowText(s, window, table["Player1TurnCue"]); };
@@ -255,7 +239,7 @@ TEST(TableWindow, TheHintAndTheCursorLookDifferent) {
     const GameWindow& window = *session.window;
     const Layout table = Layout::ofGameScreen({"Player1TurnCue"});
     const Layout controls = Layout::ofGameScreen({"ConfirmBtn"}, 1);
-    startFromTheMenus(session, "SinglePlayerButton");
+    session.startFromTheMenus("SinglePlayerButton");
     if (HasFatalFailure()) return;
     Image shot;
     ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsYellowText(s, window, table["Player1TurnCue"]); }, 20s,

@@ -34,21 +34,6 @@ struct WideSession : OwnXServer, GameSession {
           GameSession(x, name, {.width = width, .height = height}) {}
 };
 
-void startFromTheMenus(const GameSession& session, const std::string& choice) {
-    const GameWindow& window = *session.window;
-    const Layout menu = Layout::ofMenuScreen({"PlayButton", choice, "StartGameButton"}, window.designArea());
-    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsButton(s, window, menu["PlayButton"]); }, 10s, "main-menu"));
-    window.tap(menu.centreOf("PlayButton"));
-    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsButton(s, window, menu[choice]); }, 10s, "chooser"));
-    window.tap(menu.centreOf(choice));
-    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsButton(s, window, menu["StartGameButton"]); }, 10s, "setup"));
-    window.tap(menu.centreOf("StartGameButton"));
-}
-
-bool showsYellowText(const Image& shot, const GameWindow& window, const Rect& label) {
-    return shot.shareOf(window.toWindow(label), [](Rgb c) { return isNear(c, buttonYellow, 60); }) > 0.03;
-}
-
 // How tall the writing in a place is, in window pixels: from its highest to its lowest row with ink.
 int inkHeight(const Image& shot, const Rect& place, Rgb ground) {
     int top = -1;
@@ -109,7 +94,7 @@ TEST_P(WideWindow, TheTableUsesTheWidthAndEveryControlAnswers) {
     wanted.push_back("ConfirmBtn");
     wanted.push_back("UndoBtn");
     const Layout table = Layout::ofGameScreen(wanted, 1, wideArea);
-    startFromTheMenus(session, "SinglePlayerButton");
+    session.startFromTheMenus("SinglePlayerButton");
     if (HasFatalFailure()) return;
 
     Image shot;
@@ -198,7 +183,7 @@ TEST(WideWindowTurn, TurningTheWindowKeepsTheMatchAndItsInput) {
     GameWindow& window = *session.window;
     const Layout upright = Layout::ofGameScreen({"Player1TurnCue", "ConfirmBtn"}, 1, uprightArea);
     const Layout wide = Layout::ofGameScreen({"Player1TurnCue", "ConfirmBtn"}, 1, wideArea);
-    startFromTheMenus(session, "SinglePlayerButton");
+    session.startFromTheMenus("SinglePlayerButton");
     if (HasFatalFailure()) return;
 
     const auto play = [&](const Layout& table, std::initializer_list<int> candidates, const std::string& what) {
@@ -253,7 +238,7 @@ TEST_P(WideWindow, TallWindowsKeepTheUprightLayout) {
     ASSERT_TRUE(session.window) << "no game window within 30 s";
     const GameWindow& window = *session.window;
     const Layout table = Layout::ofGameScreen({"Player1TurnCue", "Player1Name", "BoardFelt"}, 1, uprightArea);
-    startFromTheMenus(session, "SinglePlayerButton");
+    session.startFromTheMenus("SinglePlayerButton");
     if (HasFatalFailure()) return;
     Image shot;
     ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsYellowText(s, window, table["Player1TurnCue"]); }, 20s,
@@ -319,7 +304,7 @@ TEST_P(WideWindow, TheRoundSummaryHidesWhatLiesUnderIt) {
     std::vector<std::string> names = own;
     for (const char* more : {"Scores", "Result", "Player1TurnCue", "Player2TurnCue"}) names.push_back(more);
     const Layout table = Layout::ofGameScreen(names, 0, window.designArea());
-    startFromTheMenus(session, "TwoPlayersButton");
+    session.startFromTheMenus("TwoPlayersButton");
     if (HasFatalFailure()) return;
     Image shot;
     ASSERT_TRUE(playARoundByKeyboard(session, table, shot));
@@ -343,7 +328,7 @@ TEST(WideWindowPanels, TheMenuOverTheRoundSummaryHidesIt) {
     const GameWindow& window = *session.window;
     const Layout table = Layout::ofGameScreen({"NextRoundBtn", "Player1TurnCue", "Player2TurnCue", "MenuButton",
                                                "ResumeButton", "MenuButtons", "MenuButtons/Title", "GameBoard"});
-    startFromTheMenus(session, "TwoPlayersButton");
+    session.startFromTheMenus("TwoPlayersButton");
     if (HasFatalFailure()) return;
     Image shot;
     ASSERT_TRUE(playARoundByKeyboard(session, table, shot));
