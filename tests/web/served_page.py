@@ -67,13 +67,14 @@ class Relay:
 
 
 class Browsers:
-    """Headless Chromium windows, each on a profile of its own unless it is given one; quit() ends them all."""
+    """Headless Chromium windows, each on a profile of its own unless it is given one; quit() ends them all.
+    A window is taller than wide unless asked otherwise: the design points of the tests are the tall layout's."""
 
     def __init__(self):
         self.drivers = []
         self.profiles = []
 
-    def open(self, width=900, height=800, profile=None):
+    def open(self, width=600, height=900, profile=None):
         if profile is None:
             profile = tempfile.mkdtemp(prefix="pellandry-chromium-")
             self.profiles.append(profile)
