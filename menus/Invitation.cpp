@@ -9,10 +9,12 @@ constexpr std::size_t codeLength = 4;
 
 }  // namespace
 
-std::string invitationLink(std::string_view origin, std::string_view code) {
-    std::string link(origin);
-    if (!link.empty() && link.back() == '/') link.pop_back();
-    return link + "/#" + std::string(joinKey) + std::string(code);
+std::string invitationLink(std::string_view page, std::string_view code) {
+    std::string link(page);
+    // A bare origin names the page at its root.
+    const std::size_t scheme = link.find("://");
+    if (scheme != std::string::npos && link.find('/', scheme + 3) == std::string::npos) link += '/';
+    return link + "#" + std::string(joinKey) + std::string(code);
 }
 
 std::optional<Invitation> readInvitation(std::string_view fragment) {

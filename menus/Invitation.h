@@ -1,6 +1,6 @@
 #pragma once
-// Invitation: the lobby's game code as a link, ORIGIN/#join=CODE (the page's own origin), and the code read
-// back from the fragment of the address a page was opened at. The fragment comes from whoever made the link:
+// Invitation: the lobby's game code as a link, PAGE#join=CODE (the page's own address without its fragment,
+// such as http://HOST:PORT/), and the code read back from the fragment of the address a page was opened at. The fragment comes from whoever made the link:
 // it is checked as input, and a malformed code is refused in words for the player.
 
 #include <optional>
@@ -9,8 +9,8 @@
 
 namespace menus {
 
-// The invitation to the game `code` on the page served at `origin` ("http://HOST:PORT").
-std::string invitationLink(std::string_view origin, std::string_view code);
+// The invitation to the game `code` on the page at `page` ("http://HOST:PORT", or with a path and query).
+std::string invitationLink(std::string_view page, std::string_view code);
 
 // What the fragment of the page's address asks: nothing, a game to join, or a refusal of a bad link.
 struct Invitation {

@@ -124,6 +124,13 @@ void Launcher::onConnectedToMaster() {
     followInvitation();
 }
 
+void Launcher::acceptInvitation(std::string code, std::string refusal) {
+    invitedCode = std::move(code);
+    invitationRefusal = std::move(refusal);
+    const net::Multiplayer& service = net::multiplayer(app());
+    if (node().activeInHierarchy() && service.isConnected() && !service.inRoom() && !creating) followInvitation();
+}
+
 void Launcher::followInvitation() {
     if (!invitationRefusal.empty()) {
         showStatus(std::exchange(invitationRefusal, {}));
@@ -197,7 +204,7 @@ void Launcher::onCreatedRoom() {
     app().log().line("Room created");
     creating = false;
     isInCreateRoomMenu = true;
-    const std::string link = invitationOrigin.empty() ? std::string() : invitationLink(invitationOrigin, roomName);
+    const std::string link = invitationPage.empty() ? std::string() : invitationLink(invitationPage, roomName);
     showStatus(link.empty() ? "Game ID: " + roomName : "Game ID: " + roomName + "\n" + link);
     if (instruction != nullptr) {
         if (auto* text = instruction->getComponent<engine::TextLabel>())

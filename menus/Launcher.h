@@ -56,11 +56,15 @@ public:
     // which a device of "1" does not take part in, so the two never meet in a room.
     std::string gameVersion = "2";
     std::uint8_t maxPlayersPerRoom = 2;
-    // [Invitation links, on a page] The page's origin, for the link beside each code; empty: codes only.
-    std::string invitationOrigin;
+    // [Invitation links, on a page] The page's address (no fragment), for the link beside each code; empty:
+    // codes only.
+    std::string invitationPage;
     // The game an invitation link asked to join once connected, or why the link was refused.
     std::string invitedCode;
     std::string invitationRefusal;
+    // An invitation link followed while the lobby may be open already: at once when it shows the choice
+    // (connected, in no room), else once it does.
+    void acceptInvitation(std::string code, std::string refusal);
 
     // Room settings of a created room: a dropped player keeps its place five minutes, an empty room one.
     static constexpr std::int32_t playerTtlMs = 300000;

@@ -18,7 +18,7 @@ char* pellandry_page_relay();
 char* pellandry_page_server_asked();
 int pellandry_page_secure();
 char* pellandry_page_fragment();
-char* pellandry_page_origin();
+char* pellandry_page_invitation_base();
 void pellandry_page_forget_fragment();
 }
 
@@ -37,11 +37,13 @@ net::wire::ServerAddress relayAddress(engine::App& device) {
     const std::string asked = taken(pellandry_page_server_asked());
     const std::string scheme = pellandry_page_secure() != 0 ? "wss://" : "ws://";
     if (!asked.empty()) {
-        // HOST:PORT only: the scheme is the page's, so a page over https never plays in the clear.
-        if (asked.find('/') == std::string::npos) {
-            if (const auto address = net::wire::parseServerAddress(scheme + asked)) return *address;
-        }
-        device.log().warning("Ignored ?server=" + asked.substr(0, 100) + ": not HOST:PORT; using the page's own relay");
+        // HOST:PORT takes the page's scheme; a whole address may name wss:// from a page in the clear, but
+        // never ws:// from a page over https (the browser would refuse it anyway).
+        const bool whole = asked.starts_with("ws://") || asked.starts_with("wss://");
+        const auto address = net::wire::parseServerAddress(whole ? asked : scheme + asked);
+        if (address && (address->secure || pellandry_page_secure() == 0)) return *address;
+        device.log().warning("Ignored ?server=" + asked.substr(0, 100) + ": not HOST:PORT (or a ws:// address on a " +
+                             "page over https); using the page's own relay");
     }
     if (const auto address = net::wire::parseServerAddress(own)) return *address;
     device.log().warning("The page's address names no relay: " + own);
@@ -61,7 +63,7 @@ void followPageAddress(engine::App& device) {
     engine::Node* lobbyNode = device.findNode("OnlineLobby", true);
     menus::Launcher* lobby = lobbyNode == nullptr ? nullptr : lobbyNode->getComponent<menus::Launcher>();
     if (lobby == nullptr) return;
-    lobby->invitationOrigin = taken(pellandry_page_origin());
+    lobby->invitationPage = taken(pellandry_page_invitation_base());
     const auto invitation = menus::readInvitation(taken(pellandry_page_fragment()));
     if (!invitation) return;
     pellandry_page_forget_fragment();
@@ -70,6 +72,7 @@ void followPageAddress(engine::App& device) {
     if (chooser == nullptr) return;
     device.log().line(invitation->code.empty() ? "Refused an invitation link: " + invitation->refusal
                                                : "Invited to join " + invitation->code);
+    if (lobbyNode->activeInHierarchy()) return lobby->acceptInvitation(invitation->code, invitation->refusal);
     lobby->invitedCode = invitation->code;
     lobby->invitationRefusal = invitation->refusal;
     engine::setActiveIfPresent(chooser->mainMenu, false);

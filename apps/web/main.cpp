@@ -42,6 +42,7 @@ struct PageDevice {
 extern "C" {
 
 void pellandry_page_start(PageDevice* device);
+void pellandry_page_watch_fragment(PageDevice* device);
 
 // One frame of `seconds`; returns how long the page may rest before the next one.
 EMSCRIPTEN_KEEPALIVE double pellandry_web_frame(PageDevice* device, double seconds) {
@@ -81,6 +82,10 @@ EMSCRIPTEN_KEEPALIVE const char* pellandry_web_scene(PageDevice* device) {
     return device->scene.c_str();
 }
 
+// The page's fragment changed (an invitation link opened in the tab that already plays): followed as at
+// the start, when the menu screen is up.
+EMSCRIPTEN_KEEPALIVE void pellandry_web_fragment_changed(PageDevice* device) { web::followPageAddress(device->app); }
+
 }  // extern "C"
 
 int main() {
@@ -95,6 +100,7 @@ int main() {
     web::connectToPageRelay(device->app);
     device->app.loadScreen(screens::menuScreen);
     web::followPageAddress(device->app);
+    pellandry_page_watch_fragment(device);
     pellandry_page_start(device);
     return 0;
 }

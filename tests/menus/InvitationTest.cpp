@@ -7,9 +7,12 @@
 
 namespace {
 
-TEST(Invitation, TheLinkIsThePagesOriginWithTheCode) {
+TEST(Invitation, TheLinkIsThePagesAddressWithTheCode) {
     EXPECT_EQ(menus::invitationLink("http://127.0.0.1:4121", "QWER"), "http://127.0.0.1:4121/#join=QWER");
     EXPECT_EQ(menus::invitationLink("https://cards.example:8443/", "ABCD"), "https://cards.example:8443/#join=ABCD");
+    // A page under a path, given another relay: both go with the link.
+    EXPECT_EQ(menus::invitationLink("https://cards.example/play/?server=relay.example%3A443", "ABCD"),
+              "https://cards.example/play/?server=relay.example%3A443#join=ABCD");
 }
 
 TEST(Invitation, ReadsTheCodeAndRefusesAMalformedOne) {

@@ -2,7 +2,9 @@
 """The lobby's invitation in headless Chromium, through the relay that served the page: a game created on a
 phone whose browser has the system's share sheet shows its code with the link http://HOST:PORT/#join=CODE,
 and Share opens the sheet with the invitation's text and link; on a desktop browser, which has none, Copy
-puts the same on the clipboard instead. A link whose code is malformed is refused in the lobby's words.
+puts the same on the clipboard instead (there the page is given its relay by ?server=, which the link
+keeps). A link whose code is malformed is refused in the lobby's words, and one opened in the tab that plays
+already joins its game at once for a player who has a name.
 
 The share sheet and the clipboard are the browser's own: the test stands in for both before the page loads
 and records what they were handed. Arguments: the relay, the folder of the built page, the folder for the
@@ -71,8 +73,12 @@ def check_desktop(url, shots, failures):
     with pt.chromium(900, 800) as driver:
         before_the_page(driver, CLIPBOARD)
         press = lambda n: pt.click(driver, *pt.css_point(driver, n))
-        report, code, link = create_a_game(driver, url, press, False)
+        # Told its relay by ?server= (here the same one): the page plays there, and the link says so too.
+        server = url.split("//", 1)[1].rstrip("/")
+        report, code, link = create_a_game(driver, url + "?server=" + server, press, False)
         driver.save_screenshot(os.path.join(shots, "lobby-desktop.png"))
+        if link != "%s?server=%s#join=%s" % (url, server.replace(":", "%3A"), code):
+            failures.append("the link of a page given ?server=%s is %s" % (server, link))
         if pt.node(report, "ShareButton") is not None or pt.node(report, "CopyButton") is None:
             failures.append("a browser without a share sheet does not offer Copy alone")
             return
@@ -82,11 +88,16 @@ def check_desktop(url, shots, failures):
         if copied != wanted:
             failures.append("the clipboard holds %r, not %r" % (copied, wanted))
 
-        # Only the fragment differs from the page's address: the reload opens it afresh.
+        # From another page, so that the link is a page opened afresh rather than a fragment changed.
+        driver.get("about:blank")
         driver.get(url + "#join=AB1D")
-        driver.refresh()
         pt.wait_for(driver, "the refusal of a malformed link",
                     lambda d: "holds no game code" in status(pt.scene(d)), 30)
+        # A link opened in the tab that plays already; its player has a name by now, so it joins at once
+        # (a game that does not exist here).
+        driver.execute_script("location.hash = '#join=qqqq';")
+        pt.wait_for(driver, "the join of a link opened in the same tab",
+                    lambda d: "Invalid Game ID" in status(pt.scene(d)), 30)
 
 
 def main():

@@ -1,5 +1,5 @@
 // The page's address for the game (linked by emscripten, --js-library): the relay that served it, the one
-// ?server= names instead, the fragment an invitation link carries, the origin links are made from; and the
+// ?server= names instead, the fragment an invitation link carries, the address links are made from; and the
 // system's share sheet where the browser has one.
 mergeInto(LibraryManager.library, {
   $pellandryAddress: {
@@ -21,7 +21,7 @@ mergeInto(LibraryManager.library, {
     const port = location.port || (secure ? '443' : '80');
     return pellandryAddress.copy((secure ? 'wss://' : 'ws://') + location.hostname + ':' + port);
   },
-  // The HOST:PORT of ?server=, or empty.
+  // What ?server= says (HOST:PORT, or a ws:// or wss:// address), or empty.
   pellandry_page_server_asked__deps: ['$pellandryAddress'],
   pellandry_page_server_asked: function () {
     return pellandryAddress.copy(new URLSearchParams(location.search).get('server') || '');
@@ -29,8 +29,16 @@ mergeInto(LibraryManager.library, {
   pellandry_page_secure: function () { return location.protocol === 'https:' ? 1 : 0; },
   pellandry_page_fragment__deps: ['$pellandryAddress'],
   pellandry_page_fragment: function () { return pellandryAddress.copy(location.hash); },
-  pellandry_page_origin__deps: ['$pellandryAddress'],
-  pellandry_page_origin: function () { return pellandryAddress.copy(location.origin); },
+  // The page's address without its fragment, for invitation links: a ?server= the page was given goes with
+  // them, so that the friend's page plays on the same relay.
+  pellandry_page_invitation_base__deps: ['$pellandryAddress'],
+  pellandry_page_invitation_base: function () {
+    const server = new URLSearchParams(location.search).get('server');
+    return pellandryAddress.copy(location.origin + location.pathname + (server ? '?server=' + encodeURIComponent(server) : ''));
+  },
+  pellandry_page_watch_fragment: function (device) {
+    window.addEventListener('hashchange', () => Module._pellandry_web_fragment_changed(device));
+  },
   // Followed once: a reload of the page does not join again.
   pellandry_page_forget_fragment: function () {
     if (location.hash) history.replaceState(null, '', location.pathname + location.search);
