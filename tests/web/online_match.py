@@ -72,12 +72,13 @@ class Console:
         return any(text in e["message"] for e in self.lines())
 
 
-def cut_and_restore(driver, console):
+def cut_and_restore(driver, console, shots):
     """The network away until the page has tried again in vain, then back until it holds its place again."""
     network(driver, True)
     pt.wait_for(driver, "the page reconnecting while offline",
                 lambda d: (pt.scene(d) or {}).get("online", {}).get("reconnecting"), 20)
     pt.wait_for(driver, "a second attempt while offline", lambda d: console.has(", attempt 2"), 20)
+    driver.save_screenshot(os.path.join(shots, "online-reconnecting.png"))
     network(driver, False)
     pt.wait_for(driver, "the place taken back", lambda d: (lambda o: o.get("inRoom") and not o.get("reconnecting"))(
         (pt.scene(d) or {}).get("online", {})), 30)
@@ -116,7 +117,7 @@ def play_to_the_end(driver, console, press, shots):
             turns += 1
             if turns == CUT_AFTER_TURNS:
                 d.save_screenshot(os.path.join(shots, "online-table.png"))
-                cut_and_restore(d, console)
+                cut_and_restore(d, console, shots)
                 cut = True
         return None
 
