@@ -1,4 +1,6 @@
 #include "engine/sdl/SceneDrawer.h"
+#include <cstdio>
+#include <cstdlib>
 
 #include <algorithm>
 #include <array>
@@ -233,6 +235,25 @@ const std::vector<SDL_Rect>& SceneDrawer::renderChanges() {
     if (!changesKnown) changes.assign(1, frame.area());
     for (const SDL_Rect& area : changes) runWithin(area);
     SDL_RenderSetClipRect(renderer, nullptr);
+    if (std::getenv("PELL_DEBUG")) {
+        long long changed = 0;
+        for (const SDL_Rect& r : changes) changed += (long long)r.w * r.h;
+        long long fillPx = 0, turnedPx = 0, uprightPx = 0, uprightScaled = 0; int nf = 0, nt = 0, nu = 0;
+        for (const SDL_Rect& area : changes)
+            for (const Operation& op : operations) {
+                if (op.skip) continue;
+                const SDL_Rect reach = pixelBounds(op);
+                SDL_Rect w{};
+                if (!SDL_IntersectRect(&reach, &area, &w)) continue;
+                long long px = (long long)w.w * w.h;
+                if (op.texture == nullptr) { fillPx += px; ++nf; }
+                else if (op.angle != 0) { turnedPx += px; ++nt; }
+                else { uprightPx += px; ++nu; if (!clipsExactly(op)) uprightScaled += px;
+                  int tw=0,th=0; SDL_QueryTexture(op.texture,nullptr,nullptr,&tw,&th);
+                  fprintf(stderr, "   up %dx%d rect %.1fx%.1f a=%d w=%dx%d\n", tw,th,op.rect.w,op.rect.h,op.colour.a,w.w,w.h); }
+            }
+        fprintf(stderr, "changes %zu area %lld fills %d/%lld turned %d/%lld upright %d/%lld scaled %lld\n", changes.size(), changed, nf, fillPx, nt, turnedPx, nu, uprightPx, uprightScaled);
+    }
     return changes;
 }
 
