@@ -21,8 +21,10 @@ Log::Options logOptions(const AppOptions& options) {
     return log;
 }
 
-std::filesystem::path prefsFile(const AppOptions& options) {
-    return options.profileDirectory.empty() ? std::filesystem::path{} : options.profileDirectory / "prefs.json";
+std::unique_ptr<PreferencePlace> preferencePlaceOf(const AppOptions& options, Log& log) {
+    if (options.preferencePlace) return options.preferencePlace(log);
+    if (options.profileDirectory.empty()) return nullptr;
+    return preferenceFile(options.profileDirectory / "prefs.json", log);
 }
 
 Random makeRandom(const AppOptions& options) {
@@ -35,7 +37,7 @@ App::App(AppOptions options, std::unique_ptr<Backend> backend)
     : settings(std::move(options)),
       window(backend ? std::move(backend) : std::make_unique<HeadlessBackend>()),
       logger(logOptions(settings)),
-      preferences(prefsFile(settings), logger),
+      preferences(preferencePlaceOf(settings, logger), logger),
       randomSource(makeRandom(settings)),
       scheduler(frameClock) {
     sceneRoot = std::make_unique<Node>(*this, "");

@@ -36,6 +36,7 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Pictures.h"
+#include "engine/PreferencePlace.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Random.h"
 #include "engine/TaskScheduler.h"
@@ -47,6 +48,8 @@ class TextInput;
 
 struct AppOptions {
     std::filesystem::path profileDirectory;  // = none // none: preferences in memory, no log file
+    // Where the preferences are kept when not in the profile's prefs.json (a browser's storage).
+    std::function<std::unique_ptr<PreferencePlace>(Log&)> preferencePlace;  // = none
     std::optional<std::uint64_t> seed;       // = none // none: the random source is seeded from entropy
     bool logToStandardError = true;
     bool keepLogLines = false;               // tests read the log back

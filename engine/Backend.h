@@ -9,6 +9,7 @@
 
 #include "engine/Sound.h"
 #include "engine/SuitColours.h"
+#include "engine/TextFit.h"
 
 namespace engine {
 
@@ -42,6 +43,11 @@ public:
     // changes: 0 while it is changing, until the next blink of a caret, infinity for a still picture.
     // Without a window nothing is shown and the loop never rests.
     virtual double secondsStill() const { return 0; }
+    // The width of a line of text drawn at `size` (in the units of `size`); without fonts, the engine's
+    // estimate, the same on every machine.
+    virtual float textWidth(const std::string& text, float size, bool bold) const {
+        return approximateTextWidth(text, size, bold);
+    }
     // Waits up to `seconds` for the window's next event, returning at once when one is waiting.
     virtual void waitForEvents(double seconds) { sleepRealSeconds(seconds); }
 };

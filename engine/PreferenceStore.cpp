@@ -1,33 +1,17 @@
 #include "engine/PreferenceStore.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
 #include <limits>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/AtomicFile.h"
 #include "engine/Log.h"
-#include "engine/ProfileFile.h"
+#include "engine/PreferencePlace.h"
 
 namespace engine {
 namespace {
-
-std::filesystem::path asideName(const std::filesystem::path& path, std::string_view tag) {
-    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
-    std::string base = path.string();
-    base += '.';
-    base += tag;
-    base += '-';
-    base += std::to_string(stamp);
-    std::filesystem::path candidate = base;
-    for (int n = 1; std::filesystem::exists(candidate); ++n) candidate = base + "-" + std::to_string(n);
-    return candidate;
-}
 
 // The value if it is a whole number that fits 32 bits. The parser keeps numbers above 2^63 - 1 as unsigned,
 // and reading one of those as signed would wrap it (2^64 - 1 would load as -1), so each kind is read as itself.
@@ -117,14 +101,15 @@ std::string shownWithReplacement(std::string text, const std::string& mark) {
 
 }  // namespace
 
-PreferenceStore::PreferenceStore(std::filesystem::path file, Log& logRef) : path(std::move(file)), log(logRef) {
-    if (path.empty()) return;
-    // The profile is this process's alone by now, so no temporary of ours is a save still in flight.
-    if (const int removed = removeStaleTemporaries(path); removed > 0)
-        log.line("Removed " + std::to_string(removed) + " temporary preferences file" + (removed == 1 ? "" : "s") +
-                 " left by saves that did not finish");
-    load();
+PreferenceStore::PreferenceStore(std::filesystem::path file, Log& logRef)
+    : PreferenceStore(file.empty() ? nullptr : preferenceFile(std::move(file), logRef), logRef) {}
+
+PreferenceStore::PreferenceStore(std::unique_ptr<PreferencePlace> kept, Log& logRef)
+    : place(std::move(kept)), log(logRef) {
+    if (place) load();
 }
+
+PreferenceStore::~PreferenceStore() = default;
 
 std::int32_t PreferenceStore::getInt(std::string_view key, std::int32_t defaultValue) const {
     const auto found = values.find(key);
@@ -151,7 +136,7 @@ void PreferenceStore::setString(std::string_view key, std::string value) {
 }
 
 void PreferenceStore::load() {
-    const ProfileFileRead read = readProfileFile(path);
+    const ProfileFileRead read = place->read();
     if (read.outcome == ProfileFileRead::Outcome::missing) return;
     if (read.outcome == ProfileFileRead::Outcome::refused) {
         moveAside(read.reason);
@@ -171,7 +156,7 @@ void PreferenceStore::load() {
         const bool marked = mark && (key.find(*mark) != std::string::npos ||
                                      (value.is_string() && value.get_ref<const std::string&>().find(*mark) != std::string::npos));
         if (marked) {
-            log.warning("Preference \"" + shownWithReplacement(key, *mark) + "\" in " + path.string() +
+            log.warning("Preference \"" + shownWithReplacement(key, *mark) + "\" in " + place->name() +
                         " holds bytes that are not UTF-8 text; it is ignored");
             keepOriginalBeforeSave = true;
         } else if (const std::optional<std::int32_t> number = int32Of(value)) {
@@ -179,7 +164,7 @@ void PreferenceStore::load() {
         } else if (value.is_string()) {
             values[key] = value.get<std::string>();
         } else {
-            log.warning("Preference \"" + key + "\" in " + path.string() +
+            log.warning("Preference \"" + key + "\" in " + place->name() +
                         " is neither a 32-bit integer nor a text; it is ignored");
             keepOriginalBeforeSave = true;
         }
@@ -187,28 +172,22 @@ void PreferenceStore::load() {
 }
 
 void PreferenceStore::moveAside(const std::string& reason) {
-    const std::filesystem::path aside = asideName(path, "unreadable");
-    std::error_code error;
-    std::filesystem::rename(path, aside, error);
-    if (error) {
-        log.warning("Preferences file " + path.string() + " cannot be used because " + reason +
-                    ", and could not be moved aside (" + error.message() + "); starting from defaults");
+    const PreferencePlace::Kept aside = place->keepAside("unreadable", true);
+    if (!aside.problem.empty()) {
+        log.warning(place->described() + " cannot be used because " + reason + ", and could not be moved aside (" +
+                    aside.problem + "); starting from defaults");
         return;
     }
-    log.warning("Preferences file " + path.string() + " cannot be used because " + reason + "; kept it as " +
-                aside.string() + " and starting from defaults");
+    log.warning(place->described() + " cannot be used because " + reason + "; kept it as " + aside.name +
+                " and starting from defaults");
 }
 
 void PreferenceStore::save() {
-    if (path.empty()) return;
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-
+    if (!place) return;
     if (keepOriginalBeforeSave) {
         keepOriginalBeforeSave = false;
-        const std::filesystem::path copy = asideName(path, "original");
-        std::filesystem::copy_file(path, copy, error);
-        if (!error) log.warning("Kept the preferences file as it was in " + copy.string());
+        const PreferencePlace::Kept copy = place->keepAside("original", false);
+        if (copy.problem.empty()) log.warning("Kept the preferences file as it was in " + copy.name);
     }
 
     nlohmann::json document = nlohmann::json::object();
@@ -218,8 +197,7 @@ void PreferenceStore::save() {
 
     // A text that is not valid UTF-8 (a name cut inside a character) is saved with U+FFFD in place of
     // its bad bytes rather than costing the whole save.
-    const std::string failure =
-        writeFileAtomically(path, document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+    const std::string failure = place->write(document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
     if (!failure.empty()) log.warning("Could not save preferences: " + failure);
 }
 

@@ -2,14 +2,16 @@
 // PreferenceStore: the persistent key-value store of one device, holding 32-bit integers and texts.
 //
 // Every read names a default for an absent key (or a key holding the other kind of value). Every write
-// saves the whole store at once: to a temporary file beside it, flushed, then renamed over the old file,
-// so a crash leaves either the old store or the new one, never a torn file. A store file that cannot be
-// read is moved aside under a new name (kept, never deleted), the log says so, and the store starts empty.
-// With no file the store lives in memory only (tools and tests that must not touch a profile).
+// saves the whole store at once (PreferencePlace.h): on the desktop to a temporary file beside it, flushed,
+// then renamed over the old file, so a crash leaves either the old store or the new one, never a torn file.
+// A store that cannot be read is moved aside under a new name (kept, never deleted), the log says so, and
+// the store starts empty; an entry that cannot be taken costs only itself, with a warning. With no place
+// the store lives in memory only (tools and tests that must not touch a profile).
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -17,11 +19,17 @@
 namespace engine {
 
 class Log;
+class PreferencePlace;
 
 class PreferenceStore {
 public:
     // `file` empty: in memory only.
     PreferenceStore(std::filesystem::path file, Log& log);
+    // Kept in `place` (none: in memory only).
+    PreferenceStore(std::unique_ptr<PreferencePlace> place, Log& log);
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
 
     std::int32_t getInt(std::string_view key, std::int32_t defaultValue = 0) const;
     std::string getString(std::string_view key, std::string_view defaultValue = "") const;
@@ -30,8 +38,6 @@ public:
     void setInt(std::string_view key, std::int32_t value);
     void setString(std::string_view key, std::string value);
 
-    const std::filesystem::path& file() const { return path; }
-
 private:
     using Value = std::variant<std::int32_t, std::string>;
 
@@ -39,7 +45,7 @@ private:
     void moveAside(const std::string& reason);
     void save();
 
-    std::filesystem::path path;
+    std::unique_ptr<PreferencePlace> place;
     Log& log;
     std::map<std::string, Value, std::less<>> values;
     bool keepOriginalBeforeSave = false;  // the file held entries we could not take: keep a copy of it

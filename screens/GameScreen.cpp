@@ -96,6 +96,7 @@ PlayerArea buildPlayerArea(Node& canvas, Node& boardNode, int player, const Side
     area.deck = &place(stack, "Player" + n + "Deck", {0, 0}, {board::cardWidth, board::cardHeight});
     area.name = &label(canvas, "Player" + n + "Name", "", {side.textX, side.nameY}, {textWidth, 60}, 50);
     area.name->bold = true;
+    fitted(*area.name, 32);
     area.score = &label(canvas, "Player" + n + "Score", "0", {side.textX - 70, side.scoreY}, {260, 84}, 80);
     area.score->bold = true;
     area.dealerMarker = &label(canvas, "Player" + n + "Dealer", "Dealer", {side.textX + 140, side.scoreY}, {140, 44}, 34,
@@ -103,6 +104,7 @@ PlayerArea buildPlayerArea(Node& canvas, Node& boardNode, int player, const Side
     area.dealerMarker->node().setActive(false);
     area.turnCue = &label(canvas, "Player" + n + "TurnCue", "", {side.textX, side.cueY}, {textWidth, 50}, 40, colours::button);
     area.turnCue->bold = true;
+    fitted(*area.turnCue);
     area.turnCue->node().setActive(false);
     return area;
 }

@@ -13,9 +13,9 @@
 //            screen, and the two stacks follow its scale so their cards look the same size
 //   bottom:  player 1's stack at the left, name, total, dealer marker and turn cue, and player 1's
 //            confirm and undo controls at the right (while player 1 is to move)
-//   panels:  round summary (centred on the grid) with the next-round and new-game controls, hand
-//            summary (opaque), in-game menu with its dialogs, waiting and disconnection notices, and the
-//            keyboard's focus ring in front of them all
+//   panels:  round summary (its scores over player 2's band, its result and controls over player 1's,
+//            the whole board in sight between them), hand summary (opaque), in-game menu with its
+//            dialogs, waiting and disconnection notices, and the keyboard's focus ring in front of them all
 //
 // The confirm and undo controls move to the band of the player who is to move (table::TurnCue). A hint
 // control fits their column in either band: it is wanted before a card is dropped, they only after.

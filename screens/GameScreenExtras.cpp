@@ -30,6 +30,18 @@ using engine::Vec2;
 namespace {
 
 constexpr float summaryDepth = -5;
+
+// The round summary's two boxes, over the players' bands: the banner's band and the menu button above the
+// scores stay clear, and so do the hand labels below the board above the result.
+namespace summaryLayout {
+constexpr float menuButtonRight = -385;  // of the menu button in the corner of player 2's band (GameScreen.cpp)
+constexpr engine::Vec2 scoresSize{530 - (menuButtonRight + 15), board::bannerBottom - board::top - 8};
+constexpr engine::Vec2 scoresAt{530 - scoresSize.x / 2, (board::bannerBottom + board::top) / 2};
+constexpr engine::Vec2 resultSize{1060, board::bottom + 960 - 8};
+constexpr engine::Vec2 resultAt{0, (board::bottom - 960) / 2};
+constexpr float controlX = 300;
+constexpr engine::Vec2 controlSize{360, 110};
+}  // namespace summaryLayout
 constexpr float handSummaryDepth = -6;
 constexpr float noticeDepth = -7;
 constexpr float menuDepth = -8;
@@ -246,28 +258,49 @@ void buildNotices(Node& canvas, menus::InGameMenu& menu, match::Game& game) {
 
 RoundPanels buildRoundPanels(engine::App& app, Node& canvas, match::Game& game) {
     RoundPanels panels;
-    // Narrower than the board, so the row labels beside it stay in sight; centred on the grid.
-    const float summaryY = board::gridCentreY;
-    // Opaque, as the panels over it are: in a wide window it lies over a player's band, whose total would show
-    // through.
-    Node& summary = blockingPanel(canvas, "ScoringSummary", {0, summaryY}, {800, 620}, colours::solidPanel, summaryDepth);
+    // The summary leaves the whole board in sight, with the hand labels beside it: the scores take player
+    // 2's band (clear of the menu button), the result and the way on player 1's band. The panel itself is
+    // the two boxes' holder and draws nothing.
+    Node& summary = place(canvas, "ScoringSummary", {0, 0}, {1080, 1920}, summaryDepth);
     summary.setActive(false);
     panels.scoringSummary = &summary;
-    label(summary, "Title", "Round complete", {0, 250}, {720, 80}, 60).bold = true;
-    label(summary, "RoundHeading", "Round", {90, 160}, {200, 50}, 36).color = colours::button;
-    label(summary, "TotalHeading", "Total", {290, 160}, {200, 50}, 36).color = colours::button;
-    panels.summaryPlayer1Name = &label(summary, "Player1Text", "", {-200, 90}, {360, 60}, 46);
-    panels.summaryPlayer2Name = &label(summary, "Player2Text", "", {-200, 10}, {360, 60}, 46);
-    game.player1RoundScore = &label(summary, "Player1RoundScore", "0", {90, 90}, {200, 60}, 50);
-    game.player2RoundScore = &label(summary, "Player2RoundScore", "0", {90, 10}, {200, 60}, 50);
-    game.player1TotalScore = &label(summary, "Player1TotalScore", "0", {290, 90}, {200, 60}, 50);
-    game.player2TotalScore = &label(summary, "Player2TotalScore", "0", {290, 10}, {200, 60}, 50);
-    panels.winnerText = &label(summary, "WinnerText", "", {0, -90}, {720, 80}, 64, colours::button);
+    namespace layout = summaryLayout;
+    Node& scores = blockingPanel(summary, "Scores", layout::scoresAt, layout::scoresSize, colours::solidPanel, 0);
+    const float headingY = 80;
+    const float nameX = -180;
+    const engine::Vec2 nameSize{500, 60};
+    const float roundX = 200;
+    const float totalX = 350;
+    const engine::Vec2 numberSize{150, 60};
+    auto& title = label(scores, "Title", "Round complete", {nameX, headingY}, {nameSize.x, 64}, 50);
+    title.bold = true;
+    title.align = engine::TextAlign::left;
+    label(scores, "RoundHeading", "Round", {roundX, headingY}, {numberSize.x, 50}, 36).color = colours::button;
+    label(scores, "TotalHeading", "Total", {totalX, headingY}, {numberSize.x, 50}, 36).color = colours::button;
+    const auto nameLabel = [&](const std::string& name, float y) -> TextLabel* {
+        auto& text = fitted(label(scores, name, "", {nameX, y}, nameSize, 46));
+        text.align = engine::TextAlign::left;
+        return &text;
+    };
+    panels.summaryPlayer1Name = nameLabel("Player1Text", 5);
+    panels.summaryPlayer2Name = nameLabel("Player2Text", -70);
+    game.player1RoundScore = &label(scores, "Player1RoundScore", "0", {roundX, 5}, numberSize, 50);
+    game.player2RoundScore = &label(scores, "Player2RoundScore", "0", {roundX, -70}, numberSize, 50);
+    game.player1TotalScore = &label(scores, "Player1TotalScore", "0", {totalX, 5}, numberSize, 50);
+    game.player2TotalScore = &label(scores, "Player2TotalScore", "0", {totalX, -70}, numberSize, 50);
+
+    // The result: the winner's line over the hints used, at the left; the way on at the right, with room
+    // for the focus ring around it.
+    Node& result = blockingPanel(summary, "Result", layout::resultAt, layout::resultSize, colours::solidPanel, 0);
+    const float textX = -230;
+    const engine::Vec2 textSize{540, 80};
+    panels.winnerText = &label(result, "WinnerText", "", {textX, 45}, textSize, 64, colours::button);
     panels.winnerText->bold = true;
+    fitted(*panels.winnerText, 40);
     panels.winnerText->node().setActive(false);
-    // Between the winner's line and the controls; table::HintBtn writes it and hides it online.
-    panels.hintsUsedText = &label(summary, "HintsUsedText", "", {0, -152}, {720, 36}, 30, colours::softText);
-    auto& newGame = button(summary, "NewGameBtn", "New Game", {0, -230}, {360, 110}, nullptr);
+    // table::HintBtn writes it and hides it online.
+    panels.hintsUsedText = &label(result, "HintsUsedText", "", {textX, -55}, {textSize.x, 44}, 34, colours::softText);
+    auto& newGame = button(result, "NewGameBtn", "New Game", {layout::controlX, 0}, layout::controlSize, nullptr);
     newGame.onClick = [&game] {
         if (game.inGameMenu != nullptr) game.inGameMenu->RestartGame();
     };
@@ -275,8 +308,9 @@ RoundPanels buildRoundPanels(engine::App& app, Node& canvas, match::Game& game) 
     panels.newGameButton = &newGame.node();
 
     // The next-round control is the match controller's own; it sits where the new-game control does.
-    auto& next = button(canvas, "NextRoundBtn", "Next Round", {0, summaryY - 230}, {360, 110}, nullptr);
-    next.node().setLocalPosition({0, summaryY - 230, summaryDepth - 0.1f});
+    const engine::Vec2 nextAt{layout::resultAt.x + layout::controlX, layout::resultAt.y};
+    auto& next = button(canvas, "NextRoundBtn", "Next Round", nextAt, layout::controlSize, nullptr);
+    next.node().setLocalPosition({nextAt.x, nextAt.y, summaryDepth - 0.1f});
     auto& nextRound = next.node().addComponent<table::NextRoundBtn>();
     next.onClick = [&nextRound] { nextRound.OnButtonPress(); };
     next.node().setActive(false);

@@ -137,7 +137,7 @@ engine::TextInput& nameField(Node& parent, const std::string& name, const std::s
     input.placeholder = placeholder;
     input.characterLimit = 20;
     // Gives the field's text its size and colour.
-    auto& look = node.addComponent<TextLabel>("", 52);
+    auto& look = fitted(node.addComponent<TextLabel>("", 52), 32);
     look.color = colours::darkText;
     look.align = engine::TextAlign::left;
     // The caption is the field's child, so it hides with the field.

@@ -89,15 +89,22 @@ void addWideLayout(Node& root, Node& canvas, table::TurnCue& cue, table::HintBtn
     caption.label = cribCaption.getComponent<engine::TextLabel>();
     caption.fontSize = 34;
 
-    // The summaries over the right side: the round summary's top at the board's, so that it covers player
-    // 2's band whole rather than the ends of both; the hand summary, taller than the screen, at the scale
-    // that fits it under the banner's band.
+    // The round summary's two boxes cover the two bands of the right side whole, so the whole board stays
+    // in sight beside them: the scores over player 2's, the result and the way on over player 1's. The hand
+    // summary, taller than the screen, at the scale that fits it under the banner's band.
     Node& summary = at("ScoringSummary");
-    const float summaryY = wide::boardTop - summary.size().y / 2;
-    const float summaryShift = summaryY - summary.localPosition().y;
-    spot(summary, {wide::sideX, summaryY});
+    const auto box = [&summary](const std::string& name) -> Node& {
+        Node* node = summary.findChild(name);
+        if (node == nullptr) throw std::logic_error("the round summary has no " + name);
+        return *node;
+    };
+    const float sideWidth = wide::width / 2 - wide::edge - (wide::boardRight + wide::edge);
+    Node& scores = box("Scores");
+    spot(scores, {wide::sideX, wide::player2Middle}).size = Vec2{sideWidth, 250};
+    Node& result = box("Result");
+    spot(result, {wide::sideX, wide::player1Middle}).size = Vec2{sideWidth, 300};
     Node& nextRound = at("NextRoundBtn");
-    spot(nextRound, {wide::sideX, nextRound.localPosition().y + summaryShift});
+    spot(nextRound, {wide::sideX + (nextRound.localPosition().x - result.localPosition().x), wide::player1Middle});
     Node& handSummary = at("HandSummary");
     const float handScale = (wide::boardTop - wide::boardBottom) / handSummary.size().y;
     spot(handSummary, {wide::sideX, (wide::boardTop + wide::boardBottom) / 2}).scale = handScale;

@@ -38,6 +38,11 @@ engine::TextLabel& label(engine::Node& parent, const std::string& name, const st
     return textLabel;
 }
 
+engine::TextLabel& fitted(engine::TextLabel& label, float smallest) {
+    label.fitSmallest = smallest;
+    return label;
+}
+
 engine::Button& button(engine::Node& parent, const std::string& name, const std::string& caption, engine::Vec2 at,
                        engine::Vec2 size, std::function<void()> onClick, engine::Color colour) {
     engine::Node& node = rectangle(parent, name, at, size, colour, -0.02f);

@@ -47,6 +47,11 @@ engine::Node& blockingPanel(engine::Node& parent, const std::string& name, engin
                             engine::Color colour, float depth);
 engine::TextLabel& label(engine::Node& parent, const std::string& name, const std::string& text, engine::Vec2 at,
                          engine::Vec2 size, float fontSize, engine::Color colour = colours::text);
+// The smallest type a player's name is drawn in before it is shortened: still easy to read at the size of
+// the smallest window (half the design area's pixels).
+inline constexpr float smallestNameSize = 30;
+// Makes a label that shows a player's name keep to one line within its width (engine/TextFit.h).
+engine::TextLabel& fitted(engine::TextLabel& label, float smallest = smallestNameSize);
 // A button with a caption (its first child, named "Text").
 engine::Button& button(engine::Node& parent, const std::string& name, const std::string& caption, engine::Vec2 at,
                        engine::Vec2 size, std::function<void()> onClick, engine::Color colour = colours::button);

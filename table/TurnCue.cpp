@@ -1,5 +1,7 @@
 #include "table/TurnCue.h"
 
+#include <string_view>
+
 #include "engine/App.h"
 #include "engine/TextLabel.h"
 #include "match/Game.h"
@@ -10,6 +12,8 @@
 namespace table {
 
 namespace {
+
+constexpr std::string_view turnSuffix = "'s turn";
 
 void placeAt(engine::Node* node, engine::Vec2 at) {
     if (node == nullptr) return;
@@ -38,7 +42,7 @@ std::string TurnCue::cueFor(std::int32_t player) const {
     if (own) return "Your turn";
     const engine::TextLabel* name = names[static_cast<std::size_t>(player - 1)];
     const std::string text = name != nullptr ? name->text : std::string();
-    return (text.empty() ? menus::defaultPlayerName(player) : text) + "'s turn";
+    return (text.empty() ? menus::defaultPlayerName(player) : text) + std::string(turnSuffix);
 }
 
 void TurnCue::onUpdate() {
@@ -47,7 +51,11 @@ void TurnCue::onUpdate() {
         engine::TextLabel* cue = cues[static_cast<std::size_t>(player - 1)];
         if (cue == nullptr) continue;
         const bool shown = mover == player;
-        if (shown) cue->text = cueFor(player);
+        if (shown) {
+            cue->text = cueFor(player);
+            // A name too long for the band is shortened, and the words after it kept.
+            cue->fitKeptEnd = cue->text.ends_with(turnSuffix) ? turnSuffix.size() : 0;
+        }
         if (cue->node().activeSelf() != shown) cue->node().setActive(shown);
     }
     if (game == nullptr || (game->currentPlayer != 1 && game->currentPlayer != 2)) return;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/App.h"
+#include "engine/web/PageStorage.h"
 #include "engine/web/WebBackend.h"
 #include "screens/Device.h"
 #include "screens/ScreenNames.h"
@@ -26,6 +27,8 @@ struct PageDevice {
     static engine::AppOptions options() {
         engine::AppOptions appOptions;
         appOptions.platformName = "Web";
+        // The page has the profile to itself by now: one-tab.js starts the game only in the tab holding it.
+        appOptions.preferencePlace = [](engine::Log&) { return engine::web::pageStorage(); };
         return appOptions;
     }
 };
@@ -73,7 +76,11 @@ EMSCRIPTEN_KEEPALIVE void pellandry_web_resized(PageDevice* device) { device->ba
 int main() {
     // The page keeps the device for as long as it is open: the runtime stays alive after main returns.
     auto* device = new PageDevice(std::make_unique<engine::web::WebBackend>());
-    screens::setUpDevice(device->app);
+    // The house banners as on the desktop, from the list banners.js fetched beside the page.
+    screens::DeviceOptions options;
+    options.ads = true;
+    options.houseBannerFolders = {"/ads"};
+    screens::setUpDevice(device->app, options);
     device->app.loadScreen(screens::menuScreen);
     pellandry_page_start(device);
     return 0;

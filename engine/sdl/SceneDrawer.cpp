@@ -15,6 +15,7 @@
 #include "engine/MainView.h"
 #include "engine/Picture.h"
 #include "engine/SceneLayout.h"
+#include "engine/TextFit.h"
 #include "engine/TextInput.h"
 #include "engine/TextLabel.h"
 #include "engine/Toggle.h"
@@ -311,10 +312,20 @@ void SceneDrawer::drawLabel(const Node& node, const Placement& at) {
     Color colour = label.color;
     if (disabledControl(node) || (node.parent() != nullptr && disabledControl(*node.parent()))) colour = greyed(colour);
     if (channel(colour.a) == 0) return;
-    const int pixels = static_cast<int>(std::lround(label.fontSize * at.unit));
+    int pixels = static_cast<int>(std::lround(label.fontSize * at.unit));
     if (pixels < 2) return;
-    const int wrap = at.width >= 1 ? static_cast<int>(at.width) : 0;
-    const TextCache::Rendered* rendered = text.render(label.text, pixels, label.bold, wrap, label.align);
+    int wrap = at.width >= 1 ? static_cast<int>(at.width) : 0;
+    const std::string* shown = &label.text;
+    FittedLine fitted;
+    if (label.fitSmallest > 0 && wrap > 0) {
+        const int smallest = static_cast<int>(std::lround(label.fitSmallest * at.unit));
+        fitted = fittedLine(label.text, pixels, smallest, label.fitKeptEnd, label.bold, wrap);
+        pixels = static_cast<int>(fitted.size);
+        shown = &fitted.text;
+        wrap = 0;
+    }
+    if (pixels < 2) return;
+    const TextCache::Rendered* rendered = text.render(*shown, pixels, label.bold, wrap, label.align);
     if (rendered == nullptr) return;
     const float w = static_cast<float>(rendered->width);
     const float h = static_cast<float>(rendered->height);
@@ -322,6 +333,23 @@ void SceneDrawer::drawLabel(const Node& node, const Placement& at) {
     if (at.width >= 1 && label.align == TextAlign::left) x = at.centreX - at.width / 2;
     if (at.width >= 1 && label.align == TextAlign::right) x = at.centreX + at.width / 2 - w;
     copy(rendered->texture, at, {std::round(x), std::round(at.centreY - h / 2), w, h}, colour);
+}
+
+// Fitting measures the line several times; a label keeps its text for many frames, so the answer is kept.
+FittedLine SceneDrawer::fittedLine(const std::string& line, int pixels, int smallest, std::size_t keptEnd, bool bold,
+                                   int width) {
+    std::string key = line;
+    key += '\x1f';
+    key += std::to_string(pixels) + "/" + std::to_string(smallest) + "/" + std::to_string(width) + "/" +
+           std::to_string(keptEnd) + (bold ? "b" : "r");
+    if (const auto found = fittedLines.find(key); found != fittedLines.end()) return found->second;
+    if (fittedLines.size() >= 256) fittedLines.clear();
+    FittedLine fitted = fitLine(line, static_cast<float>(pixels), static_cast<float>(smallest), keptEnd, static_cast<float>(width),
+                                [&](const std::string& candidate, float size) {
+                                    return static_cast<float>(text.measure(candidate, static_cast<int>(size), bold));
+                                });
+    fittedLines.emplace(std::move(key), fitted);
+    return fitted;
 }
 
 void SceneDrawer::drawTextInput(const TextInput& field, const Node& node, const Placement& at) {
@@ -336,7 +364,7 @@ void SceneDrawer::drawTextInput(const TextInput& field, const Node& node, const 
     Color ink = style != nullptr ? style->color
                                  : (background != nullptr && luminance(background->tint) < 0.5f ? lightInk : darkInk);
     if (!field.interactable) ink = greyed(ink);
-    const int pixels = static_cast<int>(std::lround(style != nullptr ? style->fontSize * at.unit : box.h * 0.5f));
+    int pixels = static_cast<int>(std::lround(style != nullptr ? style->fontSize * at.unit : box.h * 0.5f));
     const bool bold = style != nullptr && style->bold;
     if (pixels < 2) return;
 
@@ -345,6 +373,12 @@ void SceneDrawer::drawTextInput(const TextInput& field, const Node& node, const 
     const std::string& shown = typed.empty() ? field.placeholder : typed;
     const float pad = std::max(box.h * 0.18f, 4.0f);
     const SDL_FRect inner{box.x + pad, box.y, box.w - 2 * pad, box.h};
+    // A field that fits its text is drawn smaller for a long one, never shortened (it is being written);
+    // beyond the smallest size it scrolls. The caret's width is kept free at the end.
+    if (style != nullptr && style->fitSmallest > 0 && !shown.empty()) {
+        const int smallest = static_cast<int>(std::lround(style->fitSmallest * at.unit));
+        pixels = static_cast<int>(fittedLine(shown, pixels, smallest, shown.size(), bold, static_cast<int>(inner.w) - 4).size);
+    }
     const std::u32string characters = decodeUtf8(typed);
     const std::size_t caret = std::min(field.caret(), characters.size());
     const float caretX = static_cast<float>(text.measure(encodeUtf8(characters.substr(0, caret)), pixels, bold));

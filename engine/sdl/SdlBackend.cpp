@@ -282,6 +282,14 @@ bool SdlBackend::soundAvailable() const { return state->sound != nullptr; }
 
 void SdlBackend::setSuitColours(const SuitColours& colours) { state->drawer->setSuitColours(colours); }
 
+float SdlBackend::textWidth(const std::string& text, float size, bool bold) const {
+    int width = 0;
+    int height = 0;
+    const int pixels = std::max(1, static_cast<int>(std::lround(size)));
+    if (text.empty() || TTF_SizeUTF8(state->fonts->font(pixels, bold), text.c_str(), &width, &height) != 0) return 0;
+    return static_cast<float>(width) * size / static_cast<float>(pixels);
+}
+
 void SdlBackend::sleepRealSeconds(double seconds) {
     if (seconds > 0) SDL_Delay(static_cast<Uint32>(std::lround(seconds * 1000)));
 }

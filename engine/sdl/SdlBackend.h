@@ -81,6 +81,7 @@ public:
     void playSound(Sound sound) override;
     bool soundAvailable() const override;
     void setSuitColours(const SuitColours& colours) override;
+    float textWidth(const std::string& text, float size, bool bold) const override;
     void sleepRealSeconds(double seconds) override;
     double secondsStill() const override;
     void waitForEvents(double seconds) override;

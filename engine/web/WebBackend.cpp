@@ -140,6 +140,12 @@ void WebBackend::pollEvents(App& app) {
 
 // [Page services]
 
+float WebBackend::textWidth(const std::string& text, float size, bool bold) const {
+    const int pixels = std::max(1, static_cast<int>(std::lround(size)));
+    if (text.empty()) return 0;
+    return pellandry_canvas_measure(text.c_str(), pixels, bold ? 1 : 0) * size / static_cast<float>(pixels);
+}
+
 bool WebBackend::setClipboardText(const std::string& text) { return pellandry_page_copy(text.c_str()) != 0; }
 
 bool WebBackend::openLink(const std::string& url) { return pellandry_page_open(url.c_str()) != 0; }

@@ -37,6 +37,8 @@ public:
     void sleepRealSeconds(double) override {}
     double secondsStill() const override { return still; }
     void waitForEvents(double) override {}
+    // Measured in the browser's own fonts, which draw the text.
+    float textWidth(const std::string& text, float size, bool bold) const override;
 
     // [From the page] positions in the canvas's pixels.
     enum class PointerKind : int { press = 0, move = 1, release = 2 };

@@ -101,14 +101,22 @@ TEST(BoardScaling, TheGameScreenLaysOutAroundTheScaledBoard) {
         for (std::size_t j = i + 1; j < rects.size(); ++j)
             EXPECT_FALSE(rects[i].overlaps(rects[j])) << around[i] << " and " << around[j];
 
-    // The hand labels lie beside the grid, inside the board, and clear of the round summary.
-    const auto summary = device.uiRect(*device.app().findNode("ScoringSummary", true));
+    // The hand labels lie beside the grid, inside the board; the round summary's boxes leave the grid and
+    // the labels in sight.
+    const engine::Node* summary = device.app().findNode("ScoringSummary", true);
     const auto grid = device.uiRect(*device.app().findNode("BoardFelt", true));
+    std::vector<ScreenDriver::Rect> boxes;
+    for (const char* box : {"Scores", "Result"}) {
+        boxes.push_back(device.uiRect(*summary->findDescendant(box)));
+        EXPECT_FALSE(boxes.back().overlaps(grid)) << box;
+        EXPECT_TRUE(boxes.back().inside(ScreenDriver::designArea)) << box;
+        EXPECT_FALSE(boxes.back().overlaps(device.uiRect(*device.app().findNode("MenuButton", true)))) << box;
+    }
     for (const char* name : {"Row0", "Row2", "Row4", "Column0", "Column4", "Crib"}) {
         const auto label = device.uiRect(*device.app().findNode(name, true));
         EXPECT_TRUE(label.inside(boardRect)) << name;
         EXPECT_FALSE(label.overlaps(grid)) << name;
-        EXPECT_FALSE(label.overlaps(summary)) << name;
+        for (const auto& box : boxes) EXPECT_FALSE(label.overlaps(box)) << name;
     }
 }
 

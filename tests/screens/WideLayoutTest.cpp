@@ -150,8 +150,10 @@ TEST(WideLayout, AWideWindowPutsTheBoardBesideThePlayersBands) {
     }
 
     // The summaries open beside the board, inside the screen and clear of the banner.
-    for (const char* panel : {"ScoringSummary", "NextRoundBtn", "HandSummary"}) {
-        const auto rect = device.uiRect(*device.app().findNode(panel, true));
+    for (const char* panel : {"Scores", "Result", "NextRoundBtn", "HandSummary"}) {
+        const engine::Node* node = device.app().findNode(panel, true);
+        ASSERT_NE(node, nullptr) << panel;
+        const auto rect = device.uiRect(*node);
         EXPECT_TRUE(rect.inside(area)) << panel;
         EXPECT_FALSE(rect.overlaps(boardRect)) << panel;
         EXPECT_FALSE(rect.overlaps(banner)) << panel;

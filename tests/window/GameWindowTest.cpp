@@ -63,7 +63,7 @@ TEST(GameWindow, AGameAgainstTheComputerFromTheMenusToTheRoundSummary) {
     const GameWindow& window = *session.window;
     const Layout menu = Layout::ofMenuScreen({"PlayButton", "SinglePlayerButton", "Player1Input", "StartGameButton"});
     const Layout table = Layout::ofGameScreen(
-        {"ConfirmBtn", "H0", "ScoringSummary", "NextRoundBtn", "MenuButton", "QuitButton", "Player1Deck"}, 1);
+        {"ConfirmBtn", "H0", "ScoringSummary/Scores", "NextRoundBtn", "MenuButton", "QuitButton", "Player1Deck"}, 1);
     Image shot;
 
     // [Menus] main menu, chooser, setup with a typed name, play.
@@ -101,7 +101,7 @@ TEST(GameWindow, AGameAgainstTheComputerFromTheMenusToTheRoundSummary) {
     const auto myTurn = [&](const Image& s) { return showsLineMark(s, window, table["H0"]); };
     const auto confirmShown = [&](const Image& s) { return showsButton(s, window, table["ConfirmBtn"]); };
     const auto summaryShown = [&](const Image& s) {
-        const Rect& panel = table["ScoringSummary"];
+        const Rect& panel = table["ScoringSummary/Scores"];
         const Rgb inside = s.meanOf(window.toWindow(Rect{panel.x + 8, panel.y + panel.h * 0.4f, 16, panel.h * 0.2f}));
         return showsButton(s, window, table["NextRoundBtn"]) && inside.r + inside.g + inside.b < 200;
     };
@@ -152,8 +152,8 @@ TEST(GameWindow, AGameAgainstTheComputerFromTheMenusToTheRoundSummary) {
     int covered = 0;
     for (int cell = 0; cell < 25; ++cell)
         if (cardShare(shot, window, table["Space" + std::to_string(cell)]) > 0.45) ++covered;
-    // The summary panel lies over the middle of the board; the cells above and below it still show cards.
-    EXPECT_GE(covered, 10);
+    // The summary lies beside the board: every card of the finished board stays in sight.
+    EXPECT_EQ(covered, 25);
 
     // [In-game menu] Quit ends the program cleanly (in the sanitizer build: with nothing to report).
     window.tap(table.centreOf("MenuButton"));

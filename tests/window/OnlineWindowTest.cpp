@@ -13,6 +13,7 @@
 #include "Layout.h"
 #include "Legibility.h"
 #include "Looks.h"
+#include "NamePlaces.h"
 #include "XSession.h"
 #include "tests/support/LossyProxy.h"
 
@@ -111,11 +112,12 @@ Layout lobbyLayout() {
 // joins by the code: its Join control can be pressed once the code has four letters. `beforeJoin` runs just
 // before B presses Join.
 void createAndJoin(const Player& a, const Player& b, const Relay& relay, const Layout& menu,
-                   const std::function<void()>& beforeJoin = [] {}) {
+                   const std::function<void()>& beforeJoin = [] {}, const std::string& nameA = "Ada",
+                   const std::string& nameB = "Bo") {
     const GameWindow& windowA = *a.window;
     const GameWindow& windowB = *b.window;
-    ASSERT_NO_FATAL_FAILURE(openLobby(a, menu, "Ada"));
-    ASSERT_NO_FATAL_FAILURE(openLobby(b, menu, "Bo"));
+    ASSERT_NO_FATAL_FAILURE(openLobby(a, menu, nameA));
+    ASSERT_NO_FATAL_FAILURE(openLobby(b, menu, nameB));
     windowA.tap(menu.centreOf("CreateRoomButton"));
     const std::optional<std::string> code =
         waitForLine(relay.log, std::regex(R"(room ([A-Z]{4}) of version "2" created)"), 10s);
@@ -252,6 +254,41 @@ TEST(OnlineWindow, TwoWindowsPlayOneGameThroughTheRelay) {
     }
     relay.process.stop();
     EXPECT_EQ(relay.process.waitForExit(0ms), std::optional<int>(0)) << "the relay did not end cleanly on TERM";
+}
+
+// [Long names] The widest names (twenty Ws, the most the name field takes) typed in both lobbies: in both
+// windows each name stays on one line in its own place at the table, and so does the cue of the
+// opponent's turn, which names the opponent.
+TEST(OnlineWindow, TheWidestNamesStayInTheirPlacesInBothWindows) {
+    XServer x(2 * windowWidth, windowHeight, artefacts / "logs" / "online-names-xvfb.log");
+    Relay relay("online-names");
+    ASSERT_TRUE(relay.port) << "the relay did not say its port within 10 s: see " << relay.log;
+    const std::string server = "ws://127.0.0.1:" + *relay.port;
+    const Player a(x, "online-names-A", server, 0);
+    ASSERT_TRUE(a.window) << "no window of game A within 30 s";
+    const Player b(x, "online-names-B", server, windowWidth);
+    ASSERT_TRUE(b.window) << "no window of game B within 30 s";
+    const Layout menu = lobbyLayout();
+    const Layout table = Layout::ofGameScreen(bandPlaceNames());
+    const std::string widest(20, 'W');
+    ASSERT_NO_FATAL_FAILURE(createAndJoin(a, b, relay, menu, [] {}, widest, widest));
+
+    // The opponent's cue is yellow writing in its band, in one of the two windows.
+    const auto cueShown = [&](const Player& player, const Image& s) {
+        for (const char* cue : {"Player1TurnCue", "Player2TurnCue"})
+            if (s.shareOf(player.window->toWindow(table[cue]), [](Rgb c) { return isNear(c, buttonYellow, 60); }) > 0.03)
+                return true;
+        return false;
+    };
+    for (const Player* player : {&a, &b}) {
+        ASSERT_TRUE(player->waitToSee([&](const Image& s) { return cueShown(*player, s); }, 20s, "names-turn"))
+            << player->name << ": no turn cue";
+        const Image shot = player->settled();
+        player->save(shot, "names");
+        for (const int seat : {1, 2})
+            EXPECT_LE(strayInBand(shot, *player->window, table, seat), 4)
+                << player->name << ": writing runs out of player " << seat << "'s name, total, dealer marker or turn cue";
+    }
 }
 
 // [Notices] Each notice over the board can be read, and only one shows at a time. B reaches the relay

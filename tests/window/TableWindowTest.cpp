@@ -1,15 +1,17 @@
 // The table in a real window, played from the keyboard as well as by pointer: a game of two on one device
-// played to its end with Enter alone, the way back from a hand summary at game over, an opaque hand
-// summary; and against the computer, the cursor, placing, undoing and confirming by key, the ring of the
-// computer's card, the in-game menu by Escape and Tab, and the hint told from the cursor. Screenshots go
-// to screenshots/.
+// (both players with the widest names) played to its end with Enter alone, the way back from a hand
+// summary at game over, an opaque hand summary; and against the computer, the cursor, placing, undoing and
+// confirming by key, the ring of the computer's card, the in-game menu by Escape and Tab, and the hint told
+// from the cursor. Screenshots go to screenshots/.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 #include "GameSession.h"
 #include "Layout.h"
+#include "Legibility.h"
 #include "Looks.h"
 #include "XSession.h"
 
@@ -66,10 +68,13 @@ void startFromTheMenus(const Session& session, const std::string& choice) {
 // hand summary, opaque over the board, closes back to the winner's line and New Game, by Close and by
 // Escape; Escape, Tab and Enter then quit through the in-game menu.
 TEST(TableWindow, AGameOfTwoPlayedToItsEndByKeyboardNeverReachesADeadEnd) {
-    Session session("keyboard-game");
+    // Both players have the widest name the setup takes, so the winner's line is the longest it can be.
+    const std::string widest(20, 'W');
+    Session session("keyboard-game", {.profileFiles = {{"prefs.json", "{\"player1Name\": \"" + widest + "\", \"player2Name\": \"" + widest + "\"}"}}});
     ASSERT_TRUE(session.window) << "no game window within 30 s";
     const GameWindow& window = *session.window;
-    const Layout table = Layout::ofGameScreen({"NextRoundBtn", "NewGameBtn", "WinnerText", "Row0", "HandSummary",
+    const Layout table = Layout::ofGameScreen({"NextRoundBtn", "NewGameBtn", "WinnerText", "HintsUsedText",
+                                               "ScoringSummary/Result", "Row0", "HandSummary",
                                                "CloseButton", "Player1TurnCue", "Player2TurnCue", "ResumeButton",
                                                "QuitButton"});
     startFromTheMenus(session, "TwoPlayersButton");
@@ -99,12 +104,34 @@ TEST(TableWindow, AGameOfTwoPlayedToItsEndByKeyboardNeverReachesADeadEnd) {
         ++rounds;
         // New Game stands where Next Round does: the winner's line tells them apart.
         if (showsYellowText(shot, window, table["WinnerText"])) break;
-        EXPECT_FALSE(cueShown(shot)) << "no turn is cued between rounds";
+        // The summary lies over the players' bands, cues and all, and beside the board: the whole finished
+        // board stays in sight.
+        for (int cell = 0; cell < 25; ++cell)
+            EXPECT_GT(cardShare(shot, window, table["Space" + std::to_string(cell)]), 0.45)
+                << "the round summary hides cell " << cell << " of the finished board";
         window.keys({"Return"});  // Next Round, the summary's first control
     }
     session.save(shot, "2-game-over");
     EXPECT_TRUE(showsYellowText(shot, window, table["WinnerText"]));
     EXPECT_GE(rounds, 3);
+    // The hints used have a line of their own, clear of the winner's line and of the focus ring around New
+    // Game (which Enter's way through the rounds leaves on it), and can be read.
+    const Rect& hints = table["HintsUsedText"];
+    const Rect& newGame = table["NewGameBtn"];
+    const float ring = 8 + 6;  // the focus ring's bar and its distance from the control
+    EXPECT_FALSE(overlap(hints, {newGame.x - ring, newGame.y - ring, newGame.w + 2 * ring, newGame.h + 2 * ring}));
+    EXPECT_FALSE(overlap(hints, table["WinnerText"]));
+    EXPECT_EQ(shot.shareOf(window.toWindow(hints), [](Rgb c) { return isNear(c, focusBlue, 40); }), 0.0)
+        << "the focus ring cuts through the hints used";
+    const Rect& result = table["ScoringSummary/Result"];
+    const Rgb resultPanel = shot.meanOf(window.toWindow(Rect{result.x + 4, result.y + result.h * 0.4f, 6, result.h * 0.2f}));
+    EXPECT_GE(contrastRatio(inkOf(shot, window.toWindow(hints), resultPanel), resultPanel), 4.5) << "the hints used cannot be read";
+    // The winner's line keeps to its place, however long the name.
+    const Rect newGameRing{newGame.x - ring, newGame.y - ring, newGame.w + 2 * ring, newGame.h + 2 * ring};
+    EXPECT_LE(strayPixels(shot, window.toWindow(result).inner(0.98f), resultPanel,
+                          {window.toWindow(table["WinnerText"]), window.toWindow(hints), window.toWindow(newGameRing)}),
+              4)
+        << "the winner's line runs out of its place";
 
     // A hand summary hides the board and the round's controls completely.
     const Rect& panel = table["HandSummary"];

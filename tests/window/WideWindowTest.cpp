@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "GameSession.h"
 #include "Layout.h"
 #include "Legibility.h"
 #include "Looks.h"
@@ -17,7 +18,6 @@
 namespace test {
 namespace {
 
-const std::filesystem::path artefacts = PELLANDRY_WINDOW_ARTEFACTS;
 constexpr Vec2 wideArea{1920, 1080};
 constexpr Vec2 uprightArea{1080, 1920};
 constexpr Rgb felt{13, 92, 51};
@@ -27,41 +27,14 @@ constexpr Rgb solidPanel{26, 31, 41};
 // descenders: the hint's line of a 960 x 540 window was 8 pixels high before the wide layout.
 constexpr float leastInk = 12;
 
-struct Session {
-    Session(const std::string& testName, int width, int height, int screenWidth = 0, int screenHeight = 0)
-        : name(testName),
-          x(std::max(width, screenWidth), std::max(height, screenHeight), artefacts / "logs" / (testName + "-xvfb.log")) {
-        const std::filesystem::path profile = artefacts / "profiles" / name;
-        std::filesystem::remove_all(profile);
-        std::vector<std::string> environment = x.environment();
-        environment.push_back("LSAN_OPTIONS=suppressions=" PELLANDRY_LEAK_SUPPRESSIONS ":print_suppressions=0");
-        game = std::make_unique<Process>(
-            std::vector<std::string>{PELLANDRY_GAME_PATH, "--profile", profile.string(), "--windowed",
-                                     std::to_string(width) + "x" + std::to_string(height), "--software-renderer"},
-            environment, artefacts / "logs" / (testName + ".log"));
-        window = GameWindow::waitForWindow(x, 30s);
-    }
-
-    void save(const Image& image, const std::string& file) const {
-        writePng(image, artefacts / "screenshots" / (name + "-" + file + ".png"));
-    }
-
-    bool waitToSee(const std::function<bool(const Image&)>& holds, std::chrono::milliseconds limit, const std::string& what,
-                   Image* last = nullptr) const {
-        Image shot;
-        const bool seen = window->waitFor(holds, limit, &shot);
-        if (!seen) save(shot, "FAILED-" + what);
-        if (last != nullptr) *last = std::move(shot);
-        return seen;
-    }
-
-    std::string name;
-    XServer x;
-    std::unique_ptr<Process> game;
-    std::optional<GameWindow> window;
+// A game in a window of its own size on a screen that may be larger, so the window can be turned.
+struct WideSession : OwnXServer, GameSession {
+    WideSession(const std::string& name, int width, int height, int screenWidth = 0, int screenHeight = 0)
+        : OwnXServer(name, std::max(width, screenWidth), std::max(height, screenHeight)),
+          GameSession(x, name, {.width = width, .height = height}) {}
 };
 
-void startFromTheMenus(const Session& session, const std::string& choice) {
+void startFromTheMenus(const GameSession& session, const std::string& choice) {
     const GameWindow& window = *session.window;
     const Layout menu = Layout::ofMenuScreen({"PlayButton", choice, "StartGameButton"}, window.designArea());
     ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsButton(s, window, menu["PlayButton"]); }, 10s, "main-menu"));
@@ -125,7 +98,7 @@ class WideWindow : public ::testing::TestWithParam<WindowSize> {};
 TEST_P(WideWindow, TheTableUsesTheWidthAndEveryControlAnswers) {
     const WindowSize size = GetParam();
     const std::string name = "wide-" + std::to_string(size.width) + "x" + std::to_string(size.height);
-    Session session(name, size.width, size.height);
+    WideSession session(name, size.width, size.height);
     ASSERT_TRUE(session.window) << "no game window within 30 s";
     const GameWindow& window = *session.window;
     const std::vector<std::string> parts{"Player1Stack",   "Player2Stack",  "Player1Name",   "Player2Name",
@@ -220,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WideWindow, ::testing::Values(WindowSize{960, 54
 // [Turning] A tall window with a card played turns wide: the card stays on its cell, a card is played in
 // the wide layout, and the window turned tall again shows both where the upright layout has them.
 TEST(WideWindowTurn, TurningTheWindowKeepsTheMatchAndItsInput) {
-    Session session("wide-turning", 540, 960, 1000, 1000);
+    WideSession session("wide-turning", 540, 960, 1000, 1000);
     ASSERT_TRUE(session.window) << "no game window within 30 s";
     GameWindow& window = *session.window;
     const Layout upright = Layout::ofGameScreen({"Player1TurnCue", "ConfirmBtn"}, 1, uprightArea);
@@ -276,7 +249,7 @@ TEST(WideWindowTurn, TurningTheWindowKeepsTheMatchAndItsInput) {
 TEST_P(WideWindow, TallWindowsKeepTheUprightLayout) {
     const WindowSize wideSize = GetParam();
     const WindowSize size{wideSize.height, wideSize.width};
-    Session session("upright-" + std::to_string(size.width) + "x" + std::to_string(size.height), size.width, size.height);
+    WideSession session("upright-" + std::to_string(size.width) + "x" + std::to_string(size.height), size.width, size.height);
     ASSERT_TRUE(session.window) << "no game window within 30 s";
     const GameWindow& window = *session.window;
     const Layout table = Layout::ofGameScreen({"Player1TurnCue", "Player1Name", "BoardFelt"}, 1, uprightArea);
@@ -298,7 +271,7 @@ TEST_P(WideWindow, TallWindowsKeepTheUprightLayout) {
 }
 
 // Plays a round of a game of two with Enter alone, up to its summary.
-bool playARoundByKeyboard(const Session& session, const Layout& table, Image& shot) {
+bool playARoundByKeyboard(const GameSession& session, const Layout& table, Image& shot) {
     const GameWindow& window = *session.window;
     const auto cueShown = [&](const Image& s) {
         return showsYellowText(s, window, table["Player1TurnCue"]) || showsYellowText(s, window, table["Player2TurnCue"]);
@@ -330,21 +303,21 @@ int pixelsNotOf(const Image& shot, const Rect& area, Rgb colour, const std::vect
     return found;
 }
 
-// [Panels] The round summary hides what lies under it, the board upright and a player's band wide: inside
-// it nothing but its own writing and controls differs from its colour.
+// [Panels] The round summary's two boxes hide the players' bands beneath them: inside each nothing but its
+// own writing and controls differs from its colour.
 TEST_P(WideWindow, TheRoundSummaryHidesWhatLiesUnderIt) {
     const WindowSize size = GetParam();
-    Session session("summary-" + std::to_string(size.width) + "x" + std::to_string(size.height), size.width, size.height);
+    WideSession session("summary-" + std::to_string(size.width) + "x" + std::to_string(size.height), size.width, size.height);
     ASSERT_TRUE(session.window) << "no game window within 30 s";
     const GameWindow& window = *session.window;
-    const std::vector<std::string> own{"ScoringSummary/Title",        "ScoringSummary/RoundHeading",
-                                       "ScoringSummary/TotalHeading", "Player1Text",
+    const std::vector<std::string> own{"Scores/Title",        "Scores/RoundHeading",
+                                       "Scores/TotalHeading", "Player1Text",
                                        "Player2Text",                 "Player1RoundScore",
                                        "Player2RoundScore",           "Player1TotalScore",
                                        "Player2TotalScore",           "HintsUsedText",
                                        "NextRoundBtn"};
     std::vector<std::string> names = own;
-    for (const char* more : {"ScoringSummary", "Player1TurnCue", "Player2TurnCue"}) names.push_back(more);
+    for (const char* more : {"Scores", "Result", "Player1TurnCue", "Player2TurnCue"}) names.push_back(more);
     const Layout table = Layout::ofGameScreen(names, 0, window.designArea());
     startFromTheMenus(session, "TwoPlayersButton");
     if (HasFatalFailure()) return;
@@ -353,21 +326,23 @@ TEST_P(WideWindow, TheRoundSummaryHidesWhatLiesUnderIt) {
     session.save(shot, "1-summary");
     std::vector<Rect> places;
     for (const std::string& part : own) places.push_back(window.toWindow(table[part]));
-    const Rect panel = window.toWindow(table["ScoringSummary"]);
-    const Rect inside{panel.x + 3, panel.y + 3, panel.w - 6, panel.h - 6};
-    // The keyboard's focus ring lies around Next Round, outside it.
-    EXPECT_EQ(pixelsNotOf(shot, inside, solidPanel, places, 14), 0)
-        << "what lies under the round summary shows through it";
+    // The summary's two boxes; the keyboard's focus ring lies around Next Round, outside it.
+    for (const char* box : {"Scores", "Result"}) {
+        const Rect panel = window.toWindow(table[box]);
+        const Rect inside{panel.x + 3, panel.y + 3, panel.w - 6, panel.h - 6};
+        EXPECT_EQ(pixelsNotOf(shot, inside, solidPanel, places, 14), 0) << "what lies under the round summary's " << box
+                                                                        << " box shows through it";
+    }
 }
 
-// [Panels] The in-game menu opened over the round summary hides it: where the summary's title lies under
-// the menu's box, the box shows its own colour alone.
+// [Panels] The in-game menu opened over the round summary hides what it covers: the summary's boxes lie
+// over the bands, so the menu's box lies over the finished board, and there it shows its own colour alone.
 TEST(WideWindowPanels, TheMenuOverTheRoundSummaryHidesIt) {
-    Session session("menu-over-summary", 600, 960);
+    WideSession session("menu-over-summary", 600, 960);
     ASSERT_TRUE(session.window) << "no game window within 30 s";
     const GameWindow& window = *session.window;
     const Layout table = Layout::ofGameScreen({"NextRoundBtn", "Player1TurnCue", "Player2TurnCue", "MenuButton",
-                                               "ResumeButton", "MenuButtons", "MenuButtons/Title", "ScoringSummary/Title"});
+                                               "ResumeButton", "MenuButtons", "MenuButtons/Title", "GameBoard"});
     startFromTheMenus(session, "TwoPlayersButton");
     if (HasFatalFailure()) return;
     Image shot;
@@ -381,10 +356,10 @@ TEST(WideWindowPanels, TheMenuOverTheRoundSummaryHidesIt) {
     const Rect& title = table["MenuButtons/Title"];
     const Rect& resume = table["ResumeButton"];
     const Rect& box = table["MenuButtons"];
-    const Rect& beneath = table["ScoringSummary/Title"];
+    const Rect& beneath = table["GameBoard"];
     const Rect strip{box.x + box.w * 0.1f, title.y + title.h + 4, box.w * 0.8f, resume.y - title.y - title.h - 8};
-    ASSERT_TRUE(overlap(strip, beneath)) << "the summary's title does not lie under the strip";
-    EXPECT_EQ(pixelsNotOf(shot, window.toWindow(strip), solidPanel, {}, 0), 0) << "the round summary shows through the menu";
+    ASSERT_TRUE(overlap(strip, beneath)) << "the board does not lie under the strip";
+    EXPECT_EQ(pixelsNotOf(shot, window.toWindow(strip), solidPanel, {}, 0), 0) << "the finished board shows through the menu";
 }
 
 }  // namespace
