@@ -1,6 +1,4 @@
 #include "engine/sdl/SceneDrawer.h"
-#include <cstdio>
-#include <cstdlib>
 
 #include <algorithm>
 #include <array>
@@ -236,25 +234,6 @@ const std::vector<SDL_Rect>& SceneDrawer::renderChanges() {
     if (!changesKnown) changes.assign(1, frame.area());
     for (const SDL_Rect& area : changes) runWithin(area);
     SDL_RenderSetClipRect(renderer, nullptr);
-    if (std::getenv("PELL_DEBUG")) {
-        long long changed = 0;
-        for (const SDL_Rect& r : changes) changed += (long long)r.w * r.h;
-        long long fillPx = 0, turnedPx = 0, uprightPx = 0, uprightScaled = 0; int nf = 0, nt = 0, nu = 0;
-        for (const SDL_Rect& area : changes)
-            for (const Operation& op : operations) {
-                if (op.skip) continue;
-                const SDL_Rect reach = pixelBounds(op);
-                SDL_Rect w{};
-                if (!SDL_IntersectRect(&reach, &area, &w)) continue;
-                long long px = (long long)w.w * w.h;
-                if (op.texture == nullptr) { fillPx += px; ++nf; }
-                else if (op.angle != 0) { turnedPx += px; ++nt; }
-                else { uprightPx += px; ++nu; if (!clipsExactly(op)) uprightScaled += px;
-                  int tw=0,th=0; SDL_QueryTexture(op.texture,nullptr,nullptr,&tw,&th);
-                  fprintf(stderr, "   up %dx%d rect %.1fx%.1f a=%d w=%dx%d\n", tw,th,op.rect.w,op.rect.h,op.colour.a,w.w,w.h); }
-            }
-        fprintf(stderr, "changes %zu area %lld fills %d/%lld turned %d/%lld upright %d/%lld scaled %lld\n", changes.size(), changed, nf, fillPx, nt, turnedPx, nu, uprightPx, uprightScaled);
-    }
     return changes;
 }
 
@@ -806,53 +785,71 @@ void SceneDrawer::copyTurnedStraight(SDL_Surface& target, const Operation& op, c
             texels[2] = texel(tu, tv + 1);
             texels[3] = texel(tu + 1, tv + 1);
         }
-        // Weighted sums: alpha out of 256 x 255, each colour premultiplied, out of 256 x 255 x 255.
-        std::uint32_t alpha = 0, red = 0, green = 0, blue = 0;
         const bool uniform = texels[0] == texels[1] && texels[0] == texels[2] && texels[0] == texels[3];
         if (uniform && untinted && (texels[0] >> 24) == 0xFF) {
             row[x] = texels[0];  // the common case: inside the opaque paper or a pip, as it is
             return;
         }
-        if (uniform) {
-            // Inside a patch of one colour (most of a card) the weights sum to the texel itself.
-            const std::uint32_t weighted = 256 * (texels[0] >> 24);
-            alpha = weighted;
-            red = weighted * ((texels[0] >> 16) & 0xFF);
-            green = weighted * ((texels[0] >> 8) & 0xFF);
-            blue = weighted * (texels[0] & 0xFF);
-        } else {
-            const auto fu = static_cast<std::uint32_t>((fixedU >> 8) & 0xFF);
-            const auto fv = static_cast<std::uint32_t>((fixedV >> 8) & 0xFF);
-            const std::uint32_t weights[4] = {(256 - fu) * (256 - fv) >> 8, fu * (256 - fv) >> 8,
-                                              (256 - fu) * fv >> 8, fu * fv >> 8};
-            for (int k = 0; k < 4; ++k) {
-                const std::uint32_t weighted = weights[k] * (texels[k] >> 24);
-                alpha += weighted;
-                red += weighted * ((texels[k] >> 16) & 0xFF);
-                green += weighted * ((texels[k] >> 8) & 0xFF);
-                blue += weighted * (texels[k] & 0xFF);
-            }
-        }
-        if (alpha == 0) return;
         std::uint32_t a = 0;
         std::uint32_t r = 0;
         std::uint32_t g = 0;
         std::uint32_t b = 0;
-        if (untinted) {
-            a = (alpha + 128) >> 8;
-            r = (red + 32640) / 65280;
-            g = (green + 32640) / 65280;
-            b = (blue + 32640) / 65280;
-        } else {
-            constexpr std::uint64_t alphaScale = 256ULL * 255;
-            constexpr std::uint64_t colourScale = alphaScale * 255 * 255;
-            a = static_cast<std::uint32_t>((alpha * modAlpha + alphaScale / 2) / alphaScale);
-            const auto tinted = [&](std::uint64_t premultiplied, std::uint64_t mod) {
-                return static_cast<std::uint32_t>((premultiplied * mod + colourScale / 2) / colourScale);
+        const auto fu = static_cast<std::uint32_t>((fixedU >> 8) & 0xFF);
+        const auto fv = static_cast<std::uint32_t>((fixedV >> 8) & 0xFF);
+        const std::uint32_t weights[4] = {(256 - fu) * (256 - fv) >> 8, fu * (256 - fv) >> 8, (256 - fu) * fv >> 8, fu * fv >> 8};
+        if (untinted && ((texels[0] & texels[1] & texels[2] & texels[3]) >> 24) == 0xFF) {
+            // Four opaque texels (the edges of the pips, the lattice of the back): the sums below without
+            // their alpha, which come to the same values, the three colours at once in lanes of 16 bits
+            // (a lane sums to at most 256 x 255 + 128).
+            const auto lanes = [](Uint32 t) -> std::uint64_t {
+                return (t & 0xFFu) | static_cast<std::uint64_t>(t & 0xFF00u) << 8 | static_cast<std::uint64_t>(t & 0xFF0000u) << 16;
             };
-            r = tinted(red, modRed);
-            g = tinted(green, modGreen);
-            b = tinted(blue, modBlue);
+            std::uint64_t sum = 0x0000'0080'0080'0080ULL;
+            std::uint32_t weight = 0;
+            for (int k = 0; k < 4; ++k) {
+                sum += weights[k] * lanes(texels[k]);
+                weight += weights[k];
+            }
+            a = (255 * weight + 128) >> 8;
+            r = static_cast<std::uint32_t>(sum >> 40) & 0xFF;
+            g = static_cast<std::uint32_t>(sum >> 24) & 0xFF;
+            b = static_cast<std::uint32_t>(sum >> 8) & 0xFF;
+        } else {
+            // Weighted sums: alpha out of 256 x 255, each colour premultiplied, out of 256 x 255 x 255.
+            std::uint32_t alpha = 0, red = 0, green = 0, blue = 0;
+            if (uniform) {
+                // Inside a patch of one colour (most of a card) the weights sum to the texel itself.
+                const std::uint32_t weighted = 256 * (texels[0] >> 24);
+                alpha = weighted;
+                red = weighted * ((texels[0] >> 16) & 0xFF);
+                green = weighted * ((texels[0] >> 8) & 0xFF);
+                blue = weighted * (texels[0] & 0xFF);
+            } else {
+                for (int k = 0; k < 4; ++k) {
+                    const std::uint32_t weighted = weights[k] * (texels[k] >> 24);
+                    alpha += weighted;
+                    red += weighted * ((texels[k] >> 16) & 0xFF);
+                    green += weighted * ((texels[k] >> 8) & 0xFF);
+                    blue += weighted * (texels[k] & 0xFF);
+                }
+            }
+            if (alpha == 0) return;
+            if (untinted) {
+                a = (alpha + 128) >> 8;
+                r = (red + 32640) / 65280;
+                g = (green + 32640) / 65280;
+                b = (blue + 32640) / 65280;
+            } else {
+                constexpr std::uint64_t alphaScale = 256ULL * 255;
+                constexpr std::uint64_t colourScale = alphaScale * 255 * 255;
+                a = static_cast<std::uint32_t>((alpha * modAlpha + alphaScale / 2) / alphaScale);
+                const auto tinted = [&](std::uint64_t premultiplied, std::uint64_t mod) {
+                    return static_cast<std::uint32_t>((premultiplied * mod + colourScale / 2) / colourScale);
+                };
+                r = tinted(red, modRed);
+                g = tinted(green, modGreen);
+                b = tinted(blue, modBlue);
+            }
         }
         if (a == 0) return;
         if (a >= 255) {
