@@ -93,7 +93,7 @@ LoopFigures runLoop(engine::App& app, std::chrono::duration<double> span) {
     return {100 * (processSeconds() - cpuBefore) / seconds, static_cast<double>(app.clock().frameCount - framesBefore) / seconds};
 }
 
-// The menu screen as it stands open: cards falling behind its panels, drawn at the display's pace.
+// The menu screen as it stands open: cards falling behind its panels, drawn at the pace they ask for.
 void measureMenu(engine::App& app, engine::sdl::SdlBackend& sdl) {
     // Long enough for the sky to fill: a card falls for 14 seconds and one starts every 3.
     constexpr int settlingFrames = 15 * 60;
