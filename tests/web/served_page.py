@@ -73,7 +73,7 @@ class Browsers:
         self.drivers = []
         self.profiles = []
 
-    def open(self, width=900, height=800, profile=None):
+    def open(self, width=600, height=900, profile=None):
         if profile is None:
             profile = tempfile.mkdtemp(prefix="pellandry-chromium-")
             self.profiles.append(profile)
