@@ -80,6 +80,8 @@ void App::sleepRealSeconds(double seconds) {
 
 void App::step(double realSeconds) {
     inFrame = true;
+    frameBegan = std::chrono::steady_clock::now();
+    frameIntervalAllowed = 0;
     ++frameClock.frameCount;
     frameClock.unscaledDeltaTime = realSeconds;
     frameClock.deltaTime = realSeconds * frameClock.timeScale;
@@ -141,12 +143,21 @@ void App::run() {
 
 double App::secondsToRest(double stillFor) const {
     double rest = std::min(stillFor, restingFrameSeconds);
+    if (rest <= 0 && frameIntervalAllowed > 0) {
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameBegan).count();
+        rest = std::min(frameIntervalAllowed - spent, restingFrameSeconds);
+    }
     if (rest <= 0) return 0;
     // A drag follows the pointer frame by frame, and whatever was queued or asked for is taken at once.
     if (inputState.held || !inputState.queued.empty() || !pendingScreens.empty() || !startQueue.empty() ||
         destroyRequested)
         return 0;
     return std::min(rest, scheduler.realSecondsUntilDue());
+}
+
+void App::allowFrameInterval(double seconds) {
+    if (!(seconds > 0)) return;
+    frameIntervalAllowed = frameIntervalAllowed > 0 ? std::min(frameIntervalAllowed, seconds) : seconds;
 }
 
 App::HookId App::addFrameHook(std::function<void()> hook) {

@@ -17,6 +17,7 @@
 //   7. end:      carry out deferred destroys, then a requested screen load;
 //   8. draw:     the backend presents the tree (a window only when what it shows would change).
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -113,6 +114,11 @@ public:
     // at all while the pointer is held, input is queued, a screen load, a start or a destroy is pending, or
     // a task waits for the next frame; at most until the next task or timer is due.
     double secondsToRest(double stillFor) const;
+    // A motion that reads as smooth at fewer frames than the display can show (the menu's falling cards)
+    // lets the loop wait, while the window changes at every frame, until `seconds` after the start of
+    // this frame (at most `restingFrameSeconds`); asked anew in every frame that moves it. The shortest
+    // asked for in a frame holds, and whatever cannot wait (above) still takes the next frame at once.
+    void allowFrameInterval(double seconds);
     using HookId = std::uint64_t;
     HookId addFrameHook(std::function<void()> hook);
     void removeFrameHook(HookId id);
@@ -207,6 +213,8 @@ private:
     std::unordered_map<const ComponentKind*, std::vector<Component*>> byKind;
     std::unique_ptr<Node> sceneRoot;
     bool inFrame = false;
+    std::chrono::steady_clock::time_point frameBegan;  // on the real clock, for the interval allowed
+    double frameIntervalAllowed = 0;                   // = 0 // 0: no motion of the frame asked to wait
     bool neverSleep = false;
     bool quitWanted = false;
 

@@ -13,6 +13,7 @@
 #include "match/Game.h"
 #include "menus/InGameMenu.h"
 #include "menus/LoadPrefs.h"
+#include "menus/MainMenuController.h"
 #include "opponent/Hint.h"
 #include "screens/CardArt.h"
 #include "screens/GameScreenExtras.h"
@@ -287,7 +288,8 @@ void buildGameScreen(engine::App& app, Node& root) {
         adSettings != nullptr && app.findService<services::AdService>() != nullptr) {
         Node& adsNode = root.createChild("AdScript");
         adsNode.addComponent<services::AdScript>()._androidAdUnitId = adSettings->adUnitId;
-        buildBannerPlaces(root, canvas);
+        const menus::MainMenuController& places = buildBannerPlaces(root, canvas);
+        keys.places = {places.statsResetConfirmPanel, places.statsScreen, places.howToPlayScreen};
     }
 }
 

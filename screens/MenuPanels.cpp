@@ -227,7 +227,7 @@ void buildStatistics(Node& canvas, menus::MainMenuController& c) {
     c.statsResetConfirmPanel = &confirm;
 }
 
-void buildBannerPlaces(Node& root, Node& canvas) {
+menus::MainMenuController& buildBannerPlaces(Node& root, Node& canvas) {
     auto& places = root.createChild("BannerPlaces").addComponent<menus::MainMenuController>();
     places.menuScreen = false;
     // Under the band at the top that the banner lies over, a little smaller.
@@ -240,6 +240,7 @@ void buildBannerPlaces(Node& root, Node& canvas) {
         box.setLocalScale({scale, scale, 1});
         box.setLocalPosition({0, -bannerBand / 2, box.localPosition().z});
     }
+    return places;
 }
 
 }  // namespace screens

@@ -22,6 +22,6 @@ void buildStatistics(engine::Node& canvas, menus::MainMenuController& controller
 
 // The same two panels over another screen, for the house banners that lead to them, with a controller of
 // their own ("BannerPlaces") that opens them.
-void buildBannerPlaces(engine::Node& root, engine::Node& canvas);
+menus::MainMenuController& buildBannerPlaces(engine::Node& root, engine::Node& canvas);
 
 }  // namespace screens

@@ -18,6 +18,10 @@ constexpr float turnPerSecond = 80;         // degrees
 constexpr float secondsToFallOneScreen = 14;
 constexpr float removalMargin = 5;          // a card goes once it is this close to its destination
 constexpr int faceCount = 52;
+// A fall of a screen in 14 seconds and a turn of 80 degrees a second read as smooth at 30 frames a second,
+// which draws the cards half as often as the display could show them: they are behind the menu for as
+// long as it is open.
+constexpr double smoothFrameSeconds = 1.0 / 30;
 
 // Angles are compared after a float wrap into [0, 360), which can leave one a rounding error off the
 // quarter turn a step reached. Within this tolerance an angle counts as on the quarter, so the back still
@@ -103,6 +107,7 @@ void FallingCard::setScreenPosition(engine::Vec3 pixels) {
 void FallingCard::onStart() { screenHeight = app().screenSize().y; }
 
 void FallingCard::onUpdate() {
+    app().allowFrameInterval(smoothFrameSeconds);
     const auto t = static_cast<float>(app().clock().deltaTime);
     rotationSpeed = turnPerSecond * t;
     fallingSpeed = screenHeight / secondsToFallOneScreen * t;

@@ -4,7 +4,8 @@
 // Every 3 seconds the spawner copies its falling-card template with a random face, a random horizontal
 // offset and a random tilt; each card drops one screen height in 14 seconds, turning about its vertical
 // axis (80 degrees a second) so that it shows its back from 90 to 270 degrees of the turn, and goes away
-// once it has passed below the bottom edge.
+// once it has passed below the bottom edge. A moving card lets the frame loop wait up to a thirtieth of
+// a second between frames (App::allowFrameInterval): the fall reads as smooth at that pace.
 //
 // Positions and speeds are screen pixels with y up from the bottom edge. The engine's world units are
 // not pixels, so a card takes its positions in `screenFrame`, a node whose local units are exactly those

@@ -56,12 +56,19 @@ void KeyboardPlay::onStart() {
 }
 
 KeyboardPlay::Layer KeyboardPlay::layer() const {
+    if (livePlace() != nullptr) return Layer::place;
     if (menu != nullptr && isLive(menu->inGameMenuPanel)) return Layer::menu;
     for (const engine::Node* notice : notices)
         if (isLive(notice)) return Layer::notice;
     if (handSummary != nullptr && handSummary->node().activeInHierarchy()) return Layer::handSummary;
     if (game != nullptr && (isLive(game->scoringSummary) || isLive(game->handSummaryButtons))) return Layer::roundSummary;
     return Layer::table;
+}
+
+engine::Node* KeyboardPlay::livePlace() const {
+    for (engine::Node* place : places)
+        if (isLive(place)) return place;
+    return nullptr;
 }
 
 std::optional<std::int32_t> KeyboardPlay::cursorCell() const {
@@ -90,6 +97,13 @@ void KeyboardPlay::handle(engine::KeyPress press) {
     const Layer on = layer();
     using engine::Key;
     switch (on) {
+        case Layer::place:
+            // Its way out, as the harmless default of its controls is.
+            if (press.key == Key::escape) {
+                if (engine::Button* out = defaultControl(controlsOf(on))) out->click();
+                return;
+            }
+            break;
         case Layer::menu:
             if (press.key == Key::escape && menu != nullptr) {
                 if (isLive(menu->menuButtons)) menu->CloseMenu();
@@ -179,6 +193,10 @@ void KeyboardPlay::handleControls(Layer on, engine::KeyPress press) {
 std::vector<engine::Button*> KeyboardPlay::controlsOf(Layer on) const {
     std::vector<engine::Button*> controls;
     switch (on) {
+        case Layer::place:
+            if (engine::Node* place = livePlace()) collectControls(*place, controls);
+            inReadingOrder(controls);
+            break;
         case Layer::menu:
             if (menu != nullptr && menu->inGameMenuPanel != nullptr) collectControls(*menu->inGameMenuPanel, controls);
             inReadingOrder(controls);
@@ -216,9 +234,11 @@ std::vector<engine::Button*> KeyboardPlay::controlsOf(Layer on) const {
 }
 
 engine::Button* KeyboardPlay::defaultControl(const std::vector<engine::Button*>& controls) const {
-    // The harmless way on: resume, keep playing, the next hand or round; never a restart or a quit.
-    static constexpr std::array preferred{"ResumeButton", "DeclineButton", "NextRoundBtn", "NewGameBtn", "NextButton",
-                                          "CloseButton"};
+    // The harmless way on: resume, keep playing, the next hand or round, out of a place; never a restart,
+    // a quit or a reset.
+    static constexpr std::array preferred{"ResumeButton",     "DeclineButton",        "NextRoundBtn",
+                                          "NewGameBtn",       "NextButton",           "CloseButton",
+                                          "CancelResetButton", "HowToPlayCloseButton", "StatsCloseButton"};
     for (const char* name : preferred)
         for (engine::Button* control : controls)
             if (control->node().name() == name) return control;

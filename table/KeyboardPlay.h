@@ -6,10 +6,11 @@
 //     card dropped but not yet confirmed moves along with it); Enter or Space places the current card
 //     on the cursor's cell, and pressed again confirms it; Backspace takes the card back; Escape opens
 //     the in-game menu;
-//   - a panel (the in-game menu and its dialogs, a notice, the round summary, a hand summary): Tab and
+//   - a panel (a place a house banner opened over the table, the in-game menu and its dialogs, a notice,
+//     the round summary, a hand summary): Tab and
 //     Shift+Tab, or the arrow keys, move a focus ring between its controls, and Enter or Space presses
-//     the focused one; Escape closes the menu (or declines a restart), closes a hand summary, and from
-//     the round summary opens the menu.
+//     the focused one; Escape closes the place (or cancels its dialog) and the menu (or declines a
+//     restart), closes a hand summary, and from the round summary opens the menu.
 // The cursor and the focus ring show while the keyboard is in use and hide at the next pointer press.
 // A hint, asked by H or by the Hint button, takes the cursor to its cell, so that Enter then plays it.
 // Keys reach the screen only while no text field has the keyboard (engine::Input).
@@ -47,11 +48,12 @@ public:
     HandSummary* handSummary = nullptr;
     engine::Node* newGameBtn = nullptr;       // under the round summary
     std::vector<engine::Node*> notices;       // the waiting and disconnection notices
+    std::vector<engine::Node*> places;        // the rules and statistics a house banner opens, dialogs first
     FocusFrame* cursor = nullptr;             // on the board, around a cell
     FocusFrame* focusRing = nullptr;          // in front of every panel, around a control
     HintBtn* hint = nullptr;                  // found at start when not set
 
-    enum class Layer { table, roundSummary, handSummary, notice, menu };
+    enum class Layer { table, roundSummary, handSummary, notice, menu, place };
     Layer layer() const;
     // The cell under the cursor, if the table may be played now.
     std::optional<std::int32_t> cursorCell() const;
@@ -71,6 +73,7 @@ private:
     std::vector<engine::Button*> controlsOf(Layer on) const;
     engine::Button* defaultControl(const std::vector<engine::Button*>& controls) const;
     bool tablePlayable() const;
+    engine::Node* livePlace() const;  // the topmost place shown, if any
     void repairCursor();
     void followHint();
     void moveCursor(int rows, int columns);

@@ -71,10 +71,17 @@ bool placeCards(engine::App& app, int count) {
     return true;
 }
 
-// The frame loop as App::run drives it, for `span` of real time: the process's share of a core over it.
-double loopShareOfCore(engine::App& app, std::chrono::duration<double> span) {
+struct LoopFigures {
+    double shareOfCore;       // in percent
+    double framesPerSecond;
+};
+
+// The frame loop as App::run drives it, for `span` of real time: the process's share of a core over it,
+// and how many frames it ran a second.
+LoopFigures runLoop(engine::App& app, std::chrono::duration<double> span) {
     const auto start = Clock::now();
     const double cpuBefore = processSeconds();
+    const std::uint64_t framesBefore = app.clock().frameCount;
     auto last = start;
     while (Clock::now() - start < span) {
         const auto now = Clock::now();
@@ -82,18 +89,20 @@ double loopShareOfCore(engine::App& app, std::chrono::duration<double> span) {
         last = now;
         if (const double rest = app.secondsToRest(app.backend().secondsStill()); rest > 0) app.backend().waitForEvents(rest);
     }
-    return 100 * (processSeconds() - cpuBefore) / std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return {100 * (processSeconds() - cpuBefore) / seconds, static_cast<double>(app.clock().frameCount - framesBefore) / seconds};
 }
 
-// The menu screen as it stands open: cards falling behind its panels, drawn at the display's pace.
+// The menu screen as it stands open: cards falling behind its panels, drawn at the pace they ask for.
 void measureMenu(engine::App& app, engine::sdl::SdlBackend& sdl) {
     // Long enough for the sky to fill: a card falls for 14 seconds and one starts every 3.
     constexpr int settlingFrames = 15 * 60;
     for (int i = 0; i < settlingFrames; ++i) app.step(frame);
     sdl.setFramePacing(true);
-    const double share = loopShareOfCore(app, std::chrono::seconds(3));
+    const LoopFigures menu = runLoop(app, std::chrono::seconds(3));
     sdl.setFramePacing(false);
-    std::printf("menu screen with its falling cards, 3 s of the frame loop: %.1f%% of a core\n", share);
+    std::printf("menu screen with its falling cards, 3 s of the frame loop: %.1f%% of a core, %.0f frames a second\n",
+                menu.shareOfCore, menu.framesPerSecond);
     std::fflush(stdout);
 }
 

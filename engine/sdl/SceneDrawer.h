@@ -122,7 +122,6 @@ private:
     SDL_Texture* textureFor(App& app, PictureId id);
     void notePictureSize();
     void fillStraight(SDL_Surface& surface, const Operation& op, const SDL_Rect& within);
-    static void copyTurnedStraight(SDL_Surface& target, const Operation& op, const SDL_Surface& source, const SDL_Rect& within);
     SDL_Texture* upload(SDL_Surface* surface);
 
     SDL_Renderer* renderer;

@@ -37,6 +37,17 @@ public:
     }
 };
 
+// A motion that reads as smooth at fewer frames than the display shows.
+class Unhurried : public engine::Behaviour<Unhurried> {
+public:
+    double frameSeconds = 0;  // = 0 // none asked for
+
+protected:
+    void onUpdate() override {
+        if (frameSeconds > 0) app().allowFrameInterval(frameSeconds);
+    }
+};
+
 struct TaskTest : ::testing::Test {
     TaskTest() {
         engine::AppOptions options;
@@ -139,3 +150,35 @@ TEST_F(TaskTest, ARestingLoopWakesForWhatIsDue) {
 }
 
 }  // namespace
+
+// The window changes at every frame; a motion that can wait lets the loop rest, up to the shortest interval
+// asked for and never past a resting frame, only in the frames it moves, and never over what cannot wait.
+TEST_F(TaskTest, AnUnhurriedMotionLetsAChangingWindowWait) {
+    Node& root = stepper->node();
+    auto& slow = root.createChild("slow").addComponent<Unhurried>();
+    auto& slower = root.createChild("slower").addComponent<Unhurried>();
+    slower.frameSeconds = 10;
+    app->step(0.016);
+    EXPECT_DOUBLE_EQ(app->secondsToRest(0), App::restingFrameSeconds);
+    slow.frameSeconds = 0.02;
+    app->step(0.016);
+    const double rest = app->secondsToRest(0);
+    EXPECT_GE(rest, 0);
+    EXPECT_LE(rest, 0.02) << "the shortest interval holds, counted from the frame's start";
+    EXPECT_DOUBLE_EQ(app->secondsToRest(0.005), 0.005) << "a window still for less than that";
+
+    stepper->startTask(stepper->forever());
+    EXPECT_EQ(app->secondsToRest(0), 0) << "a task waits for the next frame";
+    stepper->stopAllTasks();
+    app->input().pressPointer({10, 10});
+    EXPECT_EQ(app->secondsToRest(0), 0) << "input waiting to be taken";
+    app->step(0.016);
+    EXPECT_EQ(app->secondsToRest(0), 0) << "the pointer held";
+    app->input().releasePointer({10, 10});
+    app->step(0.016);
+
+    slow.frameSeconds = 0;
+    slower.frameSeconds = 0;
+    app->step(0.016);
+    EXPECT_EQ(app->secondsToRest(0), 0) << "a frame in which nothing asked";
+}

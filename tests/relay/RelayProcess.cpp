@@ -12,6 +12,8 @@
 #include <regex>
 #include <utility>
 
+#include "tests/relay/RedisProcess.h"
+
 namespace test {
 namespace {
 
@@ -31,6 +33,20 @@ RelayProcess::RelayProcess(const std::vector<std::string>& options, MayFail) : m
 }
 
 RelayProcess::RelayProcess(const std::vector<std::string>& options) { start(options); }
+
+std::unique_ptr<RelayProcess> RelayProcess::onFreePort(
+    const std::function<std::vector<std::string>(std::uint16_t)>& optionsFor) {
+    // A port found free may be taken by a test beside this one before the relay binds it.
+    for (int tries = 0; tries < 4; ++tries) {
+        auto relay = std::make_unique<RelayProcess>(optionsFor(freeLoopbackPort()), mayFail);
+        if (relay->started()) {
+            relay->mayFail_ = false;
+            return relay;
+        }
+        if (relay->log().find("Address already in use") == std::string::npos) break;
+    }
+    return std::make_unique<RelayProcess>(optionsFor(freeLoopbackPort()));
+}
 
 void RelayProcess::start(const std::vector<std::string>& options) {
     std::vector<std::string> arguments{PELLANDRY_RELAY_PATH};

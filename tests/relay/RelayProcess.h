@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -31,6 +33,9 @@ public:
     // one) and waits for its listening line.
     explicit RelayProcess(const std::vector<std::string>& options = {});
     RelayProcess(const std::vector<std::string>& options, MayFail);
+    // For a test that must know the port before the relay starts (to give it as the relay's public URL):
+    // the options for a free port, tried again on another when something else took that one first.
+    static std::unique_ptr<RelayProcess> onFreePort(const std::function<std::vector<std::string>(std::uint16_t)>& optionsFor);
     ~RelayProcess();
     RelayProcess(const RelayProcess&) = delete;
     RelayProcess& operator=(const RelayProcess&) = delete;

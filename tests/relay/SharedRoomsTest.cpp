@@ -42,10 +42,12 @@ protected:
     }
 
     std::unique_ptr<RelayProcess> startRelay(std::uint16_t& port) {
-        port = test::freeLoopbackPort();
-        auto relay = std::make_unique<RelayProcess>(std::vector<std::string>{
-            "--listen", "127.0.0.1:" + std::to_string(port), "--redis", redis->url(), "--public-url", urlOf(port),
-            "--directory-expiry-ms", std::to_string(relayExpiry.count())});
+        auto relay = RelayProcess::onFreePort([&](std::uint16_t free) {
+            return std::vector<std::string>{"--listen", "127.0.0.1:" + std::to_string(free), "--redis", redis->url(),
+                                            "--public-url", urlOf(free), "--directory-expiry-ms",
+                                            std::to_string(relayExpiry.count())};
+        });
+        port = relay->port();
         EXPECT_TRUE(relay->waitForLogLine("redis: connected", 5s)) << relay->log();
         return relay;
     }

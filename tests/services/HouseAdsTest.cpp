@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -333,15 +334,22 @@ TEST(HouseBanners, TheListsThatShipWithTheGameAreUsable) {
     const services::HouseBannerList list = services::loadHouseBanners({shipped});
     EXPECT_GE(list.banners.size(), 3u);
     EXPECT_TRUE(list.problems.empty()) << list.problems.front();
-    // The banners that name a place of the game lead there.
+    // A banner that leads to a place of the game invites a press and names the place it opens; one that
+    // leads nowhere does not invite a press that would do nothing.
+    std::set<services::BannerPlace> placesLedTo;
     for (const services::HouseBanner& banner : list.banners) {
-        if (banner.text.find("Statistics on the menu") != std::string::npos) {
-            EXPECT_EQ(banner.place, services::BannerPlace::statistics) << banner.text;
+        const bool invitesPress = banner.text.find("ress here") != std::string::npos;
+        if (!banner.place) {
+            EXPECT_FALSE(invitesPress) << banner.text;
+            continue;
         }
-        if (banner.text.find("How to Play on the menu") != std::string::npos) {
-            EXPECT_EQ(banner.place, services::BannerPlace::howToPlay) << banner.text;
-        }
+        placesLedTo.insert(*banner.place);
+        EXPECT_TRUE(invitesPress) << banner.text;
+        EXPECT_EQ(banner.text.find("on the menu"), std::string::npos) << banner.text;
+        const char* name = *banner.place == services::BannerPlace::statistics ? "Statistics" : "How to Play";
+        EXPECT_NE(banner.text.find(name), std::string::npos) << banner.text;
     }
+    EXPECT_EQ(placesLedTo, (std::set<services::BannerPlace>{services::BannerPlace::howToPlay, services::BannerPlace::statistics}));
 }
 
 TEST(OpenLink, OnlyPlainWebAddressesReachTheOpener) {

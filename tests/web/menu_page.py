@@ -34,8 +34,8 @@ def serve(folder):
 
 
 # A point of the menu's Play button beside its label and above the next panel's buttons, as fractions of the
-# page (900 x 657 here, the design area filling its height).
-PLAY_BUTTON = (0.42, 0.422)
+# page (600 x 800 here, the upright design area filling its height).
+PLAY_BUTTON = (0.38, 0.422)
 
 
 def main():
@@ -43,8 +43,9 @@ def main():
     pt.skip_unless_ready(folder)
     server = serve(folder)
     try:
-        # Wider than the portrait design, so that bars lie beside the letterboxed area.
-        with pt.chromium(900, 800) as driver:
+        # Taller than wide, so the design area stands upright, but wider than its shape, so that bars lie
+        # beside it.
+        with pt.chromium(600, 800) as driver:
             driver.get("http://127.0.0.1:%d/" % server.server_address[1])
             try:
                 WebDriverWait(driver, 30, poll_frequency=0.05).until(lambda d: d.execute_script(DRAWN))

@@ -85,37 +85,44 @@ protected:
 
     std::uint32_t now() const { return static_cast<std::uint32_t>(app.clock().frameCount * 16); }
 
+    // The cards fall, turn and come and go over the felt, behind the translucent boxes, the buttons and
+    // their captions, frames of `seconds` apart; at every frame checked the picture drawn change by change
+    // is the picture drawn whole, and most frames redraw only a small part of the window.
+    void expectChangesDrawnAsWhole(double seconds) {
+        Canvas inPlace;
+        Canvas whole;
+        const SDL_Rect area = Canvas::box().area();
+        const int frames = static_cast<int>(std::lround(20 / seconds));
+        int smallFrames = 0;
+        int drawnFrames = 0;
+        std::size_t mostCards = 0;
+        for (int i = 0; i < frames; ++i) {
+            app.step(seconds);
+            if (inPlace.drawer->prepare(app, Canvas::box(), now())) {
+                ++drawnFrames;
+                long long changed = 0;
+                for (const SDL_Rect& r : inPlace.drawer->renderChanges()) changed += static_cast<long long>(r.w) * r.h;
+                if (changed * 5 < static_cast<long long>(area.w) * area.h) ++smallFrames;
+            }
+            mostCards = std::max(mostCards, app.findAll<services::FallingCard>(false).size());
+            if (i % 37 != 0) continue;
+            whole.drawer->draw(app, Canvas::box(), now());
+            const std::string wrong = differences(inPlace, whole);
+            ASSERT_EQ(wrong, "") << "frame " << i << " with " << app.findAll<services::FallingCard>(false).size() << " cards";
+        }
+        EXPECT_GE(mostCards, 4u);
+        EXPECT_GT(drawnFrames, frames - 10) << "the cards move at every frame";
+        EXPECT_GT(smallFrames, drawnFrames * 9 / 10) << "a frame draws the cards' places, not the whole window";
+    }
+
+
     engine::App app;
 };
 
-// The cards fall, turn and come and go over the felt, behind the translucent boxes, the buttons and
-// their captions; at every frame checked the picture drawn change by change is the picture drawn whole,
-// and most frames redraw only a small part of the window.
-TEST_F(MenuDrawing, DrawingOnlyWhatChangedGivesThePictureDrawnWhole) {
-    Canvas inPlace;
-    Canvas whole;
-    const SDL_Rect area = Canvas::box().area();
-    int smallFrames = 0;
-    int drawnFrames = 0;
-    std::size_t mostCards = 0;
-    for (int i = 0; i < 20 * 60; ++i) {
-        app.step(frame);
-        if (inPlace.drawer->prepare(app, Canvas::box(), now())) {
-            ++drawnFrames;
-            long long changed = 0;
-            for (const SDL_Rect& r : inPlace.drawer->renderChanges()) changed += static_cast<long long>(r.w) * r.h;
-            if (changed * 5 < static_cast<long long>(area.w) * area.h) ++smallFrames;
-        }
-        mostCards = std::max(mostCards, app.findAll<services::FallingCard>(false).size());
-        if (i % 37 != 0) continue;
-        whole.drawer->draw(app, Canvas::box(), now());
-        const std::string wrong = differences(inPlace, whole);
-        ASSERT_EQ(wrong, "") << "frame " << i << " with " << app.findAll<services::FallingCard>(false).size() << " cards";
-    }
-    EXPECT_GE(mostCards, 4u);
-    EXPECT_GT(drawnFrames, 20 * 60 - 10) << "the cards move at every frame";
-    EXPECT_GT(smallFrames, drawnFrames * 9 / 10) << "a frame draws the cards' places, not the whole window";
-}
+TEST_F(MenuDrawing, DrawingOnlyWhatChangedGivesThePictureDrawnWhole) { expectChangesDrawnAsWhole(frame); }
+
+// At the pace the open menu keeps (30 frames a second) each card moves twice as far between two frames.
+TEST_F(MenuDrawing, DrawingOnlyWhatChangedAtTheMenusPaceGivesThePictureDrawnWhole) { expectChangesDrawnAsWhole(1.0 / 30); }
 
 // With nothing moving (the cards gone) a frame draws nothing, and the window may rest for good.
 TEST_F(MenuDrawing, APictureWithNothingMovingIsDrawnOnce) {
