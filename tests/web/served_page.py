@@ -67,8 +67,7 @@ class Relay:
 
 
 class Browsers:
-    """Headless Chromium windows, each on a profile of its own unless it is given one; quit() ends them all.
-    A window is taller than wide unless asked otherwise: the design points of the tests are the tall layout's."""
+    """Headless Chromium windows, each on a profile of its own unless it is given one; quit() ends them all."""
 
     def __init__(self):
         self.drivers = []
