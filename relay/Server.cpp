@@ -109,7 +109,9 @@ tcp::endpoint Server::start() {
 
     started = true;
     if (settings_.redis) {
-        shared = std::make_unique<SharedRooms>(io, *settings_.redis, settings_.publicUrl, settings_.directoryExpiry, log);
+        shared = std::make_unique<SharedRooms>(
+            io, *settings_.redis, settings_.publicUrl,
+            DirectoryTimes{settings_.directoryExpiry, settings_.directoryLiveness, settings_.directoryHeartbeat}, log);
         shared->start([weak = weak_from_this()] {
             const auto self = weak.lock();
             return self ? self->rooms.roomKeys() : std::vector<RoomKey>{};
@@ -249,7 +251,8 @@ HttpAnswer Server::answerHttp(const HttpRequest& request) {
     switch (request.route) {
         case HttpRoute::metrics: {
             const Gauges gauges{rooms.clientCount(), sessions.size(), rooms.roomCount(), draining,
-                                shared ? std::optional<bool>(shared->reachable()) : std::nullopt};
+                                shared ? std::optional<bool>(shared->reachable()) : std::nullopt,
+                                shared ? std::optional<DirectoryCounts>(shared->counts()) : std::nullopt};
             return plainAnswer(200, metricsContentType, metricsText(metrics, gauges, residentMemoryBytes()));
         }
         case HttpRoute::health: return plainAnswer(200, "text/plain; charset=utf-8", "ok\n");

@@ -41,10 +41,17 @@
 #include <boost/asio/io_context.hpp>
 
 #include "relay/Log.h"
+#include "relay/Metrics.h"
 #include "relay/RoomDirectory.h"
 #include "relay/Settings.h"
 
 namespace relay {
+
+struct DirectoryTimes {
+    std::chrono::milliseconds expiry{15000};   // a room key's, refreshed every third of it
+    std::chrono::milliseconds liveness{2000};  // the liveness key's
+    std::chrono::milliseconds heartbeat{500};  // how often the liveness key is set again
+};
 
 class SharedRooms {
 public:
@@ -52,8 +59,7 @@ public:
     // The holder's public URL; "" when no relay holds the room; nothing when Redis could not be asked.
     using Holder = std::optional<std::string>;
 
-    SharedRooms(boost::asio::io_context& io, RedisAddress redis, std::string publicUrl,
-                std::chrono::milliseconds expiry, Log log);
+    SharedRooms(boost::asio::io_context& io, RedisAddress redis, std::string publicUrl, DirectoryTimes times, Log log);
     ~SharedRooms();
     SharedRooms(const SharedRooms&) = delete;
     SharedRooms& operator=(const SharedRooms&) = delete;
@@ -65,8 +71,10 @@ public:
     // At once, without waiting for anything (the relay is being destroyed); callbacks get `unreachable`.
     void abandon();
 
-    // Connected, and the rooms held registered since the connection began.
+    // Connected, the rooms held registered since the connection began, and a heartbeat answered within the
+    // liveness.
     bool reachable() const;
+    DirectoryCounts counts() const;
     const std::string& publicUrl() const { return url; }
 
     void claim(const RoomKey& room, std::function<void(Claim)> done);
