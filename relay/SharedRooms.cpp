@@ -144,6 +144,7 @@ struct SharedRooms::Connection : std::enable_shared_from_this<Connection> {
     asio::steady_timer heartbeatTimer;
     std::mt19937 random;
     std::function<std::vector<RoomKey>()> heldRooms;  // empty once stopped
+    std::function<void(const RoomKey&)> heldElsewhere;  // likewise
 
     redisAsyncContext* context = nullptr;
     std::optional<asio::posix::stream_descriptor> socket;
@@ -383,6 +384,7 @@ struct SharedRooms::Connection : std::enable_shared_from_this<Connection> {
                         if (!reply || reply->type != REDIS_REPLY_INTEGER || reply->integer != 0) return;
                         ++self->counts.roomsHeldElsewhere;
                         self->log.write("redis: room " + room.name + " is held by another relay as well");
+                        if (self->heldElsewhere) self->heldElsewhere(room);
                     });
         }
     }
@@ -401,8 +403,10 @@ SharedRooms::SharedRooms(asio::io_context& io, RedisAddress redis, std::string p
 
 SharedRooms::~SharedRooms() { abandon(); }
 
-void SharedRooms::start(std::function<std::vector<RoomKey>()> heldRooms) {
+void SharedRooms::start(std::function<std::vector<RoomKey>()> heldRooms,
+                        std::function<void(const RoomKey&)> heldElsewhere) {
     connection->heldRooms = std::move(heldRooms);
+    connection->heldElsewhere = std::move(heldElsewhere);
     connection->connect();
     connection->scheduleHeartbeat();
 }
@@ -417,6 +421,7 @@ void SharedRooms::stop(const std::vector<RoomKey>& rooms) {
     c.command({"SREM", "pellandry:heartbeats", url}, [](const redisReply*) {});
     c.stopped = true;
     c.heldRooms = nullptr;
+    c.heldElsewhere = nullptr;
     c.heartbeatTimer.cancel();
     c.retryTimer.cancel();
     c.resolver.cancel();
@@ -436,6 +441,7 @@ void SharedRooms::abandon() {
     Connection& c = *connection;
     c.stopped = true;
     c.heldRooms = nullptr;
+    c.heldElsewhere = nullptr;
     c.heartbeatTimer.cancel();
     c.retryTimer.cancel();
     c.deadlineTimer.cancel();

@@ -64,8 +64,9 @@ public:
     SharedRooms(const SharedRooms&) = delete;
     SharedRooms& operator=(const SharedRooms&) = delete;
 
-    // `heldRooms` names the rooms this relay holds, to register them again after a reconnect.
-    void start(std::function<std::vector<RoomKey>()> heldRooms);
+    // `heldRooms` names the rooms this relay holds, to register them again after a reconnect; `heldElsewhere`
+    // hears of a room of this relay that a refresh found held by another (this one was taken for dead).
+    void start(std::function<std::vector<RoomKey>()> heldRooms, std::function<void(const RoomKey&)> heldElsewhere);
     // Releases `rooms` and the node entry, then disconnects; at most a second is spent waiting for Redis.
     void stop(const std::vector<RoomKey>& rooms);
     // At once, without waiting for anything (the relay is being destroyed); callbacks get `unreachable`.

@@ -325,6 +325,43 @@ TEST_F(SharedRoomsAsDeployed, ARoomIsRegisteredAgainWhenRedisForgetsItWhileConne
     EXPECT_EQ(test::metricValue(page, "pellandry_relay_directory_registrations_total"), 2) << page;
 }
 
+// A relay silent past its liveness is taken for dead, and its names may go to another. Back, it keeps the game
+// it serves, but the name is the other relay's now: a newcomer is sent there rather than into this room.
+TEST_F(SharedRoomsAsDeployed, ARelayTakenForDeadKeepsItsGameButSendsNewcomersToTheNamesNewHolder) {
+    TestClient ada("ada", portA);
+    ada.hello("Ada", "1", 2);
+    ada.create("ABCD", 2, 60000, 60000);
+    ASSERT_EQ(kill(a->pid(), SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume{a->pid()};
+    TestClient cy("cy", portB);
+    cy.hello("Cy", "1", 2);
+    bool created = false;
+    const auto stopped = std::chrono::steady_clock::now();
+    while (!created && std::chrono::steady_clock::now() - stopped < 6s) {
+        cy.send(wire::CreateRoom{"ABCD", 2, 60000, 60000});
+        const wire::ServerMessage answer = next(cy);
+        created = std::holds_alternative<wire::Joined>(answer);
+        if (!created) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(created) << "the silent relay's name was never free";
+    kill(a->pid(), SIGCONT);
+    ASSERT_TRUE(a->waitForLogLine("room ABCD is held by another relay as well", 8s)) << a->log();
+    EXPECT_EQ(redis->get(roomKey), urlOf(portB));
+
+    TestClient dee("dee", portA);
+    dee.hello("Dee", "1", 2);
+    dee.send(wire::JoinRoom{"ABCD"});
+    dee.expectMessage(wire::Redirect{"join", "ABCD", urlOf(portB)});
+    ada.send(wire::SendEvent{2, net::Receivers::all, std::int32_t{1}});
+    EXPECT_EQ(ada.expect<wire::EventArrived>().seq, 1);
+    EXPECT_GE(test::metricValue(test::httpGet(portA, "/metrics").body,
+                                "pellandry_relay_directory_rooms_held_elsewhere_total"),
+              1);
+}
+
 // A Redis that keeps its connections open and answers nothing: without a deadline of its own, a create would
 // wait for good, and the relay would go on thinking itself alive in a directory that takes it for dead.
 TEST_F(SharedRoomsAsDeployed, ARedisThatStopsAnsweringIsGivenUpWithinTheLivenessAndFoundAgain) {
