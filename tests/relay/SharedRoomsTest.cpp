@@ -217,8 +217,10 @@ TEST_F(SharedRoomsAsDeployed, ADeadRelayHoldsNothingWithinItsLivenessThoughItsKe
             bo.send(wire::JoinRoom{"ABCD"});
             const wire::ServerMessage answer = next(bo);
             if (const auto* error = std::get_if<wire::Error>(&answer)) refused = *error;
-            else if (!std::holds_alternative<wire::Redirect>(answer)) ADD_FAILURE() << "a join got " << wire::encode(answer);
-            else std::this_thread::sleep_for(20ms);
+            else if (!std::holds_alternative<wire::Redirect>(answer))
+                ADD_FAILURE() << "a join got " << wire::encode(answer);
+            else
+                std::this_thread::sleep_for(20ms);
         }
         const auto noticed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
