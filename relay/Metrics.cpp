@@ -67,6 +67,28 @@ std::string metricsText(const Metrics& metrics, const Gauges& gauges, std::optio
                "1 while the shared room directory answers, 0 while it cannot be reached and creates are refused; "
                "absent on a relay without one (no --redis).",
                *gauges.directoryReachable ? 1 : 0);
+    if (const std::optional<DirectoryCounts>& directory = gauges.directory) {
+        single("pellandry_relay_directory_registrations_total", "counter",
+               "Times this relay registered the rooms it holds in the shared directory again: at each connect to "
+               "Redis, and when its heartbeat found its liveness key gone.",
+               directory->registrations);
+        single("pellandry_relay_directory_rooms_registered_total", "counter",
+               "Rooms registered again in those registrations.", directory->roomsRegistered);
+        single("pellandry_relay_directory_liveness_lost_total", "counter",
+               "Heartbeats on a connection in use that found this relay's liveness key gone: Redis lost its "
+               "data, or did not hear from the relay within its liveness.",
+               directory->livenessLost);
+        single("pellandry_relay_directory_rooms_held_elsewhere_total", "counter",
+               "Refreshes that found a room of this relay held by another relay: this one was taken for dead "
+               "meanwhile.",
+               directory->roomsHeldElsewhere);
+        single("pellandry_relay_directory_settling_refusals_total", "counter",
+               "Creates refused while the directory gathered its rooms again after Redis lost its data.",
+               directory->settlingRefusals);
+        single("pellandry_relay_directory_unanswered_total", "counter",
+               "Connections to Redis given up because a heartbeat went unanswered past the liveness.",
+               directory->unanswered);
+    }
     single("pellandry_relay_connections_accepted_total", "counter", "Sockets accepted.", metrics.connectionsAccepted);
     single("pellandry_relay_messages_in_total", "counter", "WebSocket messages received.", metrics.messagesIn);
     single("pellandry_relay_messages_out_total", "counter", "WebSocket messages sent, one per receiver.",

@@ -44,6 +44,16 @@ struct Metrics {
     }
 };
 
+// What the shared room directory's connection has counted; they only grow.
+struct DirectoryCounts {
+    std::uint64_t registrations = 0;      // the rooms held registered again: at each connect, and after a lost liveness
+    std::uint64_t roomsRegistered = 0;    // rooms in those registrations
+    std::uint64_t livenessLost = 0;       // heartbeats on a connection in use that found the liveness key gone
+    std::uint64_t roomsHeldElsewhere = 0; // refreshes that found a room of this relay held by another
+    std::uint64_t settlingRefusals = 0;   // creates refused while the directory gathered its rooms again
+    std::uint64_t unanswered = 0;         // connections given up because Redis did not answer within the liveness
+};
+
 // What is true right now.
 struct Gauges {
     std::size_t connections = 0;      // past hello
@@ -53,6 +63,7 @@ struct Gauges {
     // The shared room directory answers; nothing on a relay without one, so that an alert on 0 means only
     // a directory that is there and cannot be reached.
     std::optional<bool> directoryReachable;
+    std::optional<DirectoryCounts> directory;  // nothing on a relay without one, as above
 };
 
 // The resident set size from /proc/self/statm, when it can be read.

@@ -109,11 +109,18 @@ tcp::endpoint Server::start() {
 
     started = true;
     if (settings_.redis) {
-        shared = std::make_unique<SharedRooms>(io, *settings_.redis, settings_.publicUrl, settings_.directoryExpiry, log);
-        shared->start([weak = weak_from_this()] {
-            const auto self = weak.lock();
-            return self ? self->rooms.roomKeys() : std::vector<RoomKey>{};
-        });
+        shared = std::make_unique<SharedRooms>(
+            io, *settings_.redis, settings_.publicUrl,
+            DirectoryTimes{settings_.directoryExpiry, settings_.directoryLiveness, settings_.directoryHeartbeat}, log);
+        shared->start(
+            [weak = weak_from_this()] {
+                const auto self = weak.lock();
+                return self ? self->rooms.roomKeys() : std::vector<RoomKey>{};
+            },
+            [weak = weak_from_this()](const RoomKey& key) {
+                const auto self = weak.lock();
+                if (self && self->rooms.hasRoom(key, Clock::now())) self->heldElsewhere.insert(key);
+            });
         scheduleRefresh();
     }
     acceptNext();
@@ -249,7 +256,8 @@ HttpAnswer Server::answerHttp(const HttpRequest& request) {
     switch (request.route) {
         case HttpRoute::metrics: {
             const Gauges gauges{rooms.clientCount(), sessions.size(), rooms.roomCount(), draining,
-                                shared ? std::optional<bool>(shared->reachable()) : std::nullopt};
+                                shared ? std::optional<bool>(shared->reachable()) : std::nullopt,
+                                shared ? std::optional<DirectoryCounts>(shared->counts()) : std::nullopt};
             return plainAnswer(200, metricsContentType, metricsText(metrics, gauges, residentMemoryBytes()));
         }
         case HttpRoute::health: return plainAnswer(200, "text/plain; charset=utf-8", "ok\n");
@@ -422,7 +430,11 @@ template <typename Request>
 Outcome Server::joinAnywhere(Session& session, const Request& request, TimePoint now) {
     const ConnectionId id = session.id();
     const std::optional<RoomKey> key = rooms.keyFor(id, request.room);
-    if (!shared || !key || rooms.isInRoom(id) || rooms.hasRoom(*key, now) || !shared->reachable() ||
+    // A rejoin's place is wherever its room is; a join of a room held here counts only while the directory
+    // agrees.
+    const bool joinsHere = key && rooms.hasRoom(*key, now) &&
+                           (std::is_same_v<Request, wire::RejoinRoom> || !heldElsewhere.contains(*key));
+    if (!shared || !key || rooms.isInRoom(id) || joinsHere || !shared->reachable() ||
         joinLimiter.isBlocked(session.addressKey(), now))
         return attemptJoin(session, request, now);
     awaiting.insert(id);
@@ -582,6 +594,7 @@ void Server::roomCreated(const RoomKey& key) {
 void Server::roomRemoved(const RoomKey& key, RoomRemoval removal) {
     if (abandoned) return;
     quotas.roomRemoved(key);
+    heldElsewhere.erase(key);
     log.write("room " + key.name + " of version " + quoted(key.version) + " removed: " + removalName(removal));
     if (shared) shared->release(key);
     if (draining && rooms.roomCount() == 0 && !stopping) {

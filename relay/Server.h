@@ -113,6 +113,9 @@ private:
     std::unique_ptr<SharedRooms> shared;             // set when relays share a room directory
     boost::asio::steady_timer refreshTimer;
     std::set<RoomKey> claiming;                      // names being claimed in the directory by this relay
+    // Rooms that go on here for their members while the directory gives their names to another relay (this
+    // one was taken for dead meanwhile): a newcomer is sent where the directory says, not into this room.
+    std::set<RoomKey> heldElsewhere;
     std::unordered_set<ConnectionId> awaiting;       // connections whose request waits for the directory
     std::function<void()> drained;
     bool draining = false;

@@ -50,4 +50,12 @@ std::optional<RedisAddress> parseRedisAddress(std::string_view url) {
     return std::nullopt;
 }
 
+std::optional<std::string> directoryTimesProblem(const Settings& settings) {
+    if (settings.directoryHeartbeat * 3 > settings.directoryLiveness)
+        return "the directory heartbeat (" + std::to_string(settings.directoryHeartbeat.count()) +
+               " ms) must be at most a third of its liveness (" + std::to_string(settings.directoryLiveness.count()) +
+               " ms)";
+    return std::nullopt;
+}
+
 }  // namespace relay

@@ -30,6 +30,12 @@ struct RedisAddress {
 // "redis://HOST", "redis://HOST:PORT", "redis://[v6 address]:PORT", with an optional "/"; nothing otherwise.
 std::optional<RedisAddress> parseRedisAddress(std::string_view url);
 
+struct Settings;
+
+// What is wrong with the directory's times taken together, nothing when they fit: a heartbeat at most a
+// third of the liveness, so that two late or lost ones do not make a living relay dead.
+std::optional<std::string> directoryTimesProblem(const Settings& settings);
+
 struct Settings {
     ListenAddress listen;
     // [TLS] Both PEM files, or neither: then the port speaks plain ws:// and http://.
@@ -44,6 +50,10 @@ struct Settings {
     std::optional<RedisAddress> redis;
     std::string publicUrl;                                // ws:// or wss:// URL of this relay, for redirects
     std::chrono::milliseconds directoryExpiry{15000};     // = 15 s // a dead relay's rooms leave the directory
+    // = 2 s // a relay whose heartbeat the directory has not had for this long is taken for dead: its rooms
+    // are held by nobody from then on
+    std::chrono::milliseconds directoryLiveness{2000};
+    std::chrono::milliseconds directoryHeartbeat{500};  // = 500 ms // how often a relay tells the directory it lives
 
     // [Limits]
     std::size_t maxConnections = 20000;  // = 20000 // connections past hello

@@ -18,11 +18,13 @@ namespace {
 constexpr std::chrono::milliseconds connectDeadline = 2s;
 constexpr std::chrono::milliseconds retryInterval = 1s;
 constexpr std::chrono::milliseconds stopDeadline = 1s;
-constexpr std::chrono::milliseconds livenessExpiry = 2s;
-constexpr std::chrono::milliseconds heartbeatInterval = 500ms;
-// Long enough for every relay to notice that Redis went, try again (every second, after a connect that may
-// take its whole deadline) and register its rooms.
-constexpr std::chrono::milliseconds settleWindow = 5s;
+
+// Long enough for every relay that lives to come back and register its rooms: one that lives is heard from
+// within its liveness, and one whose Redis went tries again within the retry interval, with a connect that
+// may take its whole deadline. (5 s with the 2 s liveness relays run with.)
+std::chrono::milliseconds settleWindowFor(std::chrono::milliseconds liveness) {
+    return liveness + retryInterval + connectDeadline;
+}
 constexpr const char* nodesKey = "pellandry:nodes";
 
 // [Scripts] Each runs whole in Redis, so no other relay's command comes between its reads and writes.
@@ -107,11 +109,14 @@ std::string SharedRooms::keyOf(const RoomKey& room) { return "pellandry:room:" +
 
 // [The connection] One hiredis context at a time, watched through the io_context.
 struct SharedRooms::Connection : std::enable_shared_from_this<Connection> {
-    Connection(asio::io_context& io, RedisAddress address, std::string url, std::chrono::milliseconds expiry, Log log)
+    Connection(asio::io_context& io, RedisAddress address, std::string url, DirectoryTimes times, Log log)
         : io(io),
           address(std::move(address)),
           url(std::move(url)),
-          expiry(expiry),
+          expiry(times.expiry),
+          liveness(times.liveness),
+          heartbeatInterval(times.heartbeat),
+          settleWindow(settleWindowFor(times.liveness)),
           log(std::move(log)),
           resolver(io),
           retryTimer(io),
@@ -124,6 +129,9 @@ struct SharedRooms::Connection : std::enable_shared_from_this<Connection> {
     const std::string url;
     const std::string aliveKey = "pellandry:alive:" + url;
     const std::chrono::milliseconds expiry;
+    const std::chrono::milliseconds liveness;
+    const std::chrono::milliseconds heartbeatInterval;
+    const std::chrono::milliseconds settleWindow;
     const Log log;
     const std::string refreshScript = std::string(livesFunction) + refreshBody;
     const std::string claimScript = std::string(livesFunction) + settleFunction + claimBody;
@@ -136,6 +144,7 @@ struct SharedRooms::Connection : std::enable_shared_from_this<Connection> {
     asio::steady_timer heartbeatTimer;
     std::mt19937 random;
     std::function<std::vector<RoomKey>()> heldRooms;  // empty once stopped
+    std::function<void(const RoomKey&)> heldElsewhere;  // likewise
 
     redisAsyncContext* context = nullptr;
     std::optional<asio::posix::stream_descriptor> socket;
@@ -149,6 +158,10 @@ struct SharedRooms::Connection : std::enable_shared_from_this<Connection> {
     bool wantWrite = false;
     bool waitingRead = false;
     bool waitingWrite = false;
+    // When the latest heartbeat that Redis answered was sent: past the liveness, the directory may count this
+    // relay as dead, whatever the socket says.
+    std::chrono::steady_clock::time_point heardSince{};
+    DirectoryCounts counts;
 
     void connect() {
         if (stopped) return;
@@ -213,6 +226,7 @@ struct SharedRooms::Connection : std::enable_shared_from_this<Connection> {
             return;
         }
         connected = true;
+        heardSince = std::chrono::steady_clock::now();
         deadlineTimer.cancel();
         // Nothing is claimed through this connection before the rooms held are registered: Redis answers one
         // connection's commands in order, and `registered` waits for the last of them.
@@ -223,6 +237,8 @@ struct SharedRooms::Connection : std::enable_shared_from_this<Connection> {
         command({"PING"}, [self = shared_from_this(), generation = generation, again, rooms](const redisReply* reply) {
             if (!reply || generation != self->generation || !self->connected) return;
             self->registered = true;
+            ++self->counts.registrations;
+            self->counts.roomsRegistered += rooms;
             self->log.write(std::string("redis: connected ") + (again ? "again " : "") + "to " + self->address.host +
                             ":" + std::to_string(self->address.port) + "; rooms registered: " + std::to_string(rooms));
         });
@@ -310,19 +326,44 @@ struct SharedRooms::Connection : std::enable_shared_from_this<Connection> {
         heartbeatTimer.expires_after(heartbeatInterval);
         heartbeatTimer.async_wait([self = shared_from_this()](boost::system::error_code error) {
             if (error || self->stopped) return;
+            if (self->connected && self->silentTooLong()) self->giveUpConnection();
             if (self->connected) self->heartbeat(false);
             self->scheduleHeartbeat();
         });
     }
 
+    bool silentTooLong() const { return std::chrono::steady_clock::now() - heardSince > liveness; }
+
+    // A Redis that stopped answering (stopped, or cut off without a reset) would keep this connection open for
+    // minutes, each command waiting for good. Past the liveness the directory takes this relay for dead anyway:
+    // the waiting commands are answered with nothing, and the connection is made again.
+    void giveUpConnection() {
+        ++counts.unanswered;
+        log.write("redis: no answer within " + std::to_string(liveness.count()) + " ms; connecting again");
+        if (context) redisAsyncFree(std::exchange(context, nullptr));
+        // hiredis says goodbye through onDisconnected only to a context it counted as connected.
+        if (!connected) return;
+        connected = false;
+        registered = false;
+        retryLater();
+    }
+
     void heartbeat(bool reconnected) {
-        command({"EVAL", heartbeatScript, "1", aliveKey, url, std::to_string(livenessExpiry.count()),
+        command({"EVAL", heartbeatScript, "1", aliveKey, url, std::to_string(liveness.count()),
                  std::to_string(settleWindow.count()), reconnected ? "1" : "0"},
-                [self = shared_from_this(), generation = generation](const redisReply* reply) {
-                    if (!reply || reply->type != REDIS_REPLY_INTEGER || reply->integer != 0) return;
-                    if (generation != self->generation || !self->registered) return;
+                [self = shared_from_this(), generation = generation,
+                 sent = std::chrono::steady_clock::now()](const redisReply* reply) {
+                    if (!reply || reply->type != REDIS_REPLY_INTEGER || generation != self->generation) return;
+                    self->heardSince = std::max(self->heardSince, sent);
+                    if (reply->integer != 0) return;
+                    // A connection's first heartbeat finds it gone whenever the relay was away; that is counted
+                    // as the registration that follows every connect.
+                    if (!self->registered) return;
+                    ++self->counts.livenessLost;
                     // Redis lost its data, or this relay was silent past its liveness: its rooms may be missing.
                     const std::size_t rooms = self->registerHeldRooms();
+                    ++self->counts.registrations;
+                    self->counts.roomsRegistered += rooms;
                     self->log.write("redis: this relay's liveness key was gone; rooms registered again: " +
                                     std::to_string(rooms));
                 });
@@ -338,10 +379,13 @@ struct SharedRooms::Connection : std::enable_shared_from_this<Connection> {
     void refreshRooms(const std::vector<RoomKey>& rooms) {
         const std::string ms = std::to_string(expiry.count());
         for (const RoomKey& room : rooms) {
-            command({"EVAL", refreshScript, "1", keyOf(room), url, ms}, [log = log, name = room.name](const redisReply* reply) {
-                if (reply && reply->type == REDIS_REPLY_INTEGER && reply->integer == 0)
-                    log.write("redis: room " + name + " is held by another relay as well");
-            });
+            command({"EVAL", refreshScript, "1", keyOf(room), url, ms},
+                    [self = shared_from_this(), room](const redisReply* reply) {
+                        if (!reply || reply->type != REDIS_REPLY_INTEGER || reply->integer != 0) return;
+                        ++self->counts.roomsHeldElsewhere;
+                        self->log.write("redis: room " + room.name + " is held by another relay as well");
+                        if (self->heldElsewhere) self->heldElsewhere(room);
+                    });
         }
     }
 
@@ -353,15 +397,16 @@ struct SharedRooms::Connection : std::enable_shared_from_this<Connection> {
     }
 };
 
-SharedRooms::SharedRooms(asio::io_context& io, RedisAddress redis, std::string publicUrl,
-                         std::chrono::milliseconds expiry, Log log)
-    : connection(std::make_shared<Connection>(io, std::move(redis), publicUrl, expiry, std::move(log))),
+SharedRooms::SharedRooms(asio::io_context& io, RedisAddress redis, std::string publicUrl, DirectoryTimes times, Log log)
+    : connection(std::make_shared<Connection>(io, std::move(redis), publicUrl, times, std::move(log))),
       url(std::move(publicUrl)) {}
 
 SharedRooms::~SharedRooms() { abandon(); }
 
-void SharedRooms::start(std::function<std::vector<RoomKey>()> heldRooms) {
+void SharedRooms::start(std::function<std::vector<RoomKey>()> heldRooms,
+                        std::function<void(const RoomKey&)> heldElsewhere) {
     connection->heldRooms = std::move(heldRooms);
+    connection->heldElsewhere = std::move(heldElsewhere);
     connection->connect();
     connection->scheduleHeartbeat();
 }
@@ -376,6 +421,7 @@ void SharedRooms::stop(const std::vector<RoomKey>& rooms) {
     c.command({"SREM", "pellandry:heartbeats", url}, [](const redisReply*) {});
     c.stopped = true;
     c.heldRooms = nullptr;
+    c.heldElsewhere = nullptr;
     c.heartbeatTimer.cancel();
     c.retryTimer.cancel();
     c.resolver.cancel();
@@ -395,6 +441,7 @@ void SharedRooms::abandon() {
     Connection& c = *connection;
     c.stopped = true;
     c.heldRooms = nullptr;
+    c.heldElsewhere = nullptr;
     c.heartbeatTimer.cancel();
     c.retryTimer.cancel();
     c.deadlineTimer.cancel();
@@ -402,14 +449,19 @@ void SharedRooms::abandon() {
     if (c.context) redisAsyncFree(std::exchange(c.context, nullptr));
 }
 
-bool SharedRooms::reachable() const { return connection->connected && connection->registered; }
+bool SharedRooms::reachable() const {
+    return connection->connected && connection->registered && !connection->silentTooLong();
+}
+
+DirectoryCounts SharedRooms::counts() const { return connection->counts; }
 
 void SharedRooms::claim(const RoomKey& room, std::function<void(Claim)> done) {
     connection->command({"EVAL", connection->claimScript, "1", keyOf(room), url,
-                         std::to_string(connection->expiry.count()), std::to_string(settleWindow.count())},
-                        [done = std::move(done)](const redisReply* reply) {
+                         std::to_string(connection->expiry.count()), std::to_string(connection->settleWindow.count())},
+                        [self = connection, done = std::move(done)](const redisReply* reply) {
                             if (!reply || reply->type != REDIS_REPLY_INTEGER) return done(Claim::unreachable);
                             if (reply->integer == 1) return done(Claim::claimed);
+                            if (reply->integer == 2) ++self->counts.settlingRefusals;
                             done(reply->integer == 2 ? Claim::settling : Claim::taken);
                         });
 }

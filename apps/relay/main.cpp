@@ -131,6 +131,8 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     std::string redis;
     std::int64_t directoryExpiryMs = settings.directoryExpiry.count();
+    std::int64_t directoryLivenessMs = settings.directoryLiveness.count();
+    std::int64_t directoryHeartbeatMs = settings.directoryHeartbeat.count();
     auto* redisOption = cli.add_option("--redis", redis,
                                        "redis://HOST:PORT of the room directory that several relays share")
                             ->check([](const std::string& text) -> std::string {
@@ -148,6 +150,16 @@ int main(int argc, char** argv) {
     cli.add_option("--directory-expiry-ms", directoryExpiryMs,
                    "how long the directory keeps a room of a relay that stopped refreshing it")
         ->check(CLI::Range(std::int64_t{300}, std::int64_t{3600} * 1000))
+        ->capture_default_str();
+    // Below 300 ms a busy Redis or relay would make living relays dead; above a minute, players wait that long
+    // to be told that a dead relay's room is gone.
+    cli.add_option("--directory-liveness-ms", directoryLivenessMs,
+                   "a relay the directory has not heard from for this long is taken for dead and holds no room")
+        ->check(CLI::Range(std::int64_t{300}, std::int64_t{60} * 1000))
+        ->capture_default_str();
+    cli.add_option("--directory-heartbeat-ms", directoryHeartbeatMs,
+                   "how often the relay tells the directory it lives; at most a third of the liveness")
+        ->check(CLI::Range(std::int64_t{50}, std::int64_t{20} * 1000))
         ->capture_default_str();
     auto* certificate = cli.add_option("--tls-cert", settings.tlsCertificateFile,
                                        "PEM certificate chain: the port then speaks wss:// (and https://)")
@@ -170,6 +182,12 @@ int main(int argc, char** argv) {
     settings.maxUnjoinedRoomTtl = std::chrono::milliseconds(maxUnjoinedRoomTtlMs);
     if (!redis.empty()) settings.redis = relay::parseRedisAddress(redis);
     settings.directoryExpiry = std::chrono::milliseconds(directoryExpiryMs);
+    settings.directoryLiveness = std::chrono::milliseconds(directoryLivenessMs);
+    settings.directoryHeartbeat = std::chrono::milliseconds(directoryHeartbeatMs);
+    if (const std::optional<std::string> problem = relay::directoryTimesProblem(settings)) {
+        std::fprintf(stderr, "pellandry-relay: %s\n", problem->c_str());
+        return 2;
+    }
 
     const relay::LogSink sink = relay::standardErrorSink();
     const relay::Log startLog(sink);

@@ -37,7 +37,8 @@ TEST(RelayCommandLine, HelpNamesEveryOption) {
          {"--listen", "--max-connections", "--max-rooms", "--ping-interval-ms", "--idle-timeout-ms",
           "--handshake-timeout-ms", "--max-player-ttl-ms", "--max-empty-room-ttl-ms", "--join-failures-per-minute",
           "--message-rate", "--message-burst", "--write-queue", "--max-connections-per-address",
-          "--max-rooms-per-connection", "--max-rooms-per-address", "--max-unjoined-room-ttl-ms", "--web-root"}) {
+          "--max-rooms-per-connection", "--max-rooms-per-address", "--max-unjoined-room-ttl-ms", "--web-root",
+          "--directory-liveness-ms", "--directory-heartbeat-ms"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option << " is not in\n" << help;
     }
     EXPECT_NE(help.find("a connection not heard from for this long is dropped"), std::string::npos) << help;
@@ -45,6 +46,29 @@ TEST(RelayCommandLine, HelpNamesEveryOption) {
 
 // Past its open-file limit the relay could not even answer a connection with "full": its connection limit
 // must fit in the descriptors it has.
+// A heartbeat that could be late twice within the liveness would make a living relay dead now and then; one
+// too short or too long is a typing slip more likely than a wish.
+TEST(RelayCommandLine, RefusesDirectoryTimesThatWouldMakeALivingRelayDead) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* said;
+    };
+    const Case refused[] = {
+        {{"--directory-liveness-ms", "2000", "--directory-heartbeat-ms", "700"}, "at most a third of its liveness"},
+        {{"--directory-heartbeat-ms", "1000"}, "at most a third of its liveness"},
+        {{"--directory-liveness-ms", "299"}, "--directory-liveness-ms"},
+        {{"--directory-liveness-ms", "60001"}, "--directory-liveness-ms"},
+        {{"--directory-liveness-ms", "600", "--directory-heartbeat-ms", "49"}, "--directory-heartbeat-ms"},
+    };
+    for (const Case& c : refused) {
+        RelayProcess relay(c.options, RelayProcess::mayFail);
+        EXPECT_FALSE(relay.started()) << c.options.back();
+        EXPECT_TRUE(relay.waitForLogLine(c.said, test::waitLimit)) << relay.log();
+    }
+    RelayProcess fitting({"--directory-liveness-ms", "600", "--directory-heartbeat-ms", "200"});
+    EXPECT_TRUE(fitting.started());
+}
+
 TEST(RelayCommandLine, LowersTheConnectionLimitToWhatItsOpenFilesHold) {
     rlimit limit{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);

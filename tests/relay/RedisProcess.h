@@ -36,6 +36,9 @@ public:
     void restartEmpty();
     // Forgets every key while it runs, as a Redis short of memory or wiped by hand would.
     void flushAll();
+    // SIGSTOP: it keeps its connections open and answers nothing, as a Redis cut off without a reset would;
+    // SIGCONT: it answers again.
+    void signal(int number) { server_.signal(number); }
 
     // The value of a key, nothing when there is none.
     std::optional<std::string> get(const std::string& key);

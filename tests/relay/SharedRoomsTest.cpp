@@ -1,7 +1,8 @@
 // Several relays and one room directory in a redis-server of the test's own: a room made on one relay is
 // found through the other (redirect), names are unique across them, a relay that dies leaves the directory
 // within the expiry and holds nothing within seconds, a Redis that lost its data never lets two relays hold
-// one name, and a draining relay sends new rooms elsewhere and exits after its last room.
+// one name, a Redis that stops answering is given up within the liveness, and a draining relay sends new
+// rooms elsewhere and exits after its last room.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -41,11 +42,13 @@ protected:
         ASSERT_TRUE(a->started() && b->started());
     }
 
-    std::unique_ptr<RelayProcess> startRelay(std::uint16_t& port) {
+    std::unique_ptr<RelayProcess> startRelay(std::uint16_t& port, const std::vector<std::string>& more = {}) {
         auto relay = RelayProcess::onFreePort([&](std::uint16_t free) {
-            return std::vector<std::string>{"--listen", "127.0.0.1:" + std::to_string(free), "--redis", redis->url(),
-                                            "--public-url", urlOf(free), "--directory-expiry-ms",
-                                            std::to_string(relayExpiry.count())};
+            std::vector<std::string> options{"--listen", "127.0.0.1:" + std::to_string(free), "--redis", redis->url(),
+                                             "--public-url", urlOf(free), "--directory-expiry-ms",
+                                             std::to_string(relayExpiry.count())};
+            options.insert(options.end(), more.begin(), more.end());
+            return options;
         });
         port = relay->port();
         EXPECT_TRUE(relay->waitForLogLine("redis: connected", 5s)) << relay->log();
@@ -187,39 +190,66 @@ protected:
     SharedRoomsAsDeployed() { relayExpiry = 15s; }
 };
 
-TEST_F(SharedRoomsAsDeployed, ADeadRelayHoldsNothingWithinSecondsThoughItsKeysRemain) {
-    TestClient ada("ada", portA);
-    ada.hello("Ada", "1", 2);
-    ada.create("ABCD", 2, 60000, 60000);
-    TestClient bo("bo", portB);
-    bo.hello("Bo", "1", 2);
-    bo.send(wire::JoinRoom{"ABCD"});
-    bo.expectMessage(wire::Redirect{"join", "ABCD", urlOf(portA)});
-
-    a->signal(SIGKILL);
-    ASSERT_TRUE(a->waitForExit(2s));
-    const auto killed = std::chrono::steady_clock::now();
-    std::optional<wire::Error> refused;
-    while (!refused && std::chrono::steady_clock::now() - killed < 8s) {
+TEST_F(SharedRoomsAsDeployed, ADeadRelayHoldsNothingWithinItsLivenessThoughItsKeysRemain) {
+    struct Case {
+        std::vector<std::string> options;
+        std::chrono::milliseconds liveness;
+    };
+    // As relays run, and a shorter liveness an operator may choose.
+    const Case cases[] = {{{}, 2000ms}, {{"--directory-liveness-ms", "800", "--directory-heartbeat-ms", "200"}, 800ms}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("liveness " + std::to_string(c.liveness.count()) + " ms");
+        a = startRelay(portA, c.options);
+        b = startRelay(portB, c.options);
+        ASSERT_TRUE(a->started() && b->started());
+        TestClient ada("ada", portA);
+        ada.hello("Ada", "1", 2);
+        ada.create("ABCD", 2, 60000, 60000);
+        TestClient bo("bo", portB);
+        bo.hello("Bo", "1", 2);
         bo.send(wire::JoinRoom{"ABCD"});
-        const wire::ServerMessage answer = next(bo);
-        if (const auto* error = std::get_if<wire::Error>(&answer)) refused = *error;
-        else if (!std::holds_alternative<wire::Redirect>(answer)) ADD_FAILURE() << "a join got " << wire::encode(answer);
-        else std::this_thread::sleep_for(50ms);
+        bo.expectMessage(wire::Redirect{"join", "ABCD", urlOf(portA)});
+
+        // Timed from before the kill: the liveness key was set at most one heartbeat before it.
+        const auto killed = std::chrono::steady_clock::now();
+        a->signal(SIGKILL);
+        ASSERT_TRUE(a->waitForExit(2s));
+        std::optional<wire::Error> refused;
+        while (!refused && std::chrono::steady_clock::now() - killed < 8s) {
+            bo.send(wire::JoinRoom{"ABCD"});
+            const wire::ServerMessage answer = next(bo);
+            if (const auto* error = std::get_if<wire::Error>(&answer)) refused = *error;
+            else if (!std::holds_alternative<wire::Redirect>(answer))
+                ADD_FAILURE() << "a join got " << wire::encode(answer);
+            else
+                std::this_thread::sleep_for(20ms);
+        }
+        const auto noticed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
+        ASSERT_TRUE(refused) << "joins were still sent to the dead relay 8 s after it died";
+        EXPECT_EQ(refused->code, wire::errorNoSuchRoom);
+        std::printf("a dead relay was noticed after %lld ms (liveness %lld ms)\n",
+                    static_cast<long long>(noticed.count()), static_cast<long long>(c.liveness.count()));
+        // Not before its liveness ran out from its last heartbeat, and not long after.
+        EXPECT_GE(noticed, c.liveness / 3);
+        EXPECT_LE(noticed, c.liveness + 1s);
+        EXPECT_EQ(redis->get(roomKey), urlOf(portA)) << "the key ran out: this did not show the liveness at work";
+        // The name is free for a new room on the relay that lives.
+        bo.create("ABCD", 2, 60000, 0);
+        EXPECT_EQ(redis->get(roomKey), urlOf(portB));
+        bo.send(wire::LeaveRoom{false});
+        bo.expect<wire::Left>();
     }
-    ASSERT_TRUE(refused) << "joins were still sent to the dead relay 8 s after it died";
-    EXPECT_EQ(refused->code, wire::errorNoSuchRoom);
-    EXPECT_EQ(redis->get(roomKey), urlOf(portA)) << "the key ran out: this did not show the liveness at work";
-    // The name is free for a new room on the relay that lives.
-    bo.create("ABCD", 2, 60000, 0);
-    EXPECT_EQ(redis->get(roomKey), urlOf(portB));
 }
 
 TEST_F(SharedRoomsAsDeployed, ANameIsNeverHeldTwiceAfterRedisCameBackEmpty) {
     TestClient ada("ada", portA);
     ada.hello("Ada", "1", 2);
     ada.create("ABCD", 2, 60000, 60000);
-    // A comes back to Redis late: B is back first and must not take the name meanwhile.
+    TestClient bo("bo", portB);
+    bo.hello("Bo", "1", 2);
+    bo.create("WXYZ", 2, 60000, 60000);
+    // A comes back to Redis late: B is back first and must not take A's name meanwhile.
     ASSERT_EQ(kill(a->pid(), SIGSTOP), 0);
     struct Resume {
         pid_t pid;
@@ -227,35 +257,57 @@ TEST_F(SharedRoomsAsDeployed, ANameIsNeverHeldTwiceAfterRedisCameBackEmpty) {
     } resume{a->pid()};
     redis->restartEmpty();
     ASSERT_TRUE(connectedTwice(*b, 10s)) << b->log();
+    EXPECT_EQ(redis->get("pellandry:room:1:WXYZ"), urlOf(portB));
     TestClient cy("cy", portB);
     cy.hello("Cy", "1", 2);
     cy.send(wire::CreateRoom{"ABCD", 2, 0, 0});
     cy.expectError("create", wire::errorAtCapacity);
     kill(a->pid(), SIGCONT);
 
-    // Until A has told the directory again, B refuses the name as one it cannot vouch for; then as taken.
+    // Until A has told the directory again, each relay refuses the other's name as one it cannot vouch for;
+    // then as taken.
+    TestClient dee("dee", portA);
+    dee.hello("Dee", "1", 2);
     const auto resumed = std::chrono::steady_clock::now();
-    std::optional<int> answered;
-    while (std::chrono::steady_clock::now() - resumed < 15s) {
-        cy.send(wire::CreateRoom{"ABCD", 2, 0, 0});
-        const wire::ServerMessage answer = next(cy);
-        const auto* error = std::get_if<wire::Error>(&answer);
-        if (!error) {
-            ADD_FAILURE() << "B took the name that A serves: " << wire::encode(answer);
-            break;
+    for (auto [client, name] : {std::pair{&cy, "ABCD"}, std::pair{&dee, "WXYZ"}}) {
+        SCOPED_TRACE(client->name() + " creates " + name);
+        std::optional<int> answered;
+        while (std::chrono::steady_clock::now() - resumed < 15s) {
+            client->send(wire::CreateRoom{name, 2, 0, 0});
+            const wire::ServerMessage answer = next(*client);
+            const auto* error = std::get_if<wire::Error>(&answer);
+            if (!error) {
+                ADD_FAILURE() << "a relay took the name that the other serves: " << wire::encode(answer);
+                break;
+            }
+            if (error->code != wire::errorAtCapacity) {
+                answered = error->code;
+                break;
+            }
+            std::this_thread::sleep_for(50ms);
         }
-        if (error->code != wire::errorAtCapacity) {
-            answered = error->code;
-            break;
-        }
-        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(answered, wire::errorRoomExists);
     }
-    EXPECT_EQ(answered, wire::errorRoomExists);
     EXPECT_EQ(redis->get(roomKey), urlOf(portA));
-    TestClient bo("bo", portB);
-    bo.hello("Bo", "1", 2);
-    bo.send(wire::JoinRoom{"ABCD"});
-    bo.expectMessage(wire::Redirect{"join", "ABCD", urlOf(portA)});
+    EXPECT_EQ(redis->get("pellandry:room:1:WXYZ"), urlOf(portB));
+    TestClient eve("eve", portB);
+    eve.hello("Eve", "1", 2);
+    eve.send(wire::JoinRoom{"ABCD"});
+    eve.expectMessage(wire::Redirect{"join", "ABCD", urlOf(portA)});
+    TestClient fay("fay", portA);
+    fay.hello("Fay", "1", 2);
+    fay.send(wire::JoinRoom{"WXYZ"});
+    fay.expectMessage(wire::Redirect{"join", "WXYZ", urlOf(portB)});
+    // What an operator sees: both relays registered their room again, and the creates refused meanwhile.
+    for (const std::uint16_t port : {portA, portB}) {
+        const std::string page = test::httpGet(port, "/metrics").body;
+        EXPECT_EQ(test::metricValue(page, "pellandry_relay_directory_registrations_total"), 2) << page;
+        EXPECT_EQ(test::metricValue(page, "pellandry_relay_directory_rooms_registered_total"), 1) << page;
+        EXPECT_EQ(test::metricValue(page, "pellandry_relay_directory_rooms_held_elsewhere_total"), 0) << page;
+    }
+    EXPECT_GE(test::metricValue(test::httpGet(portB, "/metrics").body,
+                                "pellandry_relay_directory_settling_refusals_total"),
+              1);
 }
 
 TEST_F(SharedRoomsAsDeployed, ARoomIsRegisteredAgainWhenRedisForgetsItWhileConnected) {
@@ -272,6 +324,85 @@ TEST_F(SharedRoomsAsDeployed, ARoomIsRegisteredAgainWhenRedisForgetsItWhileConne
     const auto start = std::chrono::steady_clock::now();
     while (!redis->get(roomKey) && std::chrono::steady_clock::now() - start < 2s) std::this_thread::sleep_for(20ms);
     EXPECT_EQ(redis->get(roomKey), urlOf(portA));
+    const std::string page = test::httpGet(portA, "/metrics").body;
+    EXPECT_EQ(test::metricValue(page, "pellandry_relay_directory_liveness_lost_total"), 1) << page;
+    EXPECT_EQ(test::metricValue(page, "pellandry_relay_directory_registrations_total"), 2) << page;
+}
+
+// A relay silent past its liveness is taken for dead, and its names may go to another. Back, it keeps the game
+// it serves, but the name is the other relay's now: a newcomer is sent there rather than into this room.
+TEST_F(SharedRoomsAsDeployed, ARelayTakenForDeadKeepsItsGameButSendsNewcomersToTheNamesNewHolder) {
+    TestClient ada("ada", portA);
+    ada.hello("Ada", "1", 2);
+    ada.create("ABCD", 2, 60000, 60000);
+    ASSERT_EQ(kill(a->pid(), SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume{a->pid()};
+    TestClient cy("cy", portB);
+    cy.hello("Cy", "1", 2);
+    bool created = false;
+    const auto stopped = std::chrono::steady_clock::now();
+    while (!created && std::chrono::steady_clock::now() - stopped < 6s) {
+        cy.send(wire::CreateRoom{"ABCD", 2, 60000, 60000});
+        const wire::ServerMessage answer = next(cy);
+        created = std::holds_alternative<wire::Joined>(answer);
+        if (!created) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(created) << "the silent relay's name was never free";
+    kill(a->pid(), SIGCONT);
+    ASSERT_TRUE(a->waitForLogLine("room ABCD is held by another relay as well", 8s)) << a->log();
+    EXPECT_EQ(redis->get(roomKey), urlOf(portB));
+
+    TestClient dee("dee", portA);
+    dee.hello("Dee", "1", 2);
+    dee.send(wire::JoinRoom{"ABCD"});
+    dee.expectMessage(wire::Redirect{"join", "ABCD", urlOf(portB)});
+    ada.send(wire::SendEvent{2, net::Receivers::all, std::int32_t{1}});
+    EXPECT_EQ(ada.expect<wire::EventArrived>().seq, 1);
+    EXPECT_GE(test::metricValue(test::httpGet(portA, "/metrics").body,
+                                "pellandry_relay_directory_rooms_held_elsewhere_total"),
+              1);
+}
+
+// A Redis that keeps its connections open and answers nothing: without a deadline of its own, a create would
+// wait for good, and the relay would go on thinking itself alive in a directory that takes it for dead.
+TEST_F(SharedRoomsAsDeployed, ARedisThatStopsAnsweringIsGivenUpWithinTheLivenessAndFoundAgain) {
+    TestClient ada("ada", portA);
+    ada.hello("Ada", "1", 2);
+    ada.create("ABCD", 2, 60000, 60000);
+    redis->signal(SIGSTOP);
+    struct Resume {
+        RedisProcess& redis;
+        ~Resume() { redis.signal(SIGCONT); }
+    } resume{*redis};
+    ASSERT_TRUE(a->waitForLogLine("redis: no answer within 2000 ms", 4s)) << a->log();
+    TestClient cy("cy", portA);
+    cy.hello("Cy", "1", 2);
+    cy.send(wire::CreateRoom{"WXYZ", 2, 0, 0});
+    cy.expectError("create", wire::errorAtCapacity);
+    const std::string page = test::httpGet(portA, "/metrics").body;
+    EXPECT_EQ(test::metricValue(page, "pellandry_relay_directory_reachable"), 0) << page;
+    EXPECT_GE(test::metricValue(page, "pellandry_relay_directory_unanswered_total"), 1) << page;
+
+    // Answering again, the directory has the room back under its holder; the relay takes new rooms.
+    redis->signal(SIGCONT);
+    ASSERT_EQ(test::waitForMetric(portA, "pellandry_relay_directory_reachable", 1, 8s), 1) << a->log();
+    EXPECT_EQ(redis->get(roomKey), urlOf(portA));
+    std::optional<int> refusedWith;
+    const auto back = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - back < 10s) {
+        cy.send(wire::CreateRoom{"WXYZ", 2, 0, 0});
+        const wire::ServerMessage answer = next(cy);
+        const auto* error = std::get_if<wire::Error>(&answer);
+        refusedWith = error ? std::optional<int>(error->code) : std::nullopt;
+        // Coming back after its liveness ran out, the relay waits out the directory's settling with the rest.
+        if (!error || error->code != wire::errorAtCapacity) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_FALSE(refusedWith) << "code " << *refusedWith;
+    EXPECT_EQ(redis->get("pellandry:room:1:WXYZ"), urlOf(portA));
 }
 
 TEST_F(SharedRooms, ARelayRestartedWithinTheExpiryTakesItsOwnStaleNamesBack) {
