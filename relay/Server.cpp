@@ -518,8 +518,7 @@ Outcome Server::eventSizeRefusal(const wire::SendEvent& event, std::size_t bytes
 }
 
 void Server::sendTo(Session& session, const wire::ServerMessage& message) {
-    if (session.send(std::make_shared<const std::string>(wire::encode(asProtocol(message, session.protocol())))))
-        ++metrics.messagesOut;
+    if (session.send(SharedText(wire::encode(asProtocol(message, session.protocol()))))) ++metrics.messagesOut;
 }
 
 void Server::ended(Session& session, CloseReason reason) {
@@ -547,26 +546,46 @@ std::string Server::newToken() {
 // [RoomEvents]
 
 void Server::deliver(const std::vector<ConnectionId>& receivers, const wire::ServerMessage& message) {
-    // Encoded once for each protocol spoken among the receivers, shared by their queues.
     SharedText texts[wire::protocolVersion + 1];
+    deliverTexts(receivers, message, texts);
+}
+
+void Server::deliverEvent(const std::vector<ConnectionId>& receivers, const wire::EventArrived& event,
+                          const SharedText& newestForm) {
+    SharedText texts[wire::protocolVersion + 1];
+    texts[wire::protocolVersion] = newestForm;
+    deliverTexts(receivers, event, texts);
+}
+
+void Server::deliverTexts(const std::vector<ConnectionId>& receivers, const wire::ServerMessage& message,
+                          SharedText (&texts)[wire::protocolVersion + 1]) {
+    // Encoded once for each protocol spoken among the receivers, shared by their queues.
     for (const ConnectionId id : receivers) {
         const auto found = sessions.find(id);
         if (found == sessions.end()) continue;
         Session& session = *found->second;
         const int protocol = std::clamp(session.protocol(), 1, wire::protocolVersion);
         SharedText& text = texts[protocol];
-        if (!text) text = std::make_shared<const std::string>(wire::encode(asProtocol(message, protocol)));
+        if (!text) text = SharedText(wire::encode(asProtocol(message, protocol)));
         if (session.send(text)) ++metrics.messagesOut;
     }
 }
 
-void Server::replay(ConnectionId connection, const std::vector<wire::ServerMessage>& events) {
+void Server::replay(ConnectionId connection, const std::vector<SharedText>& events) {
     const auto found = sessions.find(connection);
     if (found == sessions.end()) return;
     Session& session = *found->second;
-    for (const wire::ServerMessage& event : events)
-        if (session.sendBurst(std::make_shared<const std::string>(wire::encode(asProtocol(event, session.protocol())))))
-            ++metrics.messagesOut;
+    for (const SharedText& event : events) {
+        // Only the newest protocol asks for a replay; should an older one ever do, it gets its own form.
+        SharedText text = event;
+        if (session.protocol() < wire::protocolVersion) {
+            const auto decoded = wire::decodeServerMessage(event.view());
+            const auto* message = std::get_if<wire::ServerMessage>(&decoded);
+            if (!message) continue;
+            text = SharedText(wire::encode(asProtocol(*message, session.protocol())));
+        }
+        if (session.sendBurst(std::move(text))) ++metrics.messagesOut;
+    }
     metrics.eventsReplayed += events.size();
 }
 

@@ -378,7 +378,7 @@ void BasicSession<Stream>::writeNext() {
         return;
     }
     writing = true;
-    ws.async_write(asio::buffer(*queue.front()),
+    ws.async_write(asio::buffer(queue.front().view().data(), queue.front().size()),
                    [self = this->shared_from_this()](beast::error_code error, std::size_t) { self->onWritten(error); });
 }
 
