@@ -6,10 +6,12 @@ namespace relay {
 
 namespace {
 
-// libstdc++'s deque keeps its elements in blocks of 512 bytes, as many whole ones as fit.
+// libstdc++'s deque keeps its elements in blocks of 512 bytes, as many whole ones as fit, each block one
+// allocation with glibc's header and rounding (528 bytes): an event's share of its block, rounded up.
 constexpr std::size_t dequeBlockBytes = 512;
-constexpr std::size_t slotBytes =
-    dequeBlockBytes / std::max<std::size_t>(1, dequeBlockBytes / sizeof(ReplayLog::Event));
+constexpr std::size_t dequeBlockHeld = dequeBlockBytes + 16;
+constexpr std::size_t eventsPerBlock = std::max<std::size_t>(1, dequeBlockBytes / sizeof(ReplayLog::Event));
+constexpr std::size_t slotBytes = (dequeBlockHeld + eventsPerBlock - 1) / eventsPerBlock;
 
 }  // namespace
 

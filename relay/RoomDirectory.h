@@ -83,7 +83,7 @@ struct RoomLimits {
     std::chrono::milliseconds maxPlayerTtl{3900000};
     std::chrono::milliseconds maxEmptyRoomTtl{3900000};
     std::size_t keptEvents = net::wire::maxKeptEvents;  // = 512 // events a room keeps for replay
-    std::size_t keptEventBytes = 16384;                 // = 16 KiB // and the memory they hold (ReplayLog)
+    std::size_t keptEventBytes = 12288;                 // = 12 KiB // and the memory they hold (ReplayLog)
     // = 60 s // caps the empty-room time-to-live of a room that no second member ever joined
     std::chrono::milliseconds maxUnjoinedRoomTtl{60000};
 };

@@ -10,6 +10,7 @@
 #include "net/wire/Codec.h"
 #include "net/wire/ServerAddress.h"
 #include "relay/EventSize.h"
+#include "relay/HeapTrim.h"
 #include "relay/Relay.h"
 #include "relay/StaticFiles.h"
 #include "relay/Versions.h"
@@ -175,6 +176,16 @@ void Server::sweep() {
     joinLimiter.forgetOld(now);
     // Sessions leave the registry only from their own handlers, never inside this loop.
     for (const auto& [id, session] : sessions) session->sweep(now);
+    // A trim walks the whole heap (tens of milliseconds for 10,000 connections), so it waits until an eighth
+    // of what was open has ended since the last one.
+    if (endedSinceTrim > 0 && endedSinceTrim >= sessions.size() / 8 && now - lastTrim >= 1s) {
+        endedSinceTrim = 0;
+        lastTrim = now;
+        giveBackFreedMemory();
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - now);
+        log.write("freed memory given back to the system in " + std::to_string(took.count() / 1000) + "." +
+                  std::to_string(took.count() % 1000 / 100) + " ms");
+    }
 }
 
 void Server::scheduleRefresh() {
@@ -529,6 +540,7 @@ void Server::ended(Session& session, CloseReason reason) {
     if (reason == CloseReason::slowReader) ++metrics.slowReadersDropped;
     if (!abandoned) log.write("connection " + std::to_string(id) + " closed: " + closeReasonText(reason));
     rooms.removeClient(id, Clock::now());
+    ++endedSinceTrim;
     if (stopping && sessions.empty()) stopTimer.cancel();
 }
 
@@ -600,6 +612,7 @@ void Server::roomCreated(const RoomKey& key) {
 
 void Server::roomRemoved(const RoomKey& key, RoomRemoval removal) {
     if (abandoned) return;
+    ++endedSinceTrim;
     quotas.roomRemoved(key);
     log.write("room " + key.name + " of version " + quoted(key.version) + " removed: " + removalName(removal));
     if (shared) shared->release(key);

@@ -129,6 +129,9 @@ private:
     std::unordered_map<ConnectionId, Session*> sessions;  // each removes itself in ended()
     std::random_device randomDevice;
     ConnectionId nextConnectionId = 1;
+    // Rooms and connections ended since the heap was last trimmed (HeapTrim.h), and when that was.
+    std::size_t endedSinceTrim = 0;
+    TimePoint lastTrim{};
     bool started = false;
     bool stopping = false;
     bool abandoned = false;
