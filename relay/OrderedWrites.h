@@ -84,9 +84,12 @@ private:
         next.async_write_some(buffers, [this, handler = std::move(handler)](boost::system::error_code error,
                                                                            std::size_t size) mutable {
             busy = false;
-            // Beast writes the rest of a frame from inside its handler, before the session's may start.
+            // A session's write that waits keeps the session, and so this layer, alive past the handler, which
+            // may hold the last reference otherwise. Beast writes the rest of a frame from inside its
+            // handler, before the session's may start.
+            const bool sessionWaits = waiting.has_value();
             handler(error, size);
-            startWaiting();
+            if (sessionWaits) startWaiting();
         });
     }
 
