@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "net/wire/Codec.h"
+
 namespace relay {
 
 namespace wire = net::wire;
@@ -31,16 +33,6 @@ bool tokensMatch(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
-
-std::size_t keptEventSize(const net::EventPayload& data) {
-    constexpr std::size_t besides = 16;  // code, sender, seq, receivers and the host of the moment
-    if (const auto* texts = std::get_if<std::vector<std::string>>(&data)) {
-        std::size_t bytes = besides + 2;
-        for (const std::string& text : *texts) bytes += text.size() + 3;
-        return bytes;
-    }
-    return besides + 11;
-}
 
 RoomDirectory::RoomDirectory(RoomLimits limits, RoomEvents& events) : limits(limits), events(events) {}
 
@@ -168,7 +160,7 @@ Outcome RoomDirectory::rejoinRoom(ConnectionId connection, const wire::RejoinRoo
     seat(connection, *client, *room, *member);
     if (hostAbsent) room->host = actor;
     bool complete = true;
-    std::vector<wire::ServerMessage> missed;
+    std::vector<SharedText> missed;
     if (request.lastSeq) missed = missedBy(*room, *member, *request.lastSeq, complete);
     answerJoined(connection, *room, actor, now,
                  wire::JoinedEvents{room->lastSeq, static_cast<int>(missed.size()), complete});
@@ -205,10 +197,12 @@ Outcome RoomDirectory::sendEvent(ConnectionId connection, const wire::SendEvent&
                 if (member.actor == room.host && member.connection) receivers.push_back(*member.connection);
             break;
     }
-    wire::EventArrived event{request.code, client->actor, request.data, ++room.lastSeq};
-    if (!receivers.empty()) events.deliver(receivers, event);
-    const std::size_t size = keptEventSize(request.data);
-    keep(room, KeptEvent{std::move(event), request.to, room.host, size});
+    const wire::EventArrived event{request.code, client->actor, request.data, ++room.lastSeq};
+    // Written once: the receivers of the newest protocol and the kept events share the text.
+    const SharedText text(wire::encode(wire::ServerMessage{event}));
+    if (!receivers.empty()) events.deliverEvent(receivers, event, text);
+    room.kept.keep(ReplayLog::Event{text, room.lastSeq, client->actor, room.host, request.to}, limits.keptEvents,
+                   limits.keptEventBytes);
     return std::nullopt;
 }
 
@@ -219,10 +213,7 @@ Outcome RoomDirectory::loadScreen(ConnectionId connection, const wire::LoadScree
     if (room.host != client->actor) return invalid("only the host loads screens");
     room.screen = request.name;
     // A screen load starts the match afresh: what came before it is of no use to a rejoin.
-    room.kept.clear();
-    room.keptBytes = 0;
-    room.keptSince = room.lastSeq;
-    room.droppedUpTo = room.lastSeq;
+    room.kept.restart(room.lastSeq);
     if (const auto others = activeConnections(room, connection); !others.empty())
         events.deliver(others, wire::ScreenChanged{request.name});
     return std::nullopt;
@@ -308,32 +299,9 @@ void RoomDirectory::answerJoined(ConnectionId connection, const Room& room, int 
     events.deliver({connection}, joined);
 }
 
-void RoomDirectory::keep(Room& room, KeptEvent event) {
-    room.keptBytes += event.size;
-    room.kept.push_back(std::move(event));
-    while (!room.kept.empty() && (room.kept.size() > limits.keptEvents || room.keptBytes > limits.keptEventBytes)) {
-        room.droppedUpTo = *room.kept.front().event.seq;
-        room.keptBytes -= room.kept.front().size;
-        room.kept.pop_front();
-    }
-}
-
-std::vector<wire::ServerMessage> RoomDirectory::missedBy(const Room& room, const Member& member, std::int64_t lastSeq,
-                                                         bool& complete) const {
-    const std::int64_t after = std::max(lastSeq, member.joinedAfter);
-    complete = room.droppedUpTo == room.keptSince || room.droppedUpTo <= after;
-    std::vector<wire::ServerMessage> missed;
-    for (const KeptEvent& kept : room.kept) {
-        if (*kept.event.seq <= after) continue;
-        bool receiver = false;
-        switch (kept.to) {
-            case net::Receivers::all: receiver = true; break;
-            case net::Receivers::others: receiver = kept.event.from != member.actor; break;
-            case net::Receivers::host: receiver = kept.hostWhenSent == member.actor; break;
-        }
-        if (receiver) missed.emplace_back(kept.event);
-    }
-    return missed;
+std::vector<SharedText> RoomDirectory::missedBy(const Room& room, const Member& member, std::int64_t lastSeq,
+                                                bool& complete) const {
+    return room.kept.missedBy(member.actor, std::max(lastSeq, member.joinedAfter), complete);
 }
 
 void RoomDirectory::vacate(Room& room, int actor, bool keepPlace, wire::Departure reason, TimePoint now) {

@@ -24,7 +24,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +32,8 @@
 #include <vector>
 
 #include "net/wire/Messages.h"
+#include "relay/ReplayLog.h"
+#include "relay/SharedText.h"
 
 namespace relay {
 
@@ -59,9 +60,17 @@ public:
     virtual ~RoomEvents() = default;
     // One message for one or more connections, in order.
     virtual void deliver(const std::vector<ConnectionId>& receivers, const net::wire::ServerMessage& message) = 0;
+    // An event, with the text of its newest protocol's form that the room keeps too: written once, it can
+    // be shared by the receivers of that protocol.
+    virtual void deliverEvent(const std::vector<ConnectionId>& receivers, const net::wire::EventArrived& event,
+                              const SharedText& newestForm) {
+        (void)newestForm;
+        deliver(receivers, event);
+    }
     // The replay after a rejoin's joined: at most the kept events' bound, queued whatever the
-    // connection's write queue limit (a replay is one burst the client asked for).
-    virtual void replay(ConnectionId connection, const std::vector<net::wire::ServerMessage>& events) = 0;
+    // connection's write queue limit (a replay is one burst the client asked for). The events come in the
+    // newest protocol's form, which is the only one that asks for a replay.
+    virtual void replay(ConnectionId connection, const std::vector<SharedText>& events) = 0;
     // Another connection took this connection's place with rejoin: close it (1008 "replaced"). Its place
     // has already moved, so its later removal is not a departure.
     virtual void replaced(ConnectionId connection) = 0;
@@ -74,13 +83,10 @@ struct RoomLimits {
     std::chrono::milliseconds maxPlayerTtl{3900000};
     std::chrono::milliseconds maxEmptyRoomTtl{3900000};
     std::size_t keptEvents = net::wire::maxKeptEvents;  // = 512 // events a room keeps for replay
-    std::size_t keptEventBytes = 32768;                 // = 32 KiB // and their data's bytes, about
+    std::size_t keptEventBytes = 12288;                 // = 12 KiB // and the memory they hold (ReplayLog)
     // = 60 s // caps the empty-room time-to-live of a room that no second member ever joined
     std::chrono::milliseconds maxUnjoinedRoomTtl{60000};
 };
-
-// What one kept event counts against keptEventBytes: its data as written, plus what it carries besides.
-std::size_t keptEventSize(const net::EventPayload& data);
 
 struct Refusal {
     int code = 0;
@@ -138,13 +144,6 @@ private:
         bool hostWhileAway = false;    // a dropped host whose role waits for its return (protocol 2)
     };
 
-    struct KeptEvent {
-        net::wire::EventArrived event;  // seq included
-        net::Receivers to = net::Receivers::all;
-        int hostWhenSent = 0;
-        std::size_t size = 0;
-    };
-
     struct Room {
         RoomKey key;
         int maxPlayers = 2;
@@ -159,10 +158,7 @@ private:
 
         // [Events]
         std::int64_t lastSeq = 0;
-        std::deque<KeptEvent> kept;
-        std::size_t keptBytes = 0;
-        std::int64_t keptSince = 0;   // the seq at the host's last screen load: older events are of no use
-        std::int64_t droppedUpTo = 0; // the highest seq the bounds dropped since then, else keptSince
+        ReplayLog kept;
     };
 
     struct Client {
@@ -184,10 +180,9 @@ private:
     void seat(ConnectionId connection, Client& client, Room& room, Member& member);
     void answerJoined(ConnectionId connection, const Room& room, int actor, TimePoint now,
                       net::wire::JoinedEvents events);
-    void keep(Room& room, KeptEvent event);
     // The kept events the place of `member` should get after `lastSeq`, and whether none of them is lost.
-    std::vector<net::wire::ServerMessage> missedBy(const Room& room, const Member& member, std::int64_t lastSeq,
-                                                   bool& complete) const;
+    std::vector<SharedText> missedBy(const Room& room, const Member& member, std::int64_t lastSeq,
+                                     bool& complete) const;
     void takeHostIfAbsent(Room& room, int actor, ConnectionId connection);
     // The member's connection went (leave or drop); keepPlace asks for an inactive member.
     void vacate(Room& room, int actor, bool keepPlace, net::wire::Departure reason, TimePoint now);

@@ -10,6 +10,7 @@
 #include "net/wire/Codec.h"
 #include "net/wire/ServerAddress.h"
 #include "relay/EventSize.h"
+#include "relay/HeapTrim.h"
 #include "relay/Relay.h"
 #include "relay/StaticFiles.h"
 #include "relay/Versions.h"
@@ -182,6 +183,16 @@ void Server::sweep() {
     joinLimiter.forgetOld(now);
     // Sessions leave the registry only from their own handlers, never inside this loop.
     for (const auto& [id, session] : sessions) session->sweep(now);
+    // A trim walks the whole heap (tens of milliseconds for 10,000 connections), so it waits until an eighth
+    // of what was open has ended since the last one.
+    if (endedSinceTrim > 0 && endedSinceTrim >= sessions.size() / 8 && now - lastTrim >= 1s) {
+        endedSinceTrim = 0;
+        lastTrim = now;
+        giveBackFreedMemory();
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - now);
+        log.write("freed memory given back to the system in " + std::to_string(took.count() / 1000) + "." +
+                  std::to_string(took.count() % 1000 / 100) + " ms");
+    }
 }
 
 void Server::scheduleRefresh() {
@@ -530,8 +541,7 @@ Outcome Server::eventSizeRefusal(const wire::SendEvent& event, std::size_t bytes
 }
 
 void Server::sendTo(Session& session, const wire::ServerMessage& message) {
-    if (session.send(std::make_shared<const std::string>(wire::encode(asProtocol(message, session.protocol())))))
-        ++metrics.messagesOut;
+    if (session.send(SharedText(wire::encode(asProtocol(message, session.protocol()))))) ++metrics.messagesOut;
 }
 
 void Server::ended(Session& session, CloseReason reason) {
@@ -542,6 +552,7 @@ void Server::ended(Session& session, CloseReason reason) {
     if (reason == CloseReason::slowReader) ++metrics.slowReadersDropped;
     if (!abandoned) log.write("connection " + std::to_string(id) + " closed: " + closeReasonText(reason));
     rooms.removeClient(id, Clock::now());
+    ++endedSinceTrim;
     if (stopping && sessions.empty()) stopTimer.cancel();
 }
 
@@ -559,26 +570,46 @@ std::string Server::newToken() {
 // [RoomEvents]
 
 void Server::deliver(const std::vector<ConnectionId>& receivers, const wire::ServerMessage& message) {
-    // Encoded once for each protocol spoken among the receivers, shared by their queues.
     SharedText texts[wire::protocolVersion + 1];
+    deliverTexts(receivers, message, texts);
+}
+
+void Server::deliverEvent(const std::vector<ConnectionId>& receivers, const wire::EventArrived& event,
+                          const SharedText& newestForm) {
+    SharedText texts[wire::protocolVersion + 1];
+    texts[wire::protocolVersion] = newestForm;
+    deliverTexts(receivers, event, texts);
+}
+
+void Server::deliverTexts(const std::vector<ConnectionId>& receivers, const wire::ServerMessage& message,
+                          SharedText (&texts)[wire::protocolVersion + 1]) {
+    // Encoded once for each protocol spoken among the receivers, shared by their queues.
     for (const ConnectionId id : receivers) {
         const auto found = sessions.find(id);
         if (found == sessions.end()) continue;
         Session& session = *found->second;
         const int protocol = std::clamp(session.protocol(), 1, wire::protocolVersion);
         SharedText& text = texts[protocol];
-        if (!text) text = std::make_shared<const std::string>(wire::encode(asProtocol(message, protocol)));
+        if (!text) text = SharedText(wire::encode(asProtocol(message, protocol)));
         if (session.send(text)) ++metrics.messagesOut;
     }
 }
 
-void Server::replay(ConnectionId connection, const std::vector<wire::ServerMessage>& events) {
+void Server::replay(ConnectionId connection, const std::vector<SharedText>& events) {
     const auto found = sessions.find(connection);
     if (found == sessions.end()) return;
     Session& session = *found->second;
-    for (const wire::ServerMessage& event : events)
-        if (session.sendBurst(std::make_shared<const std::string>(wire::encode(asProtocol(event, session.protocol())))))
-            ++metrics.messagesOut;
+    for (const SharedText& event : events) {
+        // Only the newest protocol asks for a replay; should an older one ever do, it gets its own form.
+        SharedText text = event;
+        if (session.protocol() < wire::protocolVersion) {
+            const auto decoded = wire::decodeServerMessage(event.view());
+            const auto* message = std::get_if<wire::ServerMessage>(&decoded);
+            if (!message) continue;
+            text = SharedText(wire::encode(asProtocol(*message, session.protocol())));
+        }
+        if (session.sendBurst(std::move(text))) ++metrics.messagesOut;
+    }
     metrics.eventsReplayed += events.size();
 }
 
@@ -593,6 +624,7 @@ void Server::roomCreated(const RoomKey& key) {
 
 void Server::roomRemoved(const RoomKey& key, RoomRemoval removal) {
     if (abandoned) return;
+    ++endedSinceTrim;
     quotas.roomRemoved(key);
     heldElsewhere.erase(key);
     log.write("room " + key.name + " of version " + quoted(key.version) + " removed: " + removalName(removal));

@@ -55,7 +55,9 @@ public:
 
     // [RoomEvents]
     void deliver(const std::vector<ConnectionId>& receivers, const net::wire::ServerMessage& message) override;
-    void replay(ConnectionId connection, const std::vector<net::wire::ServerMessage>& events) override;
+    void deliverEvent(const std::vector<ConnectionId>& receivers, const net::wire::EventArrived& event,
+                      const SharedText& newestForm) override;
+    void replay(ConnectionId connection, const std::vector<SharedText>& events) override;
     void replaced(ConnectionId connection) override;
     void roomCreated(const RoomKey& key) override;
     void roomRemoved(const RoomKey& key, RoomRemoval removal) override;
@@ -99,6 +101,10 @@ private:
     Outcome roomQuotaRefusal(ConnectionId id);
     Outcome eventSizeRefusal(const net::wire::SendEvent& event, std::size_t bytes);
     void sendTo(Session& session, const net::wire::ServerMessage& message);
+    // `texts` holds, by protocol, what was written already; the rest is written for the first receiver that
+    // speaks it.
+    void deliverTexts(const std::vector<ConnectionId>& receivers, const net::wire::ServerMessage& message,
+                      SharedText (&texts)[net::wire::protocolVersion + 1]);
     std::string newToken();
 
     boost::asio::io_context& io;
@@ -126,6 +132,9 @@ private:
     std::unordered_map<ConnectionId, Session*> sessions;  // each removes itself in ended()
     std::random_device randomDevice;
     ConnectionId nextConnectionId = 1;
+    // Rooms and connections ended since the heap was last trimmed (HeapTrim.h), and when that was.
+    std::size_t endedSinceTrim = 0;
+    TimePoint lastTrim{};
     bool started = false;
     bool stopping = false;
     bool abandoned = false;

@@ -9,6 +9,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include "net/wire/Messages.h"
+#include "relay/OrderedWrites.h"
 
 namespace relay {
 
@@ -36,8 +37,14 @@ const char* closeReasonText(CloseReason reason) {
 
 namespace {
 
-using PlainStream = asio::ip::tcp::socket;
-using TlsStream = beast::ssl_stream<asio::ip::tcp::socket>;
+using PlainStream = OrderedWrites<asio::ip::tcp::socket>;
+using TlsStream = OrderedWrites<beast::ssl_stream<asio::ip::tcp::socket>>;
+
+// At most this many messages go in one gathered write: two buffers each, and Linux writes 64 at once in
+// one call as Asio hands them over.
+constexpr std::size_t maxGathered = 32;
+// A WebSocket frame's header as the relay writes it: no mask, the length in 1, 3 or 9 bytes.
+constexpr std::size_t maxFrameHeader = 10;
 
 template <typename Stream>
 class BasicSession final : public Session, public std::enable_shared_from_this<BasicSession<Stream>> {
@@ -95,7 +102,11 @@ private:
     websocket::stream<Stream> ws;
     beast::flat_buffer buffer;
     std::unique_ptr<HttpExchange> http;  // only while the request is read and answered
-    std::vector<SharedText> queue;       // the front one is in flight while `writing`
+    std::vector<SharedText> queue;       // the front `inFlight` are being written while `writing`
+    // The gathered write under way: each message's frame header, and the buffers of headers and texts.
+    std::vector<unsigned char> headers;
+    std::vector<asio::const_buffer> gathered;
+    std::size_t inFlight = 0;
     std::shared_ptr<SessionHost> host;
     asio::ip::tcp::endpoint remote_;
     ConnectionId id_;
@@ -152,7 +163,7 @@ namespace {
 template <typename Stream>
 void BasicSession<Stream>::start() {
     if constexpr (isTls) {
-        ws.next_layer().async_handshake(asio::ssl::stream_base::server,
+        ws.next_layer().next_layer().async_handshake(asio::ssl::stream_base::server,
                                         [self = this->shared_from_this()](beast::error_code error) {
                                             if (self->phase == Phase::finished) return;
                                             if (error || self->socketClosed) {
@@ -352,7 +363,7 @@ bool BasicSession<Stream>::send(SharedText text) {
     // keeps taking data may still fall behind for a moment, because the loop can hand it messages from
     // several senders in the time one write takes; only a backlog far past the limit drops it then.
     const std::size_t limit = host->settings().writeQueue;
-    const std::size_t waiting = queue.size() - (writing ? 1 : 0);
+    const std::size_t waiting = queue.size() - inFlight;
     if (queuedSinceWritten >= limit || waiting >= limit * backlogFactor) {
         drop(CloseReason::slowReader);
         return false;
@@ -371,22 +382,51 @@ bool BasicSession<Stream>::sendBurst(SharedText text) {
     return true;
 }
 
+// One text frame, final, unmasked: byte for byte what Beast would write for the message.
+std::size_t writeFrameHeader(unsigned char* header, std::size_t payload) {
+    header[0] = 0x81;
+    if (payload < 126) {
+        header[1] = static_cast<unsigned char>(payload);
+        return 2;
+    }
+    if (payload <= 0xffff) {
+        header[1] = 126;
+        header[2] = static_cast<unsigned char>(payload >> 8);
+        header[3] = static_cast<unsigned char>(payload);
+        return 4;
+    }
+    header[1] = 127;
+    for (int byte = 0; byte < 8; ++byte)
+        header[2 + byte] = static_cast<unsigned char>(static_cast<std::uint64_t>(payload) >> (8 * (7 - byte)));
+    return 10;
+}
+
 template <typename Stream>
 void BasicSession<Stream>::writeNext() {
     if (queue.empty()) {
         if (phase == Phase::closing && !closeSent && !socketClosed) startClose();
         return;
     }
+    // Every message waiting goes in one write, each framed here: a burst costs one system call.
     writing = true;
-    ws.async_write(asio::buffer(*queue.front()),
-                   [self = this->shared_from_this()](beast::error_code error, std::size_t) { self->onWritten(error); });
+    inFlight = std::min(queue.size(), maxGathered);
+    headers.resize(inFlight * maxFrameHeader);
+    gathered.clear();
+    for (std::size_t index = 0; index < inFlight; ++index) {
+        unsigned char* header = headers.data() + index * maxFrameHeader;
+        const std::string_view text = queue[index].view();
+        gathered.emplace_back(header, writeFrameHeader(header, text.size()));
+        gathered.emplace_back(text.data(), text.size());
+    }
+    ws.next_layer().writeAll(gathered, [self = this->shared_from_this()](beast::error_code error) { self->onWritten(error); });
 }
 
 template <typename Stream>
 void BasicSession<Stream>::onWritten(beast::error_code error) {
     writing = false;
     if (phase == Phase::finished) return;
-    queue.erase(queue.begin());
+    queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(inFlight));
+    inFlight = 0;
     if (error) {
         drop(CloseReason::left);
         return;
@@ -437,8 +477,8 @@ void BasicSession<Stream>::shutdown() {
         drop(CloseReason::shutdown);
         return;
     }
-    // The message being written stays: its buffer belongs to the write in flight.
-    queue.erase(queue.begin() + (writing ? 1 : 0), queue.end());
+    // The messages being written stay: their buffers belong to the write in flight.
+    queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(inFlight), queue.end());
     closeWith(websocket::close_code::going_away, CloseReason::shutdown);
 }
 

@@ -40,11 +40,10 @@
 #include "relay/Http.h"
 #include "relay/RoomDirectory.h"
 #include "relay/Settings.h"
+#include "relay/SharedText.h"
 #include "relay/TokenBucket.h"
 
 namespace relay {
-
-using SharedText = std::shared_ptr<const std::string>;
 
 // Why a connection closed, as its log line says it.
 enum class CloseReason {

@@ -64,7 +64,7 @@ struct Settings {
     std::chrono::milliseconds maxUnjoinedRoomTtl{60000};
     int joinFailuresPerMinute = 20;      // = 20 // failed join and rejoin attempts an address may make in 60 s
     std::size_t keptEvents = 512;        // = 512 // a room's events kept for the replay on rejoin
-    std::size_t keptEventBytes = 32768;  // = 32 KiB // and the bytes of their data, about
+    std::size_t keptEventBytes = 12288;  // = 12 KiB // and the memory they hold (relay/ReplayLog.h)
     // [Limits of one address] far above what a household behind one address uses, so that one address
     // cannot take every connection or room of the relay. A room counts against the connection that made it,
     // and that connection's address, until the room ends.

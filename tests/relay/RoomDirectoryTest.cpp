@@ -27,9 +27,9 @@ public:
         for (const ConnectionId receiver : receivers)
             lines.push_back(std::to_string(receiver) + " < " + wire::encode(relay::asProtocol(message, protocol)));
     }
-    void replay(ConnectionId connection, const std::vector<wire::ServerMessage>& events) override {
-        for (const wire::ServerMessage& event : events)
-            lines.push_back(std::to_string(connection) + " <replay " + wire::encode(relay::asProtocol(event, protocol)));
+    void replay(ConnectionId connection, const std::vector<relay::SharedText>& events) override {
+        for (const relay::SharedText& event : events)
+            lines.push_back(std::to_string(connection) + " <replay " + std::string(event.view()));
     }
     void replaced(ConnectionId connection) override { lines.push_back("replaced " + std::to_string(connection)); }
     void roomCreated(const relay::RoomKey& key) override { lines.push_back("created " + key.name); }
@@ -297,7 +297,9 @@ TEST_F(ReplayTest, TheBoundsDropTheOldestAndTheJoinedSaysSo) {
         relay::RoomLimits limits;
         std::size_t keptAfterTen;
     };
-    const std::size_t oneEvent = relay::keptEventSize(std::int32_t{0});
+    // Every event of the ten holds one block of the same size: its text differs by a digit or two.
+    const std::size_t oneEvent =
+        relay::ReplayLog::heldBytesFor(wire::encode(wire::ServerMessage{wire::EventArrived{2, 1, 10, 10}}).size());
     const Case cases[] = {
         {relay::RoomLimits{10, 1000s, 1000s, 3, 32768}, 3},              // by count
         {relay::RoomLimits{10, 1000s, 1000s, 512, 4 * oneEvent}, 4},     // by bytes

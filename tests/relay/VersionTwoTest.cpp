@@ -37,28 +37,28 @@ TEST(RelayVersionTwo, ARejoinAfterADropGetsTheMissedEventsInOrderThenTheLiveOnes
     EXPECT_TRUE(away.inactive);
     EXPECT_EQ(away.ttlMs, 60000);
     EXPECT_EQ(away.reason, wire::Departure::dropped);
-    for (int i = 0; i < 100; ++i) ada.send(event(3, net::Receivers::others, i));
+    for (int i = 0; i < 80; ++i) ada.send(event(3, net::Receivers::others, i));
     // Its own echo says the relay has handled all of them.
-    ada.send(event(4, net::Receivers::all, 100));
-    EXPECT_EQ(ada.expect<wire::EventArrived>().seq, 102);
+    ada.send(event(4, net::Receivers::all, 80));
+    EXPECT_EQ(ada.expect<wire::EventArrived>().seq, 82);
 
     TestClient back("bo again", relay.port());
     back.hello("Bo", "1", 2);
     back.send(wire::RejoinRoom{"ABCD", boToken, 1});
     const auto joined = back.expect<wire::Joined>();
     ASSERT_TRUE(joined.events);
-    EXPECT_EQ(joined.events->seq, 102);
-    EXPECT_EQ(joined.events->replayed, 101);
+    EXPECT_EQ(joined.events->seq, 82);
+    EXPECT_EQ(joined.events->replayed, 81);
     EXPECT_TRUE(joined.events->replayComplete);
-    // A hundred at once, past the write queue's limit of 64: a replay is not a slow reader.
-    for (int i = 0; i <= 100; ++i) {
+    // Eighty at once, past the write queue's limit of 64: a replay is not a slow reader.
+    for (int i = 0; i <= 80; ++i) {
         const auto missed = back.expect<wire::EventArrived>();
         EXPECT_EQ(missed.seq, i + 2);
         EXPECT_EQ(missed.data, net::EventPayload(std::int32_t{i}));
     }
     ada.expect<wire::Entered>();
     ada.send(event(5, net::Receivers::all, 0));
-    EXPECT_EQ(back.expect<wire::EventArrived>().seq, 103);
+    EXPECT_EQ(back.expect<wire::EventArrived>().seq, 83);
 }
 
 TEST(RelayVersionTwo, AVersionOneClientInTheSameRoomIsServedAsBefore) {
