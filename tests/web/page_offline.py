@@ -51,6 +51,17 @@ def check_manifest(relay, failures):
             failures.append("the manifest has no %s icon for %s" % wanted)
 
 
+def check_compressed(relay, failures):
+    """The program's files go out gzipped to a browser that takes gzip, with their own types."""
+    for name, kind in (("pellandry.wasm", "application/wasm"), ("pellandry.js", "text/javascript")):
+        asked = urllib.request.Request(relay.url(name), headers={"Accept-Encoding": "gzip"})
+        with urllib.request.urlopen(asked) as answer:
+            if answer.headers["Content-Encoding"] != "gzip":
+                failures.append("%s is sent without gzip (%s)" % (name, answer.headers["Content-Encoding"]))
+            if not answer.headers["Content-Type"].startswith(kind):
+                failures.append("%s is sent as %s" % (name, answer.headers["Content-Type"]))
+
+
 def check_online_unreachable(driver, failures, screenshot):
     """Offline, Online says the room server cannot be reached (no room server runs in a page)."""
     driver.refresh()
@@ -72,6 +83,7 @@ def main():
     failures = []
     try:
         check_manifest(relay, failures)
+        check_compressed(relay, failures)
         driver = browsers.open()
         driver.get(relay.url())
         if not page.wait_drawn(driver):
