@@ -61,32 +61,76 @@ mergeInto(LibraryManager.library, {
         return true;
       }
       if (!name.startsWith('card:')) return false;
-      const radius = Math.min(w, h) * 0.08;
+      // The desktop's card, drawn in the same proportions: a card of 156 x 212 units, every length scaled.
+      const k = w / 156;
+      const radius = 12 * k;
       page.roundRect(ctx, x, y, w, h, radius);
       ctx.fillStyle = '#ffffff';
       ctx.fill();
-      ctx.lineWidth = Math.max(1, w * 0.02);
-      ctx.strokeStyle = '#8a8f99';
+      ctx.lineWidth = Math.max(1, 2 * k);
+      ctx.strokeStyle = '#9698a2';
       ctx.stroke();
       const code = name.slice(5);
       if (code === 'back') {
-        page.roundRect(ctx, x + w * 0.08, y + w * 0.08, w * 0.84, h - w * 0.16, radius * 0.6);
-        ctx.fillStyle = '#2550a8';
-        ctx.fill();
+        // A navy panel crossed by a lighter lattice of diagonals, as on the desktop.
+        const inset = 9 * k;
+        ctx.save();
+        page.roundRect(ctx, x + inset, y + inset, w - 2 * inset, h - 2 * inset, 6 * k);
+        ctx.clip();
+        ctx.fillStyle = '#1e367a';
+        ctx.fillRect(x, y, w, h);
+        ctx.strokeStyle = '#5476c4';
+        ctx.lineWidth = Math.max(1, 2.2 * k);
+        const period = 16 * k;
+        ctx.beginPath();
+        for (let t = -h; t < w + h; t += period) {
+          ctx.moveTo(x + t, y); ctx.lineTo(x + t + h, y + h);
+          ctx.moveTo(x + t, y); ctx.lineTo(x + t - h, y + h);
+        }
+        ctx.stroke();
+        ctx.restore();
       } else {
         const suit = code[0];
         const rank = code.slice(1);
+        const glyph = page.suits[suit] || '';
         ctx.fillStyle = page.suitInk['SCDH'.indexOf(suit)] || '#000';
-        ctx.textBaseline = 'top';
-        ctx.textAlign = 'left';
-        ctx.font = page.font(Math.round(h * 0.17), true);
-        ctx.fillText(rank, x + w * 0.08, y + h * 0.05);
-        ctx.font = page.font(Math.round(h * 0.13), false);
-        ctx.fillText(page.suits[suit] || '', x + w * 0.08, y + h * 0.23);
         ctx.textAlign = 'center';
+        ctx.textBaseline = 'alphabetic';
+        // The desktop's sizes are of the ink; a font's capitals and suits stand about 0.73 of its size.
+        const em = (ink) => Math.round(ink * k / 0.73);
+        // The corner index, rank over suit, and the same turned over at the opposite corner.
+        const index = () => {
+          ctx.font = page.font(em(30), true);
+          ctx.fillText(rank, x + 24 * k, y + 40 * k, 38 * k);
+          ctx.font = page.font(em(23), false);
+          ctx.fillText(glyph, x + 24 * k, y + 69 * k);
+        };
+        index();
+        ctx.save();
+        ctx.translate(x + w / 2, y + h / 2);
+        ctx.rotate(Math.PI);
+        ctx.translate(-(x + w / 2), -(y + h / 2));
+        index();
+        ctx.restore();
         ctx.textBaseline = 'middle';
-        ctx.font = page.font(Math.round(h * 0.4), false);
-        ctx.fillText(page.suits[suit] || '', x + w * 0.58, y + h * 0.58);
+        if (rank === 'J' || rank === 'Q' || rank === 'K') {
+          // The court cards: a cream panel framed in the suit's ink, the letter over the suit.
+          const ink = ctx.fillStyle;
+          page.roundRect(ctx, x + 44 * k, y + 40 * k, w - 88 * k, h - 80 * k, 8 * k);
+          ctx.fillStyle = '#faf1d6';
+          ctx.fill();
+          ctx.lineWidth = Math.max(1, 2 * k);
+          ctx.strokeStyle = ink;
+          ctx.stroke();
+          ctx.fillStyle = ink;
+          ctx.font = page.font(em(52), true);
+          ctx.fillText(rank, x + w / 2, y + h / 2 - 14 * k, 56 * k);
+          ctx.font = page.font(em(28), false);
+          ctx.fillText(glyph, x + w / 2, y + h / 2 + 40 * k);
+        } else {
+          ctx.font = page.font(em(rank === 'A' ? 104 : 78), false);
+          ctx.fillText(glyph, x + w / 2, y + h / 2);
+        }
       }
       if (tint !== 'rgba(255,255,255,1)') {
         ctx.globalCompositeOperation = 'multiply';
