@@ -1,0 +1,42 @@
+#include "relay/LoadShedding.h"
+
+#include <algorithm>
+
+namespace relay {
+
+using std::chrono::microseconds;
+
+LoadShedding::LoadShedding(std::chrono::milliseconds bound)
+    : maxLag(std::clamp(bound, minimumBound, maximumBound)) {}
+
+std::size_t LoadShedding::probeRan(TimePoint due, TimePoint ran, std::size_t connections) {
+    const microseconds late = std::max(std::chrono::duration_cast<microseconds>(ran - due), microseconds{0});
+    worst = std::max(worst, late);
+    // A suspended machine wakes with one enormous sample: alone, it brings the smoothed lag to the bound and
+    // no further.
+    const microseconds sample = std::min(late, std::chrono::duration_cast<microseconds>(maxLag * 2));
+    // Half of a late sample at once, a quarter of an early one: a loop that stays behind is believed after
+    // two probes, and one stall is forgotten in a few.
+    smoothed += (sample - smoothed) / (sample > smoothed ? 2 : 4);
+    if (smoothed > maxLag) refusing_ = true;
+    else if (smoothed < maxLag / 2) refusing_ = false;
+
+    // A probe that ran more than the bound late came more than the bound after the one before it, so the
+    // loop has had that time to show what the last shed did.
+    if (!refusing_ || smoothed <= maxLag || sample <= maxLag || connections == 0) return 0;
+    return std::max<std::size_t>(1, connections / shedDivisor);
+}
+
+std::vector<ConnectionId> slowestReaders(std::vector<QueuedReader> readers, std::size_t count) {
+    count = std::min(count, readers.size());
+    const auto slower = [](const QueuedReader& a, const QueuedReader& b) {
+        return a.queuedBytes != b.queuedBytes ? a.queuedBytes > b.queuedBytes : a.id > b.id;
+    };
+    std::partial_sort(readers.begin(), readers.begin() + static_cast<std::ptrdiff_t>(count), readers.end(), slower);
+    std::vector<ConnectionId> chosen;
+    chosen.reserve(count);
+    for (std::size_t index = 0; index < count; ++index) chosen.push_back(readers[index].id);
+    return chosen;
+}
+
+}  // namespace relay
