@@ -210,7 +210,8 @@ void Server::shedSlowest(std::size_t count) {
     std::vector<QueuedReader> readers;
     readers.reserve(sessions.size());
     for (const auto& [id, session] : sessions)
-        if (rooms.hasClient(id)) readers.push_back(QueuedReader{id, session->queuedBytes()});
+        if (rooms.hasClient(id) && !shedConnections.contains(id))
+            readers.push_back(QueuedReader{id, session->queuedBytes()});
     const std::vector<ConnectionId> chosen = slowestReaders(std::move(readers), count);
     log.write("the loop is " +
               std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(shedding.lag()).count()) +
@@ -218,6 +219,7 @@ void Server::shedSlowest(std::size_t count) {
     for (const ConnectionId id : chosen) {
         // Counted here, not in ended(): its close may take the closing handshake's time.
         ++metrics.sessionsShed;
+        shedConnections.insert(id);
         sessions.at(id)->shed();
     }
 }
@@ -590,6 +592,7 @@ void Server::ended(Session& session, CloseReason reason) {
     const ConnectionId id = session.id();
     sessions.erase(id);
     awaiting.erase(id);
+    shedConnections.erase(id);
     quotas.disconnected(id);
     if (reason == CloseReason::slowReader) ++metrics.slowReadersDropped;
     if (!abandoned) log.write("connection " + std::to_string(id) + " closed: " + closeReasonText(reason));

@@ -123,6 +123,7 @@ private:
     // one was taken for dead meanwhile): a newcomer is sent where the directory says, not into this room.
     std::set<RoomKey> heldElsewhere;
     std::unordered_set<ConnectionId> awaiting;       // connections whose request waits for the directory
+    std::unordered_set<ConnectionId> shedConnections;  // closing because the loop was behind
     std::function<void()> drained;
     bool draining = false;
     boost::asio::ip::tcp::acceptor acceptor;

@@ -77,6 +77,7 @@ TEST(RelayUnderLoad, RefusesAndShedsTheSlowestReadersWhileBehindAndRecovers) {
     slowOne.hello("SlowOne");
     slowTwo.hello("SlowTwo");
     test::gatherInRoom("SLOW", feeder, {&slowOne, &slowTwo}, test::RoomRules{3});
+    // More than the kernel's buffers take (4 MiB at most on Linux), so that the rest waits in the relay.
     const std::string toThem = test::eventTextOfSize(3000, "others");
     for (int event = 0; event < 3000; ++event) feeder.send(toThem);
     ASSERT_EQ(readMetric(port, lagging), 0);
