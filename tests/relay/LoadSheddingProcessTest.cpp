@@ -49,7 +49,7 @@ void openFilesForConnections() {
 
 TEST(RelayUnderLoad, RefusesAndShedsTheSlowestReadersWhileBehindAndRecovers) {
     openFilesForConnections();
-    RelayProcess relay({"--max-loop-lag-ms", "25", "--message-rate", "1000000000", "--message-burst", "1000000000",
+    RelayProcess relay({"--max-loop-lag-ms", "60", "--message-rate", "1000000000", "--message-burst", "1000000000",
                         // Slow readers are left for the shedding, not dropped by their queue.
                         "--write-queue", "1000000", "--max-connections-per-address", "100000",
                         "--max-rooms-per-address", "100000", "--idle-timeout-ms", "600000",
@@ -84,15 +84,33 @@ TEST(RelayUnderLoad, RefusesAndShedsTheSlowestReadersWhileBehindAndRecovers) {
     ASSERT_EQ(readMetric(port, shed), 0);
 
     // More flooding connections until the loop is behind: how many depends on the machine, so the test
-    // waits for the relay to say so.
+    // waits for the relay to say so, and adds more whenever the relay has caught up meanwhile.
     test::FloodClients flood(port);
-    bool behind = false;
-    while (!behind && flood.added() < 6000) {
-        flood.add(100);
-        behind = waitForMetric(port, lagging, [](double value) { return value == 1; }, 300ms);
+    const auto keepBehind = [&] {
+        while (flood.added() < 8000) {
+            if (waitForMetric(port, lagging, [](double value) { return value == 1; }, 300ms)) return true;
+            flood.add(std::max(100, flood.added() / 2));
+        }
+        return false;
+    };
+    ASSERT_TRUE(keepBehind()) << flood.added() << " flooding connections did not make the loop fall behind\n"
+                              << test::httpGet(port, "/metrics").body;
+
+    // While the loop is behind a new room is refused, and a new connection at hello (below). The relay may
+    // catch up between the reading of /metrics and the request, so each is tried until it met the loop
+    // behind. The room first: the connection that asks is older than the flood, but not older than all.
+    bool createRefused = false;
+    for (int attempt = 0; attempt < 20 && !createRefused; ++attempt) {
+        ASSERT_TRUE(keepBehind());
+        late.send(wire::ClientMessage{wire::CreateRoom{"LATE" + std::to_string(attempt), 2, 0, 0}});
+        const std::string answer = late.expectText();
+        createRefused = answer.find("\"code\":32757") != std::string::npos;
+        if (!createRefused) {
+            late.send(wire::ClientMessage{wire::LeaveRoom{false}});
+            late.expect<wire::Left>();
+        }
     }
-    ASSERT_TRUE(behind) << flood.added() << " flooding connections did not make the loop fall behind\n"
-                        << test::httpGet(port, "/metrics").body;
+    EXPECT_TRUE(createRefused);
 
     // The slowest readers go first, with 1013 when they read again.
     ASSERT_TRUE(waitForMetric(port, shed, [](double value) { return value >= 2; }, 30s)) << relay.log();
@@ -102,14 +120,19 @@ TEST(RelayUnderLoad, RefusesAndShedsTheSlowestReadersWhileBehindAndRecovers) {
         EXPECT_TRUE(code == 1013 || code == test::noCloseFrame) << slow->name() << " closed with " << code;
     }
 
-    // While the flood lasts the loop stays behind: a new connection is refused at hello, and a new room.
-    ASSERT_EQ(readMetric(port, lagging), 1) << test::httpGet(port, "/metrics").body;
-    TestClient newcomer("Newcomer", port);
-    newcomer.send(wire::ClientMessage{wire::Hello{"1", "Newcomer", 2}});
-    newcomer.expectError("hello", wire::errorAtCapacity);
-    EXPECT_EQ(newcomer.expectClose(), 1013);
-    late.send(wire::ClientMessage{wire::CreateRoom{"LATE", 2, 0, 0}});
-    late.expectError("create", wire::errorAtCapacity);
+    // And a new connection, at hello.
+    bool helloRefused = false;
+    for (int attempt = 0; attempt < 20 && !helloRefused; ++attempt) {
+        ASSERT_TRUE(keepBehind());
+        TestClient newcomer("Newcomer", port);
+        newcomer.send(wire::ClientMessage{wire::Hello{"1", "Newcomer", 2}});
+        const std::string answer = newcomer.expectText();
+        helloRefused = answer.find("\"code\":32757") != std::string::npos;
+        if (helloRefused) {
+            EXPECT_EQ(newcomer.expectClose(), 1013);
+        }
+    }
+    EXPECT_TRUE(helloRefused);
     EXPECT_GE(readMetric(port, lagRefusals), 2);
 
     // The load goes; the relay catches up and takes connections and rooms again.
