@@ -11,7 +11,8 @@
 //   - the relay refuses what would add work: a new connection at hello and a new room (32757), until the
 //     smoothed lag is back under half the bound, so that it does not let in again at once what it just
 //     could not carry;
-//   - while the loop is still behind at the latest probe, it sheds a share of its connections, the slowest
+//   - while the loop is still behind at the latest probe, it sheds a share of its connections (a twentieth
+//     for each bound the probe came late, half at most), the slowest
 //     readers first (the most bytes waiting to be written to them, then the newest): shedding one of them
 //     frees most, and the rooms that have played longest keep going.
 //
@@ -31,7 +32,7 @@ namespace relay {
 class LoadShedding {
 public:
     static constexpr std::chrono::milliseconds probeInterval{10};
-    // The share of the connections past hello shed at one time: a loop just past its core sheds once.
+    // The connections past hello are shed in twentieths, one for each bound a probe came late.
     static constexpr std::size_t shedDivisor = 20;
     static constexpr std::chrono::milliseconds minimumBound{5};
     static constexpr std::chrono::milliseconds maximumBound{60000};

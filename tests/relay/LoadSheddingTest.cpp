@@ -43,16 +43,17 @@ TEST(LoadShedding, OneStallAloneChangesNothing) {
     EXPECT_FALSE(loop.shedding.refusing());
 }
 
-TEST(LoadShedding, ALoopThatStaysBehindRefusesAndShedsAShareAtEachProbe) {
+TEST(LoadShedding, ALoopThatStaysBehindRefusesAndShedsMoreTheLaterItsProbe) {
     ManualLoop loop;
     EXPECT_EQ(loop.probe(150ms), 0u);  // smoothed 75 ms: not yet believed
     EXPECT_FALSE(loop.shedding.refusing());
-    EXPECT_EQ(loop.probe(150ms), 1000u / LoadShedding::shedDivisor);  // 112 ms
+    EXPECT_EQ(loop.probe(150ms), 100u);  // 112 ms: two twentieths, for a probe one and a half bounds late
     EXPECT_TRUE(loop.shedding.refusing());
-    // Still behind at the next probe, 160 ms later: more go.
-    EXPECT_EQ(loop.probe(150ms, 950), 950u / LoadShedding::shedDivisor);
-
-    // A relay of few connections still sheds one.
+    EXPECT_EQ(loop.probe(101ms, 900), 90u);
+    EXPECT_EQ(loop.probe(450ms, 800), 200u);
+    // A loop seconds behind sheds half at a time, no more.
+    EXPECT_EQ(loop.probe(15s, 600), 300u);
+    // A relay of few connections still sheds one, and one of none nobody.
     EXPECT_EQ(loop.probe(150ms, 3), 1u);
     EXPECT_EQ(loop.probe(150ms, 0), 0u);
 }
