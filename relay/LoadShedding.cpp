@@ -23,7 +23,11 @@ std::size_t LoadShedding::probeRan(TimePoint due, TimePoint ran, std::size_t con
 
     // A probe that ran more than the bound late came more than the bound after the one before it, so the
     // loop has had that time to show what the last shed did.
-    if (!refusing_ || smoothed <= maxLag || sample <= maxLag || connections == 0) return 0;
+    // A loop that is less behind than at the last probe is catching up: what was shed is showing, and the
+    // backlog it left (messages waiting in the sockets) goes without shedding more.
+    const bool catchingUp = late < lastLate;
+    lastLate = late;
+    if (!refusing_ || smoothed <= maxLag || sample <= maxLag || catchingUp || connections == 0) return 0;
     // A loop far behind reaches its probe seldom (once it has worked through everything that waited), so
     // each probe sheds a share for every bound it came late: just past the bound a tenth, far past it half.
     const auto bounds = static_cast<std::size_t>((late + maxLag - microseconds{1}) / maxLag);

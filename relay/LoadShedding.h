@@ -11,8 +11,9 @@
 //   - the relay refuses what would add work: a new connection at hello and a new room (32757), until the
 //     smoothed lag is back under half the bound, so that it does not let in again at once what it just
 //     could not carry;
-//   - while the loop is still behind at the latest probe, it sheds a share of its connections (a twentieth
-//     for each bound the probe came late, half at most), the slowest
+//   - while the loop is still behind at the latest probe, and no less than at the one before (else it is
+//     catching up), it sheds a share of the connections it has not shed yet (a twentieth for each bound
+//     the probe came late, half at most), the slowest
 //     readers first (the most bytes waiting to be written to them, then the newest): shedding one of them
 //     frees most, and the rooms that have played longest keep going.
 //
@@ -39,7 +40,8 @@ public:
 
     explicit LoadShedding(std::chrono::milliseconds maxLag);
 
-    // The probe due at `due` ran at `ran`, with `connections` past hello: how many of them to shed now.
+    // The probe due at `due` ran at `ran`, with `connections` past hello and not being shed already: how
+    // many of them to shed now.
     std::size_t probeRan(TimePoint due, TimePoint ran, std::size_t connections);
 
     // New connections and rooms are refused.
@@ -52,6 +54,7 @@ private:
     const std::chrono::milliseconds maxLag;
     std::chrono::microseconds smoothed{0};
     std::chrono::microseconds worst{0};
+    std::chrono::microseconds lastLate{0};
     bool refusing_ = false;
 };
 

@@ -193,8 +193,9 @@ void Server::scheduleLagProbe(TimePoint due) {
         if (error || self->stopping) return;
         const TimePoint ran = Clock::now();
         const bool wasRefusing = self->shedding.refusing();
-        if (const std::size_t count = self->shedding.probeRan(due, ran, self->rooms.clientCount()))
-            self->shedSlowest(count);
+        // While the last ones shed are still closing, what their going frees is not yet seen.
+        const std::size_t count = self->shedding.probeRan(due, ran, self->rooms.clientCount() - self->shedConnections.size());
+        if (count > 0 && self->shedConnections.empty()) self->shedSlowest(count);
         if (self->shedding.refusing() != wasRefusing) {
             const auto lagMs = std::chrono::duration_cast<std::chrono::milliseconds>(self->shedding.lag()).count();
             self->log.write(self->shedding.refusing()

@@ -43,19 +43,23 @@ TEST(LoadShedding, OneStallAloneChangesNothing) {
     EXPECT_FALSE(loop.shedding.refusing());
 }
 
-TEST(LoadShedding, ALoopThatStaysBehindRefusesAndShedsMoreTheLaterItsProbe) {
+TEST(LoadShedding, ALoopThatFallsFurtherBehindShedsMoreTheLaterItsProbe) {
     ManualLoop loop;
     EXPECT_EQ(loop.probe(150ms), 0u);  // smoothed 75 ms: not yet believed
     EXPECT_FALSE(loop.shedding.refusing());
     EXPECT_EQ(loop.probe(150ms), 100u);  // 112 ms: two twentieths, for a probe one and a half bounds late
     EXPECT_TRUE(loop.shedding.refusing());
-    EXPECT_EQ(loop.probe(101ms, 900), 90u);
+    EXPECT_EQ(loop.probe(150ms, 900), 90u);  // as far behind as before: not catching up
     EXPECT_EQ(loop.probe(450ms, 800), 200u);
     // A loop seconds behind sheds half at a time, no more.
     EXPECT_EQ(loop.probe(15s, 600), 300u);
-    // A relay of few connections still sheds one, and one of none nobody.
-    EXPECT_EQ(loop.probe(150ms, 3), 1u);
-    EXPECT_EQ(loop.probe(150ms, 0), 0u);
+    // Less behind than at the last probe: catching up, so nobody more goes, though it still refuses.
+    EXPECT_EQ(loop.probe(3s, 450), 0u);
+    EXPECT_EQ(loop.probe(900ms, 450), 0u);
+    EXPECT_TRUE(loop.shedding.refusing());
+    // Behind again: a relay of few connections still sheds one, and one of none nobody.
+    EXPECT_EQ(loop.probe(950ms, 3), 1u);
+    EXPECT_EQ(loop.probe(950ms, 0), 0u);
 }
 
 TEST(LoadShedding, RefusesUntilHalfTheBoundAndShedsOnlyWhileStillBehind) {
