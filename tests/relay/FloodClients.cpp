@@ -6,7 +6,6 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
-#include <future>
 
 #include "net/wire/Codec.h"
 
@@ -24,7 +23,7 @@ struct FloodClients::Connection : std::enable_shared_from_this<Connection> {
     std::string create;
     bool ended = false;
 
-    Connection(FloodClients& flood, int number) : owner(flood), socket(flood.io) {
+    Connection(FloodClients& flood, boost::asio::io_context& io, int number) : owner(flood), socket(io) {
         create = wire::encode(wire::ClientMessage{wire::CreateRoom{"FLOOD" + std::to_string(number), 1, 0, 0}});
     }
 
@@ -66,41 +65,43 @@ struct FloodClients::Connection : std::enable_shared_from_this<Connection> {
     }
 };
 
-FloodClients::FloodClients(std::uint16_t relayPort) : port(relayPort), keepRunning(asio::make_work_guard(io)) {
+FloodClients::FloodClients(std::uint16_t relayPort) : port(relayPort) {
     hello = wire::encode(wire::ClientMessage{wire::Hello{"flood", "flood", 1}});
     // Many short texts: the relay's reading of it is what costs, and it stays well inside a message.
     event = wire::encode(wire::ClientMessage{
         wire::SendEvent{3, net::Receivers::others, std::vector<std::string>(100, std::string(30, 'x'))}});
-    thread = std::thread([this] { io.run(); });
+    for (int index = 0; index < threadCount; ++index) {
+        auto loop = std::make_unique<Loop>();
+        loop->thread = std::thread([&io = loop->io] { io.run(); });
+        loops.push_back(std::move(loop));
+    }
 }
 
 FloodClients::~FloodClients() { stop(); }
 
 void FloodClients::add(int count) {
-    const int first = added_;
+    for (int number = added_; number < added_ + count; ++number) {
+        Loop& loop = *loops[static_cast<std::size_t>(number % threadCount)];
+        asio::post(loop.io, [this, &loop, number] {
+            auto connection = std::make_shared<Connection>(*this, loop.io, number);
+            loop.connections.push_back(connection);
+            connection->start();
+        });
+    }
     added_ += count;
-    asio::post(io, [this, first, count] {
-        for (int number = first; number < first + count; ++number) open(number);
-    });
-}
-
-void FloodClients::open(int number) {
-    auto connection = std::make_shared<Connection>(*this, number);
-    connections.push_back(connection);
-    connection->start();
 }
 
 void FloodClients::stop() {
-    if (!thread.joinable()) return;
-    std::promise<void> closed;
-    asio::post(io, [this, &closed] {
-        for (const auto& connection : connections) connection->end();
-        connections.clear();
-        keepRunning.reset();
-        closed.set_value();
-    });
-    closed.get_future().wait();
-    thread.join();
+    if (stopped) return;
+    stopped = true;
+    for (auto& loop : loops) {
+        asio::post(loop->io, [&loop = *loop] {
+            for (const auto& connection : loop.connections) connection->end();
+            loop.connections.clear();
+            loop.keepRunning.reset();
+        });
+    }
+    for (auto& loop : loops) loop->thread.join();
 }
 
 }  // namespace test

@@ -3,7 +3,8 @@
 // events to nobody ("others" in a room of one) as fast as its socket takes them, reading and dropping
 // whatever comes back. They run on a thread of their own, so the test goes on beside them; the relay reads
 // one message of each at a time, so its loop falls behind by about the work of one message times the
-// connections that flood it, whatever machine it runs on.
+// connections that flood it, whatever machine it runs on. They are spread over a few threads, so that the
+// relay's one thread is what falls behind, not theirs.
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -29,21 +30,27 @@ public:
     int added() const { return added_; }
     // Connections whose socket has ended (refused at hello, shed, or closed by the relay otherwise).
     int ended() const { return ended_.load(); }
-    void stop();  // every socket closed at once; the thread has ended when it returns
+    void stop();  // every socket closed at once; the threads have ended when it returns
 
 private:
     struct Connection;
-    void open(int number);
+    // One thread's connections, touched on that thread only.
+    struct Loop {
+        boost::asio::io_context io{1};
+        boost::asio::executor_work_guard<boost::asio::io_context::executor_type> keepRunning{
+            boost::asio::make_work_guard(io)};
+        std::vector<std::shared_ptr<Connection>> connections;
+        std::thread thread;
+    };
+    static constexpr int threadCount = 4;
 
     std::uint16_t port;
     std::string hello;
     std::string event;
-    boost::asio::io_context io{1};
-    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> keepRunning;
-    std::vector<std::shared_ptr<Connection>> connections;  // touched on the thread only
+    std::vector<std::unique_ptr<Loop>> loops;
     int added_ = 0;
     std::atomic<int> ended_{0};
-    std::thread thread;
+    bool stopped = false;
 };
 
 }  // namespace test

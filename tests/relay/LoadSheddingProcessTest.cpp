@@ -89,7 +89,7 @@ TEST(RelayUnderLoad, RefusesAndShedsTheSlowestReadersWhileBehindAndRecovers) {
     const auto keepBehind = [&] {
         while (flood.added() < 8000) {
             if (waitForMetric(port, lagging, [](double value) { return value == 1; }, 300ms)) return true;
-            flood.add(std::max(100, flood.added() / 2));
+            flood.add(100);
         }
         return false;
     };
