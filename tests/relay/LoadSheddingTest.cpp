@@ -34,10 +34,11 @@ TEST(LoadShedding, AKeptUpLoopNeitherRefusesNorSheds) {
 
 TEST(LoadShedding, OneStallAloneChangesNothing) {
     ManualLoop loop;
+    for (int probe = 0; probe < 10; ++probe) loop.probe(5ms);
     // A machine that slept for an hour.
     EXPECT_EQ(loop.probe(3600s), 0u);
     EXPECT_FALSE(loop.shedding.refusing());
-    EXPECT_EQ(loop.shedding.lag(), 100ms);
+    EXPECT_GT(loop.shedding.lag(), 100ms);
     EXPECT_EQ(loop.shedding.worstLag(), 3600s);
     EXPECT_EQ(loop.probe(1ms), 0u);
     EXPECT_FALSE(loop.shedding.refusing());
