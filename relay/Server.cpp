@@ -188,23 +188,29 @@ void Server::sweep() {
 }
 
 void Server::scheduleLagProbe(TimePoint due) {
+    lagProbeDue = due;
+    const std::uint64_t generation = ++lagProbeGeneration;
     lagTimer.expires_at(due);
-    lagTimer.async_wait([self = shared_from_this(), due](boost::system::error_code error) {
-        if (error || self->stopping) return;
-        const TimePoint ran = Clock::now();
-        const bool wasRefusing = self->shedding.refusing();
-        // While the last ones shed are still closing, what their going frees is not yet seen.
-        const std::size_t count = self->shedding.probeRan(due, ran, self->rooms.clientCount() - self->shedConnections.size());
-        if (count > 0 && self->shedConnections.empty()) self->shedSlowest(count);
-        if (self->shedding.refusing() != wasRefusing) {
-            const auto lagMs = std::chrono::duration_cast<std::chrono::milliseconds>(self->shedding.lag()).count();
-            self->log.write(self->shedding.refusing()
-                                ? "the loop is " + std::to_string(lagMs) + " ms behind: new connections and rooms are refused"
-                                : "the loop has caught up (" + std::to_string(lagMs) +
-                                      " ms behind): new connections and rooms are taken again");
-        }
-        self->scheduleLagProbe(ran + LoadShedding::probeInterval);
+    lagTimer.async_wait([self = shared_from_this(), generation](boost::system::error_code error) {
+        // A probe taken by a message handler (received) leaves its timer's completion stale.
+        if (error || self->stopping || generation != self->lagProbeGeneration) return;
+        self->probeLag(Clock::now());
     });
+}
+
+void Server::probeLag(TimePoint ran) {
+    const bool wasRefusing = shedding.refusing();
+    // Those shed already are going; their closing handshakes cost little.
+    if (const std::size_t count = shedding.probeRan(lagProbeDue, ran, rooms.clientCount() - shedConnections.size()))
+        shedSlowest(count);
+    if (shedding.refusing() != wasRefusing) {
+        const auto lagMs = std::chrono::duration_cast<std::chrono::milliseconds>(shedding.lag()).count();
+        log.write(shedding.refusing()
+                      ? "the loop is " + std::to_string(lagMs) + " ms behind: new connections and rooms are refused"
+                      : "the loop has caught up (" + std::to_string(lagMs) +
+                            " ms behind): new connections and rooms are taken again");
+    }
+    scheduleLagProbe(ran + LoadShedding::probeInterval);
 }
 
 void Server::shedSlowest(std::size_t count) {
@@ -322,6 +328,9 @@ HttpAnswer Server::answerHttp(const HttpRequest& request) {
 void Server::received(Session& session, bool isText, std::string_view payload) {
     ++metrics.messagesIn;
     const TimePoint now = Clock::now();
+    // A loop far behind comes to its timers seldom (Asio runs them once it has worked through the sockets
+    // that were ready), so a message that finds the probe overdue by the bound takes it at once.
+    if (now - lagProbeDue > shedding.bound()) probeLag(now);
     if (!session.takeMessageToken(now)) {
         session.closeWith(close_code::policy_error, CloseReason::tooManyMessages);
         return;

@@ -68,6 +68,7 @@ private:
     void sweep();
     // [Load] The probe of the loop's lag, and the slowest readers closed when it says so.
     void scheduleLagProbe(TimePoint due);
+    void probeLag(TimePoint ran);
     void shedSlowest(std::size_t count);
     std::optional<Refusal> lagRefusal(const char* what);
     void shutDown();
@@ -129,6 +130,8 @@ private:
     boost::asio::ip::tcp::acceptor acceptor;
     boost::asio::steady_timer sweepTimer;
     boost::asio::steady_timer lagTimer;
+    TimePoint lagProbeDue{};
+    std::uint64_t lagProbeGeneration = 0;
     boost::asio::steady_timer acceptRetryTimer;
     boost::asio::steady_timer stopTimer;  // ends the closing handshakes that take too long at shutdown
     std::unordered_map<ConnectionId, Session*> sessions;  // each removes itself in ended()
