@@ -49,7 +49,7 @@ void openFilesForConnections() {
 
 TEST(RelayUnderLoad, RefusesAndShedsTheSlowestReadersWhileBehindAndRecovers) {
     openFilesForConnections();
-    RelayProcess relay({"--max-loop-lag-ms", "60", "--message-rate", "1000000000", "--message-burst", "1000000000",
+    RelayProcess relay({"--max-loop-lag-ms", "100", "--message-rate", "1000000000", "--message-burst", "1000000000",
                         // Slow readers are left for the shedding, not dropped by their queue.
                         "--write-queue", "1000000", "--max-connections-per-address", "100000",
                         "--max-rooms-per-address", "100000", "--idle-timeout-ms", "600000",
