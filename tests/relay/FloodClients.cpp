@@ -22,6 +22,13 @@ struct FloodClients::Connection : std::enable_shared_from_this<Connection> {
     beast::flat_buffer incoming;
     std::string create;
     bool ended = false;
+    bool settled = false;
+
+    void settle() {
+        if (settled) return;
+        settled = true;
+        ++owner.settled_;
+    }
 
     Connection(FloodClients& flood, boost::asio::io_context& io, int number) : owner(flood), socket(io) {
         create = wire::encode(wire::ClientMessage{wire::CreateRoom{"FLOOD" + std::to_string(number), 1, 0, 0}});
@@ -34,6 +41,7 @@ struct FloodClients::Connection : std::enable_shared_from_this<Connection> {
                 self->socket.async_handshake("127.0.0.1:" + std::to_string(self->owner.port), "/",
                                              [self](beast::error_code handshake) {
                                                  if (handshake) return self->end();
+                                                 self->settle();
                                                  self->readNext();
                                                  self->write(self->owner.hello, 0);
                                              });
@@ -60,6 +68,7 @@ struct FloodClients::Connection : std::enable_shared_from_this<Connection> {
         if (ended) return;
         ended = true;
         ++owner.ended_;
+        settle();
         beast::error_code ignored;
         socket.next_layer().close(ignored);
     }

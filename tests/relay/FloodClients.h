@@ -30,6 +30,8 @@ public:
     int added() const { return added_; }
     // Connections whose socket has ended (refused at hello, shed, or closed by the relay otherwise).
     int ended() const { return ended_.load(); }
+    // Connections not yet through the WebSocket handshake nor ended: waiting in the relay's accept queue.
+    int pending() const { return added_ - settled_.load(); }
     void stop();  // every socket closed at once; the threads have ended when it returns
 
 private:
@@ -50,6 +52,7 @@ private:
     std::vector<std::unique_ptr<Loop>> loops;
     int added_ = 0;
     std::atomic<int> ended_{0};
+    std::atomic<int> settled_{0};
     bool stopped = false;
 };
 

@@ -89,7 +89,8 @@ TEST(RelayUnderLoad, RefusesAndShedsTheSlowestReadersWhileBehindAndRecovers) {
     const auto keepBehind = [&] {
         while (flood.added() < 8000) {
             if (waitForMetric(port, lagging, [](double value) { return value == 1; }, 300ms)) return true;
-            flood.add(100);
+            // No more while many wait to be accepted: a test client behind them would wait too.
+            if (flood.pending() < 50) flood.add(100);
         }
         return false;
     };
