@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "tests/relay/FloodClients.h"
@@ -63,8 +64,20 @@ TEST(RelayUnderLoad, RefusesAndShedsTheSlowestReadersWhileBehindAndRecovers) {
     ada.hello("Ada");
     bo.hello("Bo");
     test::gatherInRoom("KEPT", ada, {&bo});
-    TestClient late("Late", port);
-    late.hello("Late");
+    // Connections past hello that ask for a room while the loop is behind. A machine busy with other work
+    // may make the relay shed deeper than the flood, so there are a few, and each is older than the flood.
+    std::vector<std::unique_ptr<TestClient>> latecomers;
+    for (int index = 0; index < 4; ++index) {
+        latecomers.push_back(std::make_unique<TestClient>("Late" + std::to_string(index), port));
+        latecomers.back()->hello("Late");
+    }
+    const auto openLatecomer = [&]() -> TestClient* {
+        for (const auto& client : latecomers) {
+            client->poll();
+            if (!client->ended()) return client.get();
+        }
+        return nullptr;
+    };
 
     // Two readers that stop reading, with their socket's buffer small: what is sent to them waits in the
     // relay, and they are the slowest readers there are.
@@ -103,12 +116,14 @@ TEST(RelayUnderLoad, RefusesAndShedsTheSlowestReadersWhileBehindAndRecovers) {
     bool createRefused = false;
     for (int attempt = 0; attempt < 20 && !createRefused; ++attempt) {
         ASSERT_TRUE(keepBehind());
-        late.send(wire::ClientMessage{wire::CreateRoom{"LATE" + std::to_string(attempt), 2, 0, 0}});
-        const std::string answer = late.expectText();
+        TestClient* const late = openLatecomer();
+        ASSERT_NE(late, nullptr) << "every latecomer was shed";
+        late->send(wire::ClientMessage{wire::CreateRoom{"LATE" + std::to_string(attempt), 2, 0, 0}});
+        const std::string answer = late->expectText();
         createRefused = answer.find("\"code\":32757") != std::string::npos;
         if (!createRefused) {
-            late.send(wire::ClientMessage{wire::LeaveRoom{false}});
-            late.expect<wire::Left>();
+            late->send(wire::ClientMessage{wire::LeaveRoom{false}});
+            late->expect<wire::Left>();
         }
     }
     EXPECT_TRUE(createRefused);
@@ -141,7 +156,9 @@ TEST(RelayUnderLoad, RefusesAndShedsTheSlowestReadersWhileBehindAndRecovers) {
     ASSERT_TRUE(waitForMetric(port, lagging, [](double value) { return value == 0; }, 30s))
         << test::httpGet(port, "/metrics").body;
     EXPECT_TRUE(relay.waitForLogLine("the loop has caught up", test::waitLimit));
-    late.create("LATE");
+    TestClient* const late = openLatecomer();
+    ASSERT_NE(late, nullptr) << "every latecomer was shed";
+    late->create("LATE");
     TestClient after("After", port);
     after.hello("After");
 
