@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 
 namespace relay {
@@ -14,6 +15,7 @@ const char* limitName(Limit limit) {
         case Limit::roomsPerConnection: return "rooms_per_connection";
         case Limit::roomsPerAddress: return "rooms_per_address";
         case Limit::eventSize: return "event_size";
+        case Limit::loopLag: return "loop_lag";
     }
     return "connections";
 }
@@ -49,6 +51,16 @@ void addSample(std::string& text, const char* name, std::uint64_t value) {
     text += '\n';
 }
 
+void addSeconds(std::string& text, const char* name, const char* help, double seconds) {
+    addFamily(text, name, "gauge", help);
+    char value[32];
+    std::snprintf(value, sizeof value, "%.6f", seconds);
+    text += name;
+    text += ' ';
+    text += value;
+    text += '\n';
+}
+
 }  // namespace
 
 std::string metricsText(const Metrics& metrics, const Gauges& gauges, std::optional<std::uint64_t> residentBytes) {
@@ -62,6 +74,14 @@ std::string metricsText(const Metrics& metrics, const Gauges& gauges, std::optio
     single("pellandry_relay_rooms", "gauge", "Rooms, over all game versions.", gauges.rooms);
     single("pellandry_relay_draining", "gauge", "1 while the relay takes no new rooms and waits for its last.",
            gauges.draining ? 1 : 0);
+    addSeconds(text, "pellandry_relay_loop_lag_seconds",
+               "How late the event loop runs what is due, smoothed; past --max-loop-lag-ms the relay sheds load.",
+               gauges.loopLagSeconds);
+    addSeconds(text, "pellandry_relay_loop_lag_max_seconds", "The largest single reading of the loop's lag.",
+               gauges.loopLagWorstSeconds);
+    single("pellandry_relay_loop_lagging", "gauge",
+           "1 while the loop is behind and new connections and rooms are refused (32757).",
+           gauges.refusingForLag ? 1 : 0);
     if (gauges.directoryReachable)
         single("pellandry_relay_directory_reachable", "gauge",
                "1 while the shared room directory answers, 0 while it cannot be reached and creates are refused; "
@@ -108,6 +128,8 @@ std::string metricsText(const Metrics& metrics, const Gauges& gauges, std::optio
                 std::to_string(metrics.httpAnswersByClass[index]) + '\n';
     single("pellandry_relay_slow_readers_dropped_total", "counter",
            "Connections dropped because their write queue overflowed.", metrics.slowReadersDropped);
+    single("pellandry_relay_sessions_shed_total", "counter",
+           "Connections closed (1013) while the loop was behind, the slowest readers first.", metrics.sessionsShed);
     single("pellandry_relay_events_replayed_total", "counter", "Events sent again to members that rejoined.",
            metrics.eventsReplayed);
     single("pellandry_relay_redirects_total", "counter", "Creates, joins and rejoins redirected to another relay.",

@@ -20,8 +20,9 @@ enum class Limit : std::uint8_t {
     roomsPerConnection,
     roomsPerAddress,
     eventSize,              // an event whose relayed form would be larger than a client takes
+    loopLag,                // hellos and creates while the relay's loop is behind (LoadShedding.h)
 };
-inline constexpr std::size_t limitCount = 6;
+inline constexpr std::size_t limitCount = 7;
 
 // The label of the limit in /metrics: "connections_per_address", ...
 const char* limitName(Limit limit);
@@ -32,6 +33,7 @@ struct Metrics {
     std::uint64_t messagesIn = 0;   // WebSocket data messages received, refused ones too
     std::uint64_t messagesOut = 0;  // messages queued for a connection: a broadcast counts once per receiver
     std::uint64_t slowReadersDropped = 0;
+    std::uint64_t sessionsShed = 0;    // closed because the loop was behind (LoadShedding.h)
     std::uint64_t eventsReplayed = 0;  // events sent again to members that rejoined
     std::uint64_t redirects = 0;       // creates, joins and rejoins sent to another relay
     std::map<int, std::uint64_t> errorsByCode;  // error answers sent, by code
@@ -60,6 +62,9 @@ struct Gauges {
     std::size_t connectionsOpen = 0;  // every accepted socket, HTTP ones too
     std::size_t rooms = 0;
     bool draining = false;           // takes no new rooms, exits after the last
+    double loopLagSeconds = 0;       // smoothed
+    double loopLagWorstSeconds = 0;  // the largest single reading since the start
+    bool refusingForLag = false;     // new connections and rooms are refused while the loop is behind
     // The shared room directory answers; nothing on a relay without one, so that an alert on 0 means only
     // a directory that is there and cannot be reached.
     std::optional<bool> directoryReachable;

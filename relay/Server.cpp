@@ -65,9 +65,11 @@ Server::Server(asio::io_context& io, Settings settings, LogSink sink)
       joinLimiter(settings_.joinFailuresPerMinute),
       eventGrowth(largestGrowth()),
       quotas(QuotaCaps{settings_.maxConnectionsPerAddress, settings_.maxRoomsPerConnection, settings_.maxRoomsPerAddress}),
+      shedding(settings_.maxLoopLag),
       refreshTimer(io),
       acceptor(io),
       sweepTimer(io),
+      lagTimer(io),
       acceptRetryTimer(io),
       stopTimer(io) {}
 
@@ -126,6 +128,7 @@ tcp::endpoint Server::start() {
     }
     acceptNext();
     scheduleSweep();
+    scheduleLagProbe(Clock::now() + LoadShedding::probeInterval);
     return bound;
 }
 
@@ -195,6 +198,56 @@ void Server::sweep() {
     }
 }
 
+void Server::scheduleLagProbe(TimePoint due) {
+    lagProbeDue = due;
+    const std::uint64_t generation = ++lagProbeGeneration;
+    lagTimer.expires_at(due);
+    lagTimer.async_wait([self = shared_from_this(), generation](boost::system::error_code error) {
+        // A probe taken by a message handler (received) leaves its timer's completion stale.
+        if (error || self->stopping || generation != self->lagProbeGeneration) return;
+        self->probeLag(Clock::now());
+    });
+}
+
+void Server::probeLag(TimePoint ran) {
+    const bool wasRefusing = shedding.refusing();
+    // Those shed already are going; their closing handshakes cost little.
+    if (const std::size_t count = shedding.probeRan(lagProbeDue, ran, rooms.clientCount() - shedConnections.size()))
+        shedSlowest(count);
+    if (shedding.refusing() != wasRefusing) {
+        const auto lagMs = std::chrono::duration_cast<std::chrono::milliseconds>(shedding.lag()).count();
+        log.write(shedding.refusing()
+                      ? "the loop is " + std::to_string(lagMs) + " ms behind: new connections and rooms are refused"
+                      : "the loop has caught up (" + std::to_string(lagMs) +
+                            " ms behind): new connections and rooms are taken again");
+    }
+    scheduleLagProbe(ran + LoadShedding::probeInterval);
+}
+
+void Server::shedSlowest(std::size_t count) {
+    std::vector<QueuedReader> readers;
+    readers.reserve(sessions.size());
+    for (const auto& [id, session] : sessions)
+        if (rooms.hasClient(id) && !shedConnections.contains(id))
+            readers.push_back(QueuedReader{id, session->queuedBytes()});
+    const std::vector<ConnectionId> chosen = slowestReaders(std::move(readers), count);
+    log.write("the loop is " +
+              std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(shedding.lag()).count()) +
+              " ms behind: shedding " + std::to_string(chosen.size()) + " of the slowest readers");
+    for (const ConnectionId id : chosen) {
+        // Counted here, not in ended(): its close may take the closing handshake's time.
+        ++metrics.sessionsShed;
+        shedConnections.insert(id);
+        sessions.at(id)->shed();
+    }
+}
+
+std::optional<Refusal> Server::lagRefusal(const char* what) {
+    if (!shedding.refusing()) return std::nullopt;
+    return refusedBy(Limit::loopLag, wire::errorAtCapacity,
+                     std::string("the relay is too busy to take ") + what + " now; try again in a few seconds");
+}
+
 void Server::scheduleRefresh() {
     refreshTimer.expires_after(std::max(settings_.directoryExpiry / 3, std::chrono::milliseconds(10)));
     refreshTimer.async_wait([self = shared_from_this()](boost::system::error_code error) {
@@ -236,6 +289,7 @@ void Server::shutDown() {
     boost::system::error_code ignored;
     acceptor.close(ignored);
     sweepTimer.cancel();
+    lagTimer.cancel();
     refreshTimer.cancel();
     acceptRetryTimer.cancel();
     if (shared) shared->stop(rooms.roomKeys());
@@ -254,6 +308,7 @@ void Server::abandon() {
     boost::system::error_code ignored;
     acceptor.close(ignored);
     sweepTimer.cancel();
+    lagTimer.cancel();
     refreshTimer.cancel();
     acceptRetryTimer.cancel();
     stopTimer.cancel();
@@ -266,7 +321,9 @@ void Server::abandon() {
 HttpAnswer Server::answerHttp(const HttpRequest& request) {
     switch (request.route) {
         case HttpRoute::metrics: {
+            const auto seconds = [](std::chrono::microseconds lag) { return std::chrono::duration<double>(lag).count(); };
             const Gauges gauges{rooms.clientCount(), sessions.size(), rooms.roomCount(), draining,
+                                seconds(shedding.lag()), seconds(shedding.worstLag()), shedding.refusing(),
                                 shared ? std::optional<bool>(shared->reachable()) : std::nullopt,
                                 shared ? std::optional<DirectoryCounts>(shared->counts()) : std::nullopt};
             return plainAnswer(200, metricsContentType, metricsText(metrics, gauges, residentMemoryBytes()));
@@ -282,6 +339,9 @@ HttpAnswer Server::answerHttp(const HttpRequest& request) {
 void Server::received(Session& session, bool isText, std::string_view payload) {
     ++metrics.messagesIn;
     const TimePoint now = Clock::now();
+    // A loop far behind comes to its timers seldom (Asio runs them once it has worked through the sockets
+    // that were ready), so a message that finds the probe overdue by the bound takes it at once.
+    if (now - lagProbeDue > shedding.bound()) probeLag(now);
     if (!session.takeMessageToken(now)) {
         session.closeWith(close_code::policy_error, CloseReason::tooManyMessages);
         return;
@@ -319,6 +379,8 @@ void Server::hello(Session& session, const wire::Hello& hello) {
     std::optional<Refusal> full;
     if (rooms.clientCount() >= settings_.maxConnections)
         full = refusedBy(Limit::connections, wire::errorAtCapacity, "the relay is full; try again later");
+    else if (std::optional<Refusal> busy = lagRefusal("a connection"))
+        full = std::move(busy);
     else if (!quotas.mayConnect(address))
         full = refusedBy(Limit::connectionsPerAddress, wire::errorAtCapacity,
                          "too many connections from this address: the relay takes " +
@@ -358,8 +420,10 @@ Session* Server::sessionOf(ConnectionId id) {
 Outcome Server::create(Session& session, const wire::CreateRoom& request, TimePoint now) {
     const ConnectionId id = session.id();
     if (draining && !rooms.isInRoom(id)) return createWhileDraining(session, request);
-    if (!rooms.isInRoom(id))
+    if (!rooms.isInRoom(id)) {
+        if (std::optional<Refusal> busy = lagRefusal("a room")) return busy;
         if (Outcome refusal = roomQuotaRefusal(id)) return refusal;
+    }
     const std::optional<RoomKey> key = rooms.keyFor(id, request.room);
     // Whatever this relay refuses alone it refuses before asking the directory.
     if (!shared || !key || rooms.isInRoom(id) || rooms.roomCount() >= settings_.maxRooms || rooms.hasRoom(*key, now))
@@ -548,6 +612,7 @@ void Server::ended(Session& session, CloseReason reason) {
     const ConnectionId id = session.id();
     sessions.erase(id);
     awaiting.erase(id);
+    shedConnections.erase(id);
     quotas.disconnected(id);
     if (reason == CloseReason::slowReader) ++metrics.slowReadersDropped;
     if (!abandoned) log.write("connection " + std::to_string(id) + " closed: " + closeReasonText(reason));

@@ -22,6 +22,7 @@
 
 #include "net/wire/Messages.h"
 #include "relay/JoinLimiter.h"
+#include "relay/LoadShedding.h"
 #include "relay/Log.h"
 #include "relay/Metrics.h"
 #include "relay/Quotas.h"
@@ -67,6 +68,11 @@ private:
     void onAccepted(boost::system::error_code error, boost::asio::ip::tcp::socket socket);
     void scheduleSweep();
     void sweep();
+    // [Load] The probe of the loop's lag, and the slowest readers closed when it says so.
+    void scheduleLagProbe(TimePoint due);
+    void probeLag(TimePoint ran);
+    void shedSlowest(std::size_t count);
+    std::optional<Refusal> lagRefusal(const char* what);
     void shutDown();
 
     void hello(Session& session, const net::wire::Hello& hello);
@@ -115,6 +121,7 @@ private:
     JoinLimiter joinLimiter;
     const std::size_t eventGrowth;  // the most an event's message gains on its way
     Quotas quotas;
+    LoadShedding shedding;
     std::unique_ptr<boost::asio::ssl::context> tls;  // set when the relay speaks TLS
     std::unique_ptr<SharedRooms> shared;             // set when relays share a room directory
     boost::asio::steady_timer refreshTimer;
@@ -123,10 +130,14 @@ private:
     // one was taken for dead meanwhile): a newcomer is sent where the directory says, not into this room.
     std::set<RoomKey> heldElsewhere;
     std::unordered_set<ConnectionId> awaiting;       // connections whose request waits for the directory
+    std::unordered_set<ConnectionId> shedConnections;  // closing because the loop was behind
     std::function<void()> drained;
     bool draining = false;
     boost::asio::ip::tcp::acceptor acceptor;
     boost::asio::steady_timer sweepTimer;
+    boost::asio::steady_timer lagTimer;
+    TimePoint lagProbeDue{};
+    std::uint64_t lagProbeGeneration = 0;
     boost::asio::steady_timer acceptRetryTimer;
     boost::asio::steady_timer stopTimer;  // ends the closing handshakes that take too long at shutdown
     std::unordered_map<ConnectionId, Session*> sessions;  // each removes itself in ended()

@@ -30,6 +30,7 @@ const char* closeReasonText(CloseReason reason) {
         case CloseReason::refusedAtCapacity: return "refused at capacity";
         case CloseReason::protocolError: return "protocol error";
         case CloseReason::answeredHttp: return "answered http";
+        case CloseReason::shedUnderLoad: return "shed under load";
     }
     return "left";
 }
@@ -66,6 +67,8 @@ public:
     void closeWith(std::uint16_t code, CloseReason reason) override;
     void drop(CloseReason reason) override;
     void shutdown() override;
+    void shed() override;
+    std::size_t queuedBytes() const override;
     bool takeMessageToken(TimePoint now) override;
     void sweep(TimePoint now) override;
 
@@ -480,6 +483,20 @@ void BasicSession<Stream>::shutdown() {
     // The messages being written stay: their buffers belong to the write in flight.
     queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(inFlight), queue.end());
     closeWith(websocket::close_code::going_away, CloseReason::shutdown);
+}
+
+template <typename Stream>
+void BasicSession<Stream>::shed() {
+    if (phase != Phase::webSocket) return;
+    queue.erase(queue.begin() + (writing ? 1 : 0), queue.end());
+    closeWith(websocket::close_code::try_again_later, CloseReason::shedUnderLoad);
+}
+
+template <typename Stream>
+std::size_t BasicSession<Stream>::queuedBytes() const {
+    std::size_t bytes = 0;
+    for (const SharedText& text : queue) bytes += text->size();
+    return bytes;
 }
 
 template <typename Stream>

@@ -57,6 +57,7 @@ enum class CloseReason {
     refusedAtCapacity,
     protocolError,      // bad HTTP, a bad WebSocket frame, or a first message that is not hello
     answeredHttp,       // a plain HTTP request, answered
+    shedUnderLoad,      // the relay's loop fell behind and this reader was among the slowest (LoadShedding.h)
 };
 
 const char* closeReasonText(CloseReason reason);
@@ -111,6 +112,10 @@ public:
     virtual void drop(CloseReason reason) = 0;
     // The relay is stopping: what waits to be written is dropped, then close 1001.
     virtual void shutdown() = 0;
+    // [Load] The relay is behind: what waits to be written is dropped, then close 1013 (try again later).
+    virtual void shed() = 0;
+    // The bytes of the messages queued for the peer and not yet written, the one in flight included.
+    virtual std::size_t queuedBytes() const = 0;
 
     // [Rate] False when the peer sent one message too many.
     virtual bool takeMessageToken(TimePoint now) = 0;

@@ -81,6 +81,10 @@ struct Settings {
     // = 64 // messages queued for a connection while none of its writes completes; one more and it is a
     // slow reader (see Session.h for a reader that is merely behind)
     std::size_t writeQueue = 64;
+
+    // [Load] = 100 ms // how far behind the loop may run before the relay refuses new connections and rooms
+    // and sheds its slowest readers (LoadShedding.h); 5 ms to 60 s
+    std::chrono::milliseconds maxLoopLag{100};
 };
 
 }  // namespace relay

@@ -18,6 +18,7 @@
 
 #include "net/wire/Messages.h"
 #include "net/wire/ServerAddress.h"
+#include "relay/LoadShedding.h"
 #include "relay/Log.h"
 #include "relay/Relay.h"
 #include "relay/Settings.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     std::int64_t maxPlayerTtlMs = settings.maxPlayerTtl.count();
     std::int64_t maxEmptyRoomTtlMs = settings.maxEmptyRoomTtl.count();
     std::int64_t maxUnjoinedRoomTtlMs = settings.maxUnjoinedRoomTtl.count();
+    std::int64_t maxLoopLagMs = settings.maxLoopLag.count();
 
     const auto isListenAddress = [](const std::string& text) -> std::string {
         return relay::parseListenAddress(text) ? "" : "expected HOST:PORT (a v6 address in brackets), not " + text;
@@ -129,6 +131,14 @@ int main(int argc, char** argv) {
                    "messages waiting to be written before a reader counts as slow and is dropped")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}))
         ->capture_default_str();
+    // Below 5 ms a busy sweep or a page of /metrics would count as falling behind; past a minute, nobody is
+    // still playing.
+    cli.add_option("--max-loop-lag-ms", maxLoopLagMs,
+                   "how far behind the event loop may run before the relay refuses new connections and rooms "
+                   "(32757) and closes its slowest readers (1013)")
+        ->check(CLI::Range(std::int64_t{relay::LoadShedding::minimumBound.count()},
+                           std::int64_t{relay::LoadShedding::maximumBound.count()}))
+        ->capture_default_str();
     std::string redis;
     std::int64_t directoryExpiryMs = settings.directoryExpiry.count();
     std::int64_t directoryLivenessMs = settings.directoryLiveness.count();
@@ -180,6 +190,7 @@ int main(int argc, char** argv) {
     settings.maxPlayerTtl = std::chrono::milliseconds(maxPlayerTtlMs);
     settings.maxEmptyRoomTtl = std::chrono::milliseconds(maxEmptyRoomTtlMs);
     settings.maxUnjoinedRoomTtl = std::chrono::milliseconds(maxUnjoinedRoomTtlMs);
+    settings.maxLoopLag = std::chrono::milliseconds(maxLoopLagMs);
     if (!redis.empty()) settings.redis = relay::parseRedisAddress(redis);
     settings.directoryExpiry = std::chrono::milliseconds(directoryExpiryMs);
     settings.directoryLiveness = std::chrono::milliseconds(directoryLivenessMs);

@@ -124,6 +124,10 @@ public:
     void sendEvent();
     void close();
     void forceClose();  // the socket at once, no closing handshake
+    // What this client sent and received, for the figures of the rooms kept to the end.
+    std::uint64_t eventsSent() const { return sentCount; }
+    std::uint64_t eventsReceived() const { return latenciesUs.size(); }
+    const std::vector<std::uint32_t>& latenciesMicroseconds() const { return latenciesUs; }
     void fail(const std::string& kind);
     void abandon();     // never started: its pair was given up
     const char* awaited() const;
@@ -170,6 +174,9 @@ private:
     net::wire::ClientMessage eventMessage;
     std::uint64_t nextSequence = 0;
     char numberText[24] = {};
+
+    std::uint64_t sentCount = 0;
+    std::vector<std::uint32_t> latenciesUs;  // of the events received, in microseconds
 
     int actor = 0;
     int partnerActor = 0;
@@ -226,8 +233,13 @@ public:
     LatencyHistogram latencies;
     std::uint64_t delayed = 0;
     int roomsReady = 0;
+    int roomsKept = 0;
+    std::uint64_t keptSent = 0;
+    std::uint64_t keptReceived = 0;
+    LatencyHistogram keptLatencies;
 
 private:
+    void countKeptRooms();
     void tick();
     void startDue();
     void sweepTimeouts(Clock::time_point now);
@@ -424,7 +436,9 @@ void Client::onEvent(const net::wire::EventArrived& event, std::int64_t arrivedA
     if (event.from != partnerActor) worker.countError("event from another member than the partner");
     if (sequence != expectedSequence) worker.countError("events missing or out of order");
     expectedSequence = sequence + 1;
-    worker.eventArrived(arrivedAt - sentAt);
+    const std::int64_t latency = std::max<std::int64_t>(0, arrivedAt - sentAt);
+    latenciesUs.push_back(static_cast<std::uint32_t>(std::min<std::int64_t>(latency / 1000, UINT32_MAX)));
+    worker.eventArrived(latency);
 }
 
 void Client::sendEvent() {
@@ -470,7 +484,10 @@ void Client::onWritten(const beast::error_code& error) {
         if (step_ == Step::closing) return forceClose();
         return fail("send failed: " + error.message());
     }
-    if (writingEvent) worker.eventWritten();
+    if (writingEvent) {
+        ++sentCount;
+        worker.eventWritten();
+    }
     if (!queued.empty()) {
         std::string next = std::move(queued.front());
         queued.pop_front();
@@ -746,7 +763,22 @@ void Worker::sendDue() {
     sendingDone = true;
 }
 
+void Worker::countKeptRooms() {
+    for (auto& pair : pairs) {
+        if (!pair->ready || pair->first->step() != Client::Step::inRoom || pair->second->step() != Client::Step::inRoom)
+            continue;
+        ++roomsKept;
+        for (const Client* client : {pair->first.get(), pair->second.get()}) {
+            keptSent += client->eventsSent();
+            keptReceived += client->eventsReceived();
+            for (const std::uint32_t micros : client->latenciesMicroseconds())
+                keptLatencies.record(std::uint64_t{micros} * 1000);
+        }
+    }
+}
+
 void Worker::closeAll() {
+    countKeptRooms();
     eventTimer.cancel();
     setupTimer.cancel();
     sendingDone = true;
@@ -835,6 +867,10 @@ LoadResult runLoad(const LoadSettings& settings, const tcp::endpoint& relay, con
         result.eventsReceived += worker->received.load();
         result.sendsDelayed += worker->delayed;
         result.latency.merge(worker->latencies);
+        result.roomsKept += worker->roomsKept;
+        result.keptEventsSent += worker->keptSent;
+        result.keptEventsReceived += worker->keptReceived;
+        result.keptLatency.merge(worker->keptLatencies);
         for (const auto& [kind, count] : worker->errors) result.errors[kind] += count;
     }
     // Nothing is lost on a working relay: the sending waited for the last of them before it closed.

@@ -52,6 +52,12 @@ struct LoadResult {
     std::uint64_t eventsReceived = 0;
     std::uint64_t sendsDelayed = 0;  // events that found the previous write still in flight and waited for it
     LatencyHistogram latency;        // from the sender's clock reading to the receiver's, in nanoseconds
+    // The rooms whose two members were both still in when the sending ended: a relay that sheds load keeps
+    // these, and they are what its figures are judged by.
+    int roomsKept = 0;
+    std::uint64_t keptEventsSent = 0;
+    std::uint64_t keptEventsReceived = 0;
+    LatencyHistogram keptLatency;
     std::map<std::string, std::uint64_t> errors;  // by kind
 };
 

@@ -56,6 +56,18 @@ void printText(const LoadReport& report, std::ostream& out) {
     else out << "latency: p50 " << fixed(milliseconds(latency.quantile(0.50)), 3) << " ms, p99 "
         << fixed(milliseconds(latency.quantile(0.99)), 3) << " ms, max " << fixed(milliseconds(latency.maximum()), 3)
         << " ms\n";
+    if (result.roomsKept < result.roomsReady) {
+        const LatencyHistogram& kept = result.keptLatency;
+        out << "rooms kept to the end: " << result.roomsKept << " of " << result.roomsReady << " ready; their events: "
+            << result.keptEventsSent << " sent, " << result.keptEventsReceived << " received, "
+            << (result.keptEventsSent > result.keptEventsReceived ? result.keptEventsSent - result.keptEventsReceived : 0)
+            << " lost";
+        if (kept.count() > 0)
+            out << "; latency p50 " << fixed(milliseconds(kept.quantile(0.50)), 3) << " ms, p99 "
+                << fixed(milliseconds(kept.quantile(0.99)), 3) << " ms, max " << fixed(milliseconds(kept.maximum()), 3)
+                << " ms";
+        out << "\n";
+    }
     if (const auto perConnection = report.relayKibPerConnection()) {
         out << "relay memory: " << fixed(*perConnection, 1) << " KiB per connection (resident "
             << fixed(mebibytes(*report.before->residentBytes), 1) << " MiB before, "
@@ -106,6 +118,14 @@ void printJson(const LoadReport& report, std::ostream& out) {
          {{"p50", milliseconds(latency.quantile(0.50))},
           {"p99", milliseconds(latency.quantile(0.99))},
           {"max", milliseconds(latency.maximum())}}},
+        {"kept",
+         {{"rooms", result.roomsKept},
+          {"eventsSent", result.keptEventsSent},
+          {"eventsReceived", result.keptEventsReceived},
+          {"latencyMs",
+           {{"p50", milliseconds(result.keptLatency.quantile(0.50))},
+            {"p99", milliseconds(result.keptLatency.quantile(0.99))},
+            {"max", milliseconds(result.keptLatency.maximum())}}}}},
         {"relayMemory", memory},
         {"errors", {{"total", report.errorCount()}, {"byKind", errors}}},
         {"succeeded", report.succeeded()},

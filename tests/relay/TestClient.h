@@ -42,6 +42,7 @@ public:
     TestClient& operator=(const TestClient&) = delete;
 
     bool connected() const { return connected_; }
+    bool ended() const { return ended_; }  // the relay ended the connection, as far as was read
     const std::string& name() const { return name_; }
     const std::string& token() const { return token_; }  // from hello()'s welcome
 
