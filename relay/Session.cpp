@@ -488,14 +488,15 @@ void BasicSession<Stream>::shutdown() {
 template <typename Stream>
 void BasicSession<Stream>::shed() {
     if (phase != Phase::webSocket) return;
-    queue.erase(queue.begin() + (writing ? 1 : 0), queue.end());
+    // What is being written stays until its write completes: the write's buffers point into it.
+    queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(inFlight), queue.end());
     closeWith(websocket::close_code::try_again_later, CloseReason::shedUnderLoad);
 }
 
 template <typename Stream>
 std::size_t BasicSession<Stream>::queuedBytes() const {
     std::size_t bytes = 0;
-    for (const SharedText& text : queue) bytes += text->size();
+    for (const SharedText& text : queue) bytes += text.size();
     return bytes;
 }
 

@@ -8,9 +8,9 @@
 //              piece at a time and may take as long as the peer keeps taking it, each piece within the
 //              idle timeout.
 //   webSocket  the reader takes one message at a time and hands it to the host. Messages to send wait in
-//              a bounded queue of shared texts, one written at a time. A peer that stops taking data is a
-//              slow reader: once write-queue messages were queued while no write completed, or
-//              backlogFactor times that many wait at all, the socket is closed at once.
+//              a bounded queue of shared texts, several going out in one gathered write. A peer that stops
+//              taking data is a slow reader: once write-queue messages were queued while no write
+//              completed, or backlogFactor times that many wait at all, the socket is closed at once.
 //   closing    a close frame goes out once the messages queued ahead of it are written; the reader then
 //              waits for the peer's close frame. Nothing more is sent or handed on.
 //   finished   the reader has stopped and the socket is closed; the host has heard ended() once.
