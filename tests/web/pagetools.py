@@ -56,10 +56,9 @@ def relay_serving(relay, folder):
         process.wait()
 
 
-@contextlib.contextmanager
-def chromium(width, height, scale=1):
-    """A fresh headless Chromium with a window of `width` x `height` CSS pixels at `scale`."""
-    profile = tempfile.mkdtemp(prefix="pellandry-chromium-")
+def open_chromium(width, height, profile, scale=1):
+    """Headless Chromium with a window of `width` x `height` CSS pixels at `scale`, on the profile folder given;
+    the page's console kept for the tests to read."""
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -73,7 +72,14 @@ def chromium(width, height, scale=1):
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    driver = webdriver.Chrome(service=Service(DRIVER), options=options)
+    return webdriver.Chrome(service=Service(DRIVER), options=options)
+
+
+@contextlib.contextmanager
+def chromium(width, height, scale=1):
+    """A fresh headless Chromium with a window of `width` x `height` CSS pixels at `scale`."""
+    profile = tempfile.mkdtemp(prefix="pellandry-chromium-")
+    driver = open_chromium(width, height, profile, scale)
     try:
         yield driver
     finally:

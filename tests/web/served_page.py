@@ -9,11 +9,11 @@ import subprocess
 import sys
 import tempfile
 
+import pagetools
 from pagetools import CHROMIUM, DRIVER, DRAWN, PIXEL, PIXEL_FUNCTION  # noqa: F401 (shared with the tests)
 
 try:
     from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
@@ -77,21 +77,7 @@ class Browsers:
         if profile is None:
             profile = tempfile.mkdtemp(prefix="pellandry-chromium-")
             self.profiles.append(profile)
-        options = webdriver.ChromeOptions()
-        options.binary_location = CHROMIUM
-        for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                     # Many pages may run side by side in the tests: none is throttled as if in the background.
-                     "--disable-renderer-backgrounding", "--disable-background-timer-throttling",
-                     "--disable-backgrounding-occluded-windows",
-                     "--user-data-dir=" + profile, "--window-size=%d,%d" % (width, height),
-                     "--force-device-scale-factor=1", "--hide-scrollbars"):
-            options.add_argument(flag)
-        if os.geteuid() == 0:
-            options.add_argument("--no-sandbox")
-        # The game's log reaches the console as warnings: the tests read them back.
-        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        driver = webdriver.Chrome(service=Service(DRIVER), options=options)
+        driver = pagetools.open_chromium(width, height, profile)
         self.drivers.append(driver)
         return driver
 
