@@ -59,4 +59,10 @@ void GameSession::startFromTheMenus(const std::string& choice) const {
     window->tap(menu.centreOf("StartGameButton"));
 }
 
+bool GameSession::waitForTurnCue(const Rect& cue, Image& shot) const {
+    if (!waitToSee([&](const Image& s) { return showsYellowText(s, *window, cue); }, 20s, "my-turn", &shot)) return false;
+    window->waitForStillness(5s, &shot);
+    return true;
+}
+
 }  // namespace test

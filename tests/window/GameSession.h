@@ -38,6 +38,9 @@ public:
     // From the main menu to a game: Play, then `choice` (a button of the chooser), then the setup's Play;
     // each pressed once it shows (a failed assertion where one never does).
     void startFromTheMenus(const std::string& choice) const;
+    // Waits (at most 20 s) for the turn cue in `cue` to show and then for the window to stand still;
+    // `shot` is what it shows then.
+    bool waitForTurnCue(const Rect& cue, Image& shot) const;
 
     std::string name;
     std::filesystem::path profile;  // the game's own log is pellandry.log in it

@@ -242,9 +242,7 @@ TEST(TableWindow, TheHintAndTheCursorLookDifferent) {
     session.startFromTheMenus("SinglePlayerButton");
     if (HasFatalFailure()) return;
     Image shot;
-    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsYellowText(s, window, table["Player1TurnCue"]); }, 20s,
-                                  "my-turn", &shot));
-    window.waitForStillness(5s, &shot);
+    ASSERT_TRUE(session.waitForTurnCue(table["Player1TurnCue"], shot));
     const auto cell = [&](int n) -> const Rect& { return table["Space" + std::to_string(n)]; };
     const auto ringedCell = [&](const Image& s, const auto& holds) {
         for (int n = 0; n < 25; ++n)

@@ -98,9 +98,7 @@ TEST_P(WideWindow, TheTableUsesTheWidthAndEveryControlAnswers) {
     if (HasFatalFailure()) return;
 
     Image shot;
-    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsYellowText(s, window, table["Player1TurnCue"]); }, 20s,
-                                  "my-turn", &shot));
-    window.waitForStillness(5s, &shot);
+    ASSERT_TRUE(session.waitForTurnCue(table["Player1TurnCue"], shot));
     session.save(shot, "1-my-turn");
 
     // The board, by its felt: at the left, as tall as the room under the banner, where the layout says.
@@ -241,9 +239,7 @@ TEST_P(WideWindow, TallWindowsKeepTheUprightLayout) {
     session.startFromTheMenus("SinglePlayerButton");
     if (HasFatalFailure()) return;
     Image shot;
-    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsYellowText(s, window, table["Player1TurnCue"]); }, 20s,
-                                  "my-turn", &shot));
-    window.waitForStillness(5s, &shot);
+    ASSERT_TRUE(session.waitForTurnCue(table["Player1TurnCue"], shot));
     session.save(shot, "1-my-turn");
     const Rect expected = window.toWindow(table["BoardFelt"]);
     const Rect boardFelt = extentOf(shot, {expected.x - 4, expected.y - 4, expected.w + 8, expected.h + 8}, feltDark);
