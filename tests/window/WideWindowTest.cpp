@@ -75,6 +75,17 @@ struct WindowSize {
     int height;
 };
 
+// The board's dark felt as drawn, checked to stand within `tolerance` pixels of where the layout puts it.
+Rect feltAsLaidOut(const Image& shot, const GameWindow& window, const Rect& laidOut, float tolerance) {
+    const Rect expected = window.toWindow(laidOut);
+    const Rect felt = extentOf(shot, {expected.x - 4, expected.y - 4, expected.w + 8, expected.h + 8}, feltDark);
+    EXPECT_NEAR(felt.x, expected.x, tolerance);
+    EXPECT_NEAR(felt.y, expected.y, tolerance);
+    EXPECT_NEAR(felt.w, expected.w, tolerance);
+    EXPECT_NEAR(felt.h, expected.h, tolerance);
+    return felt;
+}
+
 class WideWindow : public ::testing::TestWithParam<WindowSize> {};
 
 // [Wide] Against the computer in a wide window: the board at the left, as tall as the room under the
@@ -104,12 +115,7 @@ TEST_P(WideWindow, TheTableUsesTheWidthAndEveryControlAnswers) {
     // The board, by its felt: at the left, as tall as the room under the banner, where the layout says.
     const float windowW = static_cast<float>(size.width);
     const float windowH = static_cast<float>(size.height);
-    const Rect expected = window.toWindow(table["BoardFelt"]);
-    const Rect boardFelt = extentOf(shot, {expected.x - 4, expected.y - 4, expected.w + 8, expected.h + 8}, feltDark);
-    EXPECT_NEAR(boardFelt.x, expected.x, 3);
-    EXPECT_NEAR(boardFelt.y, expected.y, 3);
-    EXPECT_NEAR(boardFelt.w, expected.w, 3);
-    EXPECT_NEAR(boardFelt.h, expected.h, 3);
+    const Rect boardFelt = feltAsLaidOut(shot, window, table["BoardFelt"], 3);
     EXPECT_GT(boardFelt.h, windowH * 0.75f) << "the board is " << boardFelt.w << " x " << boardFelt.h << " pixels";
     EXPECT_GT(boardFelt.w, windowW * 0.3f);
 
@@ -241,12 +247,7 @@ TEST_P(WideWindow, TallWindowsKeepTheUprightLayout) {
     Image shot;
     ASSERT_TRUE(session.waitForTurnCue(table["Player1TurnCue"], shot));
     session.save(shot, "1-my-turn");
-    const Rect expected = window.toWindow(table["BoardFelt"]);
-    const Rect boardFelt = extentOf(shot, {expected.x - 4, expected.y - 4, expected.w + 8, expected.h + 8}, feltDark);
-    EXPECT_NEAR(boardFelt.x, expected.x, 2);
-    EXPECT_NEAR(boardFelt.y, expected.y, 2);
-    EXPECT_NEAR(boardFelt.w, expected.w, 2);
-    EXPECT_NEAR(boardFelt.h, expected.h, 2);
+    feltAsLaidOut(shot, window, table["BoardFelt"], 2);
     EXPECT_GT(cardShare(shot, window, table["Space12"]), 0.45) << "the starter card";
     EXPECT_GT(inkHeight(shot, window.toWindow(table["Player1Name"]), felt), 0);
 }
