@@ -78,4 +78,19 @@ float approximateTextWidth(std::string_view text, float size, bool bold) {
     return em * size * (bold ? 1.1f : 1.0f);
 }
 
+FittedLine FittedLines::fit(const std::string& line, int pixels, int smallest, std::size_t keptEnd, bool bold, int width) {
+    std::string key = line;
+    key += '\x1f';
+    key += std::to_string(pixels) + "/" + std::to_string(smallest) + "/" + std::to_string(width) + "/" +
+           std::to_string(keptEnd) + (bold ? "b" : "r");
+    if (const auto found = kept.find(key); found != kept.end()) return found->second;
+    if (kept.size() >= 256) kept.clear();
+    FittedLine fitted = fitLine(line, static_cast<float>(pixels), static_cast<float>(smallest), keptEnd, static_cast<float>(width),
+                                [&](const std::string& candidate, float size) {
+                                    return measure(candidate, static_cast<int>(size), bold);
+                                });
+    kept.emplace(std::move(key), fitted);
+    return fitted;
+}
+
 }  // namespace engine

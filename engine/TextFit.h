@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace engine {
 
@@ -35,6 +37,20 @@ FittedLine fitLabel(const TextLabel& label, float width, const TextMeasure& meas
 
 // The label as this device shows it within its node's width, measured by the device's backend.
 FittedLine shownLine(App& app, const TextLabel& label);
+
+// Fitted lines kept for a backend that draws: a label keeps its text for many frames, and fitting measures
+// the line several times, so each answer is kept (a few hundred at most) by text, sizes and width.
+class FittedLines {
+public:
+    using Measure = std::function<float(const std::string& text, int pixels, bool bold)>;
+    explicit FittedLines(Measure measureInPixels) : measure(std::move(measureInPixels)) {}
+
+    FittedLine fit(const std::string& line, int pixels, int smallest, std::size_t keptEnd, bool bold, int width);
+
+private:
+    Measure measure;
+    std::unordered_map<std::string, FittedLine> kept;
+};
 
 // The advance of DejaVu Sans (Bold) for common characters, rounded; a fair estimate for the rest.
 float approximateTextWidth(std::string_view text, float size, bool bold);

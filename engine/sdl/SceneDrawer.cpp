@@ -61,7 +61,9 @@ SDL_Rect Letterbox::area() const {
     return {x, y, static_cast<int>(std::lround(left + design.x * scale)) - x, static_cast<int>(std::lround(top + design.y * scale)) - y};
 }
 
-SceneDrawer::SceneDrawer(SDL_Renderer& target, Fonts& fontSet) : renderer(&target), fonts(&fontSet), text(target, fontSet) {
+SceneDrawer::SceneDrawer(SDL_Renderer& target, Fonts& fontSet)
+    : renderer(&target), fonts(&fontSet), text(target, fontSet),
+      fittedLines([this](const std::string& line, int pixels, bool bold) { return static_cast<float>(text.measure(line, pixels, bold)); }) {
     SDL_Surface* one = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
     if (one != nullptr) {
         SDL_FillRect(one, nullptr, 0xFFFFFFFF);
@@ -298,7 +300,7 @@ void SceneDrawer::drawLabel(const Node& node, const Placement& at) {
     FittedLine fitted;
     if (label.fitSmallest > 0 && wrap > 0) {
         const int smallest = static_cast<int>(std::lround(label.fitSmallest * at.unit));
-        fitted = fittedLine(label.text, pixels, smallest, label.fitKeptEnd, label.bold, wrap);
+        fitted = fittedLines.fit(label.text, pixels, smallest, label.fitKeptEnd, label.bold, wrap);
         pixels = static_cast<int>(fitted.size);
         shown = &fitted.text;
         wrap = 0;
@@ -312,23 +314,6 @@ void SceneDrawer::drawLabel(const Node& node, const Placement& at) {
     if (at.width >= 1 && label.align == TextAlign::left) x = at.centreX - at.width / 2;
     if (at.width >= 1 && label.align == TextAlign::right) x = at.centreX + at.width / 2 - w;
     copy(rendered->texture, at, {std::round(x), std::round(at.centreY - h / 2), w, h}, colour);
-}
-
-// Fitting measures the line several times; a label keeps its text for many frames, so the answer is kept.
-FittedLine SceneDrawer::fittedLine(const std::string& line, int pixels, int smallest, std::size_t keptEnd, bool bold,
-                                   int width) {
-    std::string key = line;
-    key += '\x1f';
-    key += std::to_string(pixels) + "/" + std::to_string(smallest) + "/" + std::to_string(width) + "/" +
-           std::to_string(keptEnd) + (bold ? "b" : "r");
-    if (const auto found = fittedLines.find(key); found != fittedLines.end()) return found->second;
-    if (fittedLines.size() >= 256) fittedLines.clear();
-    FittedLine fitted = fitLine(line, static_cast<float>(pixels), static_cast<float>(smallest), keptEnd, static_cast<float>(width),
-                                [&](const std::string& candidate, float size) {
-                                    return static_cast<float>(text.measure(candidate, static_cast<int>(size), bold));
-                                });
-    fittedLines.emplace(std::move(key), fitted);
-    return fitted;
 }
 
 void SceneDrawer::drawTextInput(const TextInput& field, const Node& node, const Placement& at) {
@@ -356,7 +341,7 @@ void SceneDrawer::drawTextInput(const TextInput& field, const Node& node, const 
     // beyond the smallest size it scrolls. The caret's width is kept free at the end.
     if (style != nullptr && style->fitSmallest > 0 && !shown.empty()) {
         const int smallest = static_cast<int>(std::lround(style->fitSmallest * at.unit));
-        pixels = static_cast<int>(fittedLine(shown, pixels, smallest, shown.size(), bold, static_cast<int>(inner.w) - 4).size);
+        pixels = static_cast<int>(fittedLines.fit(shown, pixels, smallest, shown.size(), bold, static_cast<int>(inner.w) - 4).size);
     }
     const std::u32string characters = decodeUtf8(typed);
     const std::size_t caret = std::min(field.caret(), characters.size());

@@ -84,8 +84,6 @@ private:
     void drawToggle(const Node& node, const Placement& at);
     void drawLabel(const Node& node, const Placement& at);
     void drawTextInput(const TextInput& field, const Node& node, const Placement& at);
-    // A line fitted within `width` pixels (engine/TextFit.h), sizes in pixels.
-    FittedLine fittedLine(const std::string& line, int pixels, int smallest, std::size_t keptEnd, bool bold, int width);
     struct Operation {
         SDL_Texture* texture = nullptr;  // none: a solid fill
         SDL_FRect rect{};
@@ -127,7 +125,7 @@ private:
     SDL_Renderer* renderer;
     Fonts* fonts;
     TextCache text;
-    std::unordered_map<std::string, FittedLine> fittedLines;  // by text, sizes and width
+    FittedLines fittedLines;  // measured by `text`, in pixels
     std::unordered_map<std::string, SDL_Texture*> pictures;  // by picture name
     std::unordered_map<std::string, SDL_Texture*> marks;
     std::unordered_map<const SDL_Texture*, SDL_Surface*> keptPixels;  // the painted pictures' pixels, as ARGB

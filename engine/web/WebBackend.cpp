@@ -147,6 +147,10 @@ void WebBackend::pollEvents(App& app) {
 
 // [Page services]
 
+float WebBackend::measuredWidth(const std::string& line, int pixels, bool bold) {
+    return pellandry_canvas_measure(line.c_str(), pixels, bold ? 1 : 0);
+}
+
 float WebBackend::textWidth(const std::string& text, float size, bool bold) const {
     const int pixels = std::max(1, static_cast<int>(std::lround(size)));
     if (text.empty()) return 0;
@@ -288,10 +292,18 @@ void WebBackend::drawLabel(const Node& node, const Placement& at) {
     if (ink::disabledControl(node) || (node.parent() != nullptr && ink::disabledControl(*node.parent())))
         colour = ink::greyed(colour);
     if (invisible(colour)) return;
-    const int pixels = static_cast<int>(std::lround(label.fontSize * at.unit));
+    int pixels = static_cast<int>(std::lround(label.fontSize * at.unit));
     if (pixels < 2) return;
     Operation op(Operation::Kind::text, at.left(), at.top(), at.width, at.height, colour);
     op.name = label.text;
+    if (label.fitSmallest > 0 && at.width >= 1) {
+        // One line, smaller and then shortened, as the window draws it: the fitted line no longer wraps.
+        FittedLine fitted = fittedLines.fit(label.text, pixels, static_cast<int>(std::lround(label.fitSmallest * at.unit)),
+                                            label.fitKeptEnd, label.bold, static_cast<int>(at.width));
+        pixels = static_cast<int>(fitted.size);
+        if (pixels < 2) return;
+        op.name = std::move(fitted.text);
+    }
     op.pixels = pixels;
     op.bold = label.bold;
     op.align = static_cast<int>(label.align);

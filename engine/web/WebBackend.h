@@ -12,6 +12,7 @@
 
 #include "engine/Backend.h"
 #include "engine/SceneLayout.h"
+#include "engine/TextFit.h"
 
 namespace engine {
 class Node;
@@ -95,6 +96,9 @@ private:
     double still = 0;
     std::uint32_t now = 0;
     // The caret shows at once after each edit and then blinks.
+    // Names and the lines that hold them fitted as the window fits them, measured in the browser's fonts.
+    FittedLines fittedLines{[](const std::string& line, int pixels, bool bold) { return measuredWidth(line, pixels, bold); }};
+    static float measuredWidth(const std::string& line, int pixels, bool bold);
     const TextInput* caretField = nullptr;
     std::string caretText;
     std::size_t caretIndex = 0;
