@@ -133,8 +133,39 @@ std::vector<float> samplesIn(const std::filesystem::path& file) {
     return samples;
 }
 
+bool audible(float sample) { return std::abs(sample) > 0.001f; }
+
 std::size_t audibleSamples(const std::vector<float>& samples) {
-    return static_cast<std::size_t>(std::count_if(samples.begin(), samples.end(), [](float s) { return std::abs(s) > 0.001f; }));
+    return static_cast<std::size_t>(std::count_if(samples.begin(), samples.end(), audible));
+}
+
+// A tap is under a tenth of a second: 4,800 samples at the device's 48 kHz.
+constexpr std::size_t tapSamples = 4800;
+
+// How many samples the device has played once a tap's length of silence followed the last sound (the disk
+// driver writes silence too, at the device's pace): a sound under way is then over.
+std::size_t playedOnceQuiet(const std::filesystem::path& output) {
+    const auto by = Clock::now() + 10s;
+    for (;;) {
+        const std::vector<float> samples = samplesIn(output);
+        const auto lastHeard = std::find_if(samples.rbegin(), samples.rend(), audible);
+        if (static_cast<std::size_t>(lastHeard - samples.rbegin()) > tapSamples || Clock::now() > by) return samples.size();
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+// The audible samples of the first sound after `from`: a tap's length from its first audible sample, once
+// the device has played that far (the computer's answer comes later than that).
+std::size_t firstSoundAfter(const std::filesystem::path& output, std::size_t from) {
+    const auto by = Clock::now() + 10s;
+    for (;;) {
+        const std::vector<float> samples = samplesIn(output);
+        const auto first = std::find_if(samples.begin() + static_cast<std::ptrdiff_t>(std::min(from, samples.size())), samples.end(), audible);
+        if (first != samples.end() && samples.end() - first >= static_cast<std::ptrdiff_t>(tapSamples))
+            return static_cast<std::size_t>(std::count_if(first, first + tapSamples, audible));
+        if (Clock::now() > by) return 0;
+        std::this_thread::sleep_for(20ms);
+    }
 }
 
 // A card tapped into a cell is heard: the device's output holds its tap, after nothing but silence at
@@ -162,18 +193,13 @@ TEST(SettingsWindow, ACardThatLandsIsHeard) {
     // The computer may move first (with a tap of its own); then player 1's row marks light up.
     ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsLineMark(s, window, table["H0"]); }, "my-turn", &shot));
     const std::string cell = cardShare(shot, window, table["Space0"]) > 0.45 ? "Space24" : "Space0";
-    std::this_thread::sleep_for(200ms);  // the computer's tap, if any, is over
-    const std::size_t before = audibleSamples(samplesIn(output));
+    const std::size_t before = playedOnceQuiet(output);  // the computer's tap, if any, is over
     window.tap(table.centreOf(cell));
     ASSERT_TRUE(session.waitToSee([&](const Image& s) { return cardShare(s, window, table[cell]) > 0.45; }, "placed", &shot));
     session.save(shot, "four-colour-game");
-    const auto by = Clock::now() + 5s;
-    while (audibleSamples(samplesIn(output)) == before && Clock::now() < by) std::this_thread::sleep_for(50ms);
-    std::this_thread::sleep_for(200ms);
-    // A tap is under a tenth of a second: 4,800 samples at most, of which most are heard.
-    const std::size_t heard = audibleSamples(samplesIn(output)) - before;
+    // Of a tap's samples most are heard.
+    const std::size_t heard = firstSoundAfter(output, before);
     EXPECT_GT(heard, 1000u) << "the card's tap was not played";
-    EXPECT_LE(heard, 4800u);
 
     window.tap(table.centreOf("MenuButton"));
     ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsSecondaryButton(s, window, table["QuitButton"]); }, "in-game-menu", &shot));
