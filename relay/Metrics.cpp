@@ -16,6 +16,7 @@ const char* limitName(Limit limit) {
         case Limit::roomsPerAddress: return "rooms_per_address";
         case Limit::eventSize: return "event_size";
         case Limit::loopLag: return "loop_lag";
+        case Limit::loopBusy: return "loop_busy";
     }
     return "connections";
 }
@@ -51,7 +52,7 @@ void addSample(std::string& text, const char* name, std::uint64_t value) {
     text += '\n';
 }
 
-void addSeconds(std::string& text, const char* name, const char* help, double seconds) {
+void addRealGauge(std::string& text, const char* name, const char* help, double seconds) {
     addFamily(text, name, "gauge", help);
     char value[32];
     std::snprintf(value, sizeof value, "%.6f", seconds);
@@ -74,14 +75,21 @@ std::string metricsText(const Metrics& metrics, const Gauges& gauges, std::optio
     single("pellandry_relay_rooms", "gauge", "Rooms, over all game versions.", gauges.rooms);
     single("pellandry_relay_draining", "gauge", "1 while the relay takes no new rooms and waits for its last.",
            gauges.draining ? 1 : 0);
-    addSeconds(text, "pellandry_relay_loop_lag_seconds",
+    addRealGauge(text, "pellandry_relay_loop_lag_seconds",
                "How late the event loop runs what is due, smoothed; past --max-loop-lag-ms the relay sheds load.",
                gauges.loopLagSeconds);
-    addSeconds(text, "pellandry_relay_loop_lag_max_seconds", "The largest single reading of the loop's lag.",
+    addRealGauge(text, "pellandry_relay_loop_lag_max_seconds", "The largest single reading of the loop's lag.",
                gauges.loopLagWorstSeconds);
     single("pellandry_relay_loop_lagging", "gauge",
            "1 while the loop is behind and new connections and rooms are refused (32757).",
            gauges.refusingForLag ? 1 : 0);
+    addRealGauge(text, "pellandry_relay_loop_busy_ratio",
+               "The share of the time the event loop's thread works, smoothed; past --max-loop-busy the relay "
+               "refuses new connections and rooms.",
+               gauges.loopBusyShare);
+    single("pellandry_relay_loop_busy", "gauge",
+           "1 while the loop works near its bound and new connections and rooms are refused (32757).",
+           gauges.refusingForBusy ? 1 : 0);
     if (gauges.directoryReachable)
         single("pellandry_relay_directory_reachable", "gauge",
                "1 while the shared room directory answers, 0 while it cannot be reached and creates are refused; "

@@ -21,8 +21,9 @@ enum class Limit : std::uint8_t {
     roomsPerAddress,
     eventSize,              // an event whose relayed form would be larger than a client takes
     loopLag,                // hellos and creates while the relay's loop is behind (LoadShedding.h)
+    loopBusy,               // hellos and creates while the loop works most of the time (BusyShare.h)
 };
-inline constexpr std::size_t limitCount = 7;
+inline constexpr std::size_t limitCount = 8;
 
 // The label of the limit in /metrics: "connections_per_address", ...
 const char* limitName(Limit limit);
@@ -65,6 +66,8 @@ struct Gauges {
     double loopLagSeconds = 0;       // smoothed
     double loopLagWorstSeconds = 0;  // the largest single reading since the start
     bool refusingForLag = false;     // new connections and rooms are refused while the loop is behind
+    double loopBusyShare = 0;        // of the time, smoothed
+    bool refusingForBusy = false;    // new connections and rooms are refused while the loop works near its bound
     // The shared room directory answers; nothing on a relay without one, so that an alert on 0 means only
     // a directory that is there and cannot be reached.
     std::optional<bool> directoryReachable;

@@ -66,6 +66,7 @@ Server::Server(asio::io_context& io, Settings settings, LogSink sink)
       eventGrowth(largestGrowth()),
       quotas(QuotaCaps{settings_.maxConnectionsPerAddress, settings_.maxRoomsPerConnection, settings_.maxRoomsPerAddress}),
       shedding(settings_.maxLoopLag),
+      busy(settings_.maxLoopBusy),
       refreshTimer(io),
       acceptor(io),
       sweepTimer(io),
@@ -210,6 +211,13 @@ void Server::scheduleLagProbe(TimePoint due) {
 }
 
 void Server::probeLag(TimePoint ran) {
+    const bool wasBusy = busy.refusing();
+    busy.measured(threadCpuTime(), ran);
+    if (busy.refusing() != wasBusy) {
+        const auto percent = std::to_string(static_cast<int>(busy.share() * 100 + 0.5));
+        log.write(busy.refusing() ? "the loop works " + percent + "% of the time: new connections and rooms are refused"
+                                  : "the loop works " + percent + "% of the time: new connections and rooms are taken again");
+    }
     const bool wasRefusing = shedding.refusing();
     // Those shed already are going; their closing handshakes cost little.
     if (const std::size_t count = shedding.probeRan(lagProbeDue, ran, rooms.clientCount() - shedConnections.size()))
@@ -243,8 +251,8 @@ void Server::shedSlowest(std::size_t count) {
 }
 
 std::optional<Refusal> Server::lagRefusal(const char* what) {
-    if (!shedding.refusing()) return std::nullopt;
-    return refusedBy(Limit::loopLag, wire::errorAtCapacity,
+    if (!shedding.refusing() && !busy.refusing()) return std::nullopt;
+    return refusedBy(shedding.refusing() ? Limit::loopLag : Limit::loopBusy, wire::errorAtCapacity,
                      std::string("the relay is too busy to take ") + what + " now; try again in a few seconds");
 }
 
@@ -324,6 +332,7 @@ HttpAnswer Server::answerHttp(const HttpRequest& request) {
             const auto seconds = [](std::chrono::microseconds lag) { return std::chrono::duration<double>(lag).count(); };
             const Gauges gauges{rooms.clientCount(), sessions.size(), rooms.roomCount(), draining,
                                 seconds(shedding.lag()), seconds(shedding.worstLag()), shedding.refusing(),
+                                busy.share(), busy.refusing(),
                                 shared ? std::optional<bool>(shared->reachable()) : std::nullopt,
                                 shared ? std::optional<DirectoryCounts>(shared->counts()) : std::nullopt};
             return plainAnswer(200, metricsContentType, metricsText(metrics, gauges, residentMemoryBytes()));

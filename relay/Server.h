@@ -21,6 +21,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "net/wire/Messages.h"
+#include "relay/BusyShare.h"
 #include "relay/JoinLimiter.h"
 #include "relay/LoadShedding.h"
 #include "relay/Log.h"
@@ -122,6 +123,7 @@ private:
     const std::size_t eventGrowth;  // the most an event's message gains on its way
     Quotas quotas;
     LoadShedding shedding;
+    BusyShare busy;
     std::unique_ptr<boost::asio::ssl::context> tls;  // set when the relay speaks TLS
     std::unique_ptr<SharedRooms> shared;             // set when relays share a room directory
     boost::asio::steady_timer refreshTimer;

@@ -85,6 +85,9 @@ struct Settings {
     // [Load] = 100 ms // how far behind the loop may run before the relay refuses new connections and rooms
     // and sheds its slowest readers (LoadShedding.h); 5 ms to 60 s
     std::chrono::milliseconds maxLoopLag{100};
+    // [Load] = 0.85 // the share of the time the loop may work before the relay refuses new connections and
+    // rooms (BusyShare.h); 0.1 to 1, and 1 refuses nothing for it
+    double maxLoopBusy = 0.85;
 };
 
 }  // namespace relay

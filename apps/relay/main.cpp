@@ -18,6 +18,7 @@
 
 #include "net/wire/Messages.h"
 #include "net/wire/ServerAddress.h"
+#include "relay/BusyShare.h"
 #include "relay/LoadShedding.h"
 #include "relay/Log.h"
 #include "relay/Relay.h"
@@ -139,6 +140,13 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(std::int64_t{relay::LoadShedding::minimumBound.count()},
                            std::int64_t{relay::LoadShedding::maximumBound.count()}))
         ->capture_default_str();
+    // Above 1 there is nothing to measure; below a tenth a relay would refuse players with most of its core idle.
+    double maxLoopBusyPercent = settings.maxLoopBusy * 100;
+    cli.add_option("--max-loop-busy", maxLoopBusyPercent,
+                   "the percentage of the time the event loop may work before the relay refuses new connections and "
+                   "rooms (32757); 100 refuses nothing for it")
+        ->check(CLI::Range(relay::BusyShare::minimumBound * 100, 100.0))
+        ->capture_default_str();
     std::string redis;
     std::int64_t directoryExpiryMs = settings.directoryExpiry.count();
     std::int64_t directoryLivenessMs = settings.directoryLiveness.count();
@@ -191,6 +199,7 @@ int main(int argc, char** argv) {
     settings.maxEmptyRoomTtl = std::chrono::milliseconds(maxEmptyRoomTtlMs);
     settings.maxUnjoinedRoomTtl = std::chrono::milliseconds(maxUnjoinedRoomTtlMs);
     settings.maxLoopLag = std::chrono::milliseconds(maxLoopLagMs);
+    settings.maxLoopBusy = maxLoopBusyPercent / 100;
     if (!redis.empty()) settings.redis = relay::parseRedisAddress(redis);
     settings.directoryExpiry = std::chrono::milliseconds(directoryExpiryMs);
     settings.directoryLiveness = std::chrono::milliseconds(directoryLivenessMs);

@@ -442,7 +442,7 @@ void Client::onEvent(const net::wire::EventArrived& event, std::int64_t arrivedA
 }
 
 void Client::sendEvent() {
-    if (step_ != Step::inRoom || partnerGone) return;
+    if (step_ != Step::inRoom || partnerGone || !pair_.ready) return;
     if (writing) {
         ++eventsWaiting;
         worker.sendDelayed();
@@ -731,7 +731,8 @@ void Worker::beginEvents(Clock::time_point start) {
     eventsEachClient = eventsPerClient(shared.settings);
     periodNanoseconds = 1e9 / shared.settings.rate;
     for (auto& pair : pairs) {
-        if (!pair->ready) continue;
+        // A room still being set up is a sender already: it sends once both members are in.
+        if (!pair->ready && !shared.settings.sendDuringSetup) continue;
         senders.push_back(pair->first.get());
         senders.push_back(pair->second.get());
     }
@@ -799,16 +800,20 @@ void Worker::closeAll() {
     });
 }
 
-// Starts the sending on every thread at once, waits for its time, then up to drainTimeout for the last
-// events to arrive.
-void sendEvents(const LoadSettings& settings, std::vector<std::unique_ptr<Worker>>& workers, std::ostream& progress) {
-    const auto sending = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings.seconds));
-    const Clock::time_point eventStart = Clock::now() + std::chrono::milliseconds(20);
+// Starts the sending on every thread at once.
+void startSending(const LoadSettings& settings, std::vector<std::unique_ptr<Worker>>& workers,
+                  Clock::time_point eventStart, std::ostream& progress) {
     progress << "pellandry-relay-load: sending " << settings.rate << " events per second per client for "
-             << settings.seconds << " s\n" << std::flush;
+             << settings.seconds << " s" << (settings.sendDuringSetup ? ", from the first connect on" : "") << "\n"
+             << std::flush;
     for (auto& worker : workers)
         asio::post(worker->context(), [&worker, eventStart] { worker->beginEvents(eventStart); });
+}
 
+// Waits for the sending's time, then up to drainTimeout for the last events to arrive.
+void awaitSending(const LoadSettings& settings, std::vector<std::unique_ptr<Worker>>& workers,
+                  Clock::time_point eventStart) {
+    const auto sending = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings.seconds));
     std::this_thread::sleep_until(eventStart + sending);
     const Clock::time_point drainEnd = Clock::now() + settings.drainTimeout;
     while (Clock::now() < drainEnd) {
@@ -840,6 +845,7 @@ LoadResult runLoad(const LoadSettings& settings, const tcp::endpoint& relay, con
     const Clock::time_point setupStart = Clock::now();
     for (auto& worker : workers)
         asio::post(worker->context(), [&worker, setupStart] { worker->beginSetup(setupStart); });
+    if (settings.sendDuringSetup) startSending(settings, workers, setupStart, progress);
     {
         std::unique_lock lock(shared.mutex);
         shared.changed.wait(lock, [&] { return shared.workersSetUp == settings.threads; });
@@ -854,7 +860,13 @@ LoadResult runLoad(const LoadSettings& settings, const tcp::endpoint& relay, con
              << std::defaultfloat << std::flush;
     afterSetUp();
 
-    if (result.roomsReady > 0) sendEvents(settings, workers, progress);
+    if (settings.sendDuringSetup) {
+        awaitSending(settings, workers, setupStart);
+    } else if (result.roomsReady > 0) {
+        const Clock::time_point eventStart = Clock::now() + std::chrono::milliseconds(20);
+        startSending(settings, workers, eventStart, progress);
+        awaitSending(settings, workers, eventStart);
+    }
     result.connectionsAtEnd = shared.open.load();
 
     progress << "pellandry-relay-load: closing\n" << std::flush;

@@ -12,6 +12,10 @@
 // the room and the second joins it once it exists. Then afterSetUp runs on the calling thread, and then the
 // sending starts for every client at once, each at its own phase of the period, so the sends of all clients
 // are spread evenly over time. Last every connection is closed with 1000.
+//
+// With sendDuringSetup the sending starts with the setup instead: a room sends from the moment both its
+// members are in while later rooms still connect, as players arrive at a real relay, so a relay that
+// refuses newcomers once it is busy shows what its admitted rooms get and how many it turned away.
 
 #include <boost/asio/ip/tcp.hpp>
 
@@ -34,6 +38,7 @@ struct LoadSettings {
     double rampSeconds = 0;  // = 0 // connections start spread over this time (0: as fast as maxHandshakes lets)
     int threads = 1;
     int maxHandshakes = 100;  // connections between TCP connect and welcome, over all threads
+    bool sendDuringSetup = false;  // = false // rooms send once ready, from the first connect on (above)
     std::chrono::milliseconds stepTimeout{10000};  // = 10 s // connect, handshake, hello, create or join, each
     std::chrono::milliseconds closeTimeout{3000};  // for the relay to answer the closing handshakes
     std::chrono::milliseconds drainTimeout{2000};  // for the last events to arrive after the sending ended
@@ -44,7 +49,8 @@ std::uint64_t eventsPerClient(const LoadSettings& settings);
 
 struct LoadResult {
     int clients = 0;
-    int roomsReady = 0;             // rooms where both members were in when the sending started
+    int roomsReady = 0;             // rooms where both members were in when the sending started (or, with
+                                    // sendDuringSetup, by the end of the setup)
     double setupSeconds = 0;        // from the first connect until every room was ready or given up
     int connectionsPeak = 0;        // WebSocket connections open at once, at most
     int connectionsAtEnd = 0;       // open when the sending ended

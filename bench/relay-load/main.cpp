@@ -96,6 +96,9 @@ int main(int argc, char** argv) {
                    "Connections at most between TCP connect and welcome, over all threads")
         ->capture_default_str()
         ->check(CLI::Range(1, 100000));
+    app.add_flag("--send-during-setup", settings.sendDuringSetup,
+                 "Each room sends from the moment both members are in, while later rooms still connect (the "
+                 "sending's time counts from the first connect)");
     app.add_flag("--json", json, "Print the figures as one JSON object");
     CLI11_PARSE(app, argc, argv);
 

@@ -50,7 +50,9 @@ void openFilesForConnections() {
 
 TEST(RelayUnderLoad, RefusesAndShedsTheSlowestReadersWhileBehindAndRecovers) {
     openFilesForConnections();
-    RelayProcess relay({"--max-loop-lag-ms", "100", "--message-rate", "1000000000", "--message-burst", "1000000000",
+    // Nothing refused for how much the loop works: that would keep the flood out before the loop is behind.
+    RelayProcess relay({"--max-loop-lag-ms", "100", "--max-loop-busy", "100", "--message-rate", "1000000000",
+                        "--message-burst", "1000000000",
                         // Slow readers are left for the shedding, not dropped by their queue.
                         "--write-queue", "1000000", "--max-connections-per-address", "100000",
                         "--max-rooms-per-address", "100000", "--idle-timeout-ms", "600000",
@@ -169,6 +171,76 @@ TEST(RelayUnderLoad, RefusesAndShedsTheSlowestReadersWhileBehindAndRecovers) {
     const std::string metrics = test::httpGet(port, "/metrics").body;
     EXPECT_GT(test::metricValue(metrics, "pellandry_relay_loop_lag_max_seconds").value_or(0), 0.025) << metrics;
     EXPECT_GE(test::metricValue(metrics, shed).value_or(0), 2);
+}
+
+// A loop that works most of the time takes no newcomer, and so never falls behind for them: the room it
+// has plays on, and once the work goes newcomers are taken again.
+TEST(RelayUnderLoad, TakesNoNewcomerWhileItsLoopWorksNearItsBound) {
+    openFilesForConnections();
+    RelayProcess relay({"--max-loop-busy", "50", "--message-rate", "1000000000", "--message-burst", "1000000000",
+                        "--max-connections-per-address", "100000", "--max-rooms-per-address", "100000",
+                        "--idle-timeout-ms", "600000", "--handshake-timeout-ms", "600000"});
+    ASSERT_TRUE(relay.started());
+    const std::uint16_t port = relay.port();
+    constexpr auto busy = "pellandry_relay_loop_busy";
+    constexpr auto busyRefusals = "pellandry_relay_limit_refusals_total{limit=\"loop_busy\"}";
+    TestClient ada("Ada", port);
+    TestClient bo("Bo", port);
+    ada.hello("Ada");
+    bo.hello("Bo");
+    test::gatherInRoom("KEPT", ada, {&bo});
+    TestClient latecomer("Late", port);
+    latecomer.hello("Late");
+
+    // Flooding connections until the relay says its loop works past the bound; those that come after it
+    // are refused, so the flood stops growing by itself.
+    test::FloodClients flood(port);
+    const auto keepBusy = [&] {
+        while (flood.added() < 8000) {
+            if (waitForMetric(port, busy, [](double value) { return value == 1; }, 300ms)) return true;
+            if (flood.pending() < 50) flood.add(50);
+        }
+        return false;
+    };
+    ASSERT_TRUE(keepBusy()) << flood.added() << " flooding connections did not make the loop busy\n"
+                            << test::httpGet(port, "/metrics").body;
+
+    // A new connection at hello, and a new room, each tried until it met the loop busy.
+    bool helloRefused = false;
+    for (int attempt = 0; attempt < 20 && !helloRefused; ++attempt) {
+        ASSERT_TRUE(keepBusy());
+        TestClient newcomer("Newcomer", port);
+        newcomer.send(wire::ClientMessage{wire::Hello{"1", "Newcomer", 2}});
+        helloRefused = newcomer.expectText().find("\"code\":32757") != std::string::npos;
+        if (helloRefused) {
+            EXPECT_EQ(newcomer.expectClose(), 1013);
+        }
+    }
+    EXPECT_TRUE(helloRefused);
+    bool createRefused = false;
+    for (int attempt = 0; attempt < 20 && !createRefused; ++attempt) {
+        ASSERT_TRUE(keepBusy());
+        latecomer.send(wire::ClientMessage{wire::CreateRoom{"LATE" + std::to_string(attempt), 2, 0, 0}});
+        createRefused = latecomer.expectText().find("\"code\":32757") != std::string::npos;
+        if (!createRefused) {
+            latecomer.send(wire::ClientMessage{wire::LeaveRoom{false}});
+            latecomer.expect<wire::Left>();
+        }
+    }
+    EXPECT_TRUE(createRefused);
+    EXPECT_GE(readMetric(port, busyRefusals), 2);
+    EXPECT_TRUE(relay.waitForLogLine("of the time: new connections and rooms are refused", test::waitLimit));
+
+    // The room that was there plays on; once the flood has gone newcomers are taken again.
+    ada.send(wire::ClientMessage{wire::SendEvent{3, net::Receivers::others, 7}});
+    EXPECT_EQ(bo.expect<wire::EventArrived>().from, 1);
+    flood.stop();
+    ASSERT_TRUE(waitForMetric(port, busy, [](double value) { return value == 0; }, 30s))
+        << test::httpGet(port, "/metrics").body;
+    EXPECT_TRUE(relay.waitForLogLine("of the time: new connections and rooms are taken again", test::waitLimit));
+    latecomer.create("LATE");
+    TestClient after("After", port);
+    after.hello("After");
 }
 
 }  // namespace
