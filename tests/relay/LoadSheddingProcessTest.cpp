@@ -177,7 +177,9 @@ TEST(RelayUnderLoad, RefusesAndShedsTheSlowestReadersWhileBehindAndRecovers) {
 // has plays on, and once the work goes newcomers are taken again.
 TEST(RelayUnderLoad, TakesNoNewcomerWhileItsLoopWorksNearItsBound) {
     openFilesForConnections();
-    RelayProcess relay({"--max-loop-busy", "50", "--message-rate", "1000000000", "--message-burst", "1000000000",
+    // The lag's bound out of reach: on a machine busy with other work the loop may lag as well, and this is
+    // about the work alone.
+    RelayProcess relay({"--max-loop-busy", "50", "--max-loop-lag-ms", "60000", "--message-rate", "1000000000", "--message-burst", "1000000000",
                         "--max-connections-per-address", "100000", "--max-rooms-per-address", "100000",
                         "--idle-timeout-ms", "600000", "--handshake-timeout-ms", "600000"});
     ASSERT_TRUE(relay.started());
@@ -235,6 +237,10 @@ TEST(RelayUnderLoad, TakesNoNewcomerWhileItsLoopWorksNearItsBound) {
     ada.send(wire::ClientMessage{wire::SendEvent{3, net::Receivers::others, 7}});
     EXPECT_EQ(bo.expect<wire::EventArrived>().from, 1);
     flood.stop();
+    // The relay reads what the flood left in its sockets before it sees them closed; then only the three
+    // players are left.
+    ASSERT_TRUE(waitForMetric(port, "pellandry_relay_connections", [](double value) { return value == 3; }, 60s))
+        << test::httpGet(port, "/metrics").body;
     ASSERT_TRUE(waitForMetric(port, busy, [](double value) { return value == 0; }, 30s))
         << test::httpGet(port, "/metrics").body;
     EXPECT_TRUE(relay.waitForLogLine("of the time: new connections and rooms are taken again", test::waitLimit));
