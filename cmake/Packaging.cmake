@@ -48,6 +48,8 @@ set(CPACK_DEBIAN_GAME_PACKAGE_NAME pellandry)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 # The fonts are opened by path, not linked.
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core")
+# A banner's link opens in the browser through xdg-open.
+set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "xdg-utils")
 # CPack indents each line after the first, the summary, and turns an empty one into Debian's " .".
 set(CPACK_COMPONENT_GAME_DESCRIPTION "cribbage hands on a five-by-five grid
 Two players take turns placing the top card of their stack on a five-by-five
