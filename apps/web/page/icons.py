@@ -2,7 +2,10 @@
 """The page's home-screen icons, drawn at build time with nothing but Python's own modules: a card of the
 game (white, rounded, a red diamond pip) on the table's felt. Writes icon-192.png, icon-512.png and
 icon-maskable-512.png into the folder given. The maskable one keeps the card inside the middle 80% that
-every launcher's mask leaves whole."""
+every launcher's mask leaves whole.
+
+With --hicolor FOLDER NAME SIZE..., it draws the same card as the desktop's menu icon instead, once per size,
+as FOLDER/SIZExSIZE/apps/NAME.png: the layout of an icon theme, which an install copies as it is."""
 
 import os
 import struct
@@ -58,14 +61,25 @@ def png(rows, size):
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def write_png(path, size, card_height):
+    with open(path + ".part", "wb") as out:
+        out.write(png(pixels(size, card_height), size))
+    os.replace(path + ".part", path)
+
+
 def main():
+    if sys.argv[1] == "--hicolor":
+        folder, name, sizes = sys.argv[2], sys.argv[3], [int(size) for size in sys.argv[4:]]
+        for size in sizes:
+            apps = os.path.join(folder, f"{size}x{size}", "apps")
+            os.makedirs(apps, exist_ok=True)
+            write_png(os.path.join(apps, name + ".png"), size, 1.7)
+        return 0
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     for name, size, card_height in (("icon-192.png", 192, 1.7), ("icon-512.png", 512, 1.7),
                                     ("icon-maskable-512.png", 512, 1.1)):
-        with open(os.path.join(folder, name + ".part"), "wb") as out:
-            out.write(png(pixels(size, card_height), size))
-        os.replace(os.path.join(folder, name + ".part"), os.path.join(folder, name))
+        write_png(os.path.join(folder, name), size, card_height)
     return 0
 
 
