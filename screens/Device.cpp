@@ -4,6 +4,7 @@
 #include "engine/MainView.h"
 #include "menus/MainMenuController.h"
 #include "net/Multiplayer.h"
+#include "records/MatchShelf.h"
 #include "screens/GameScreen.h"
 #include "screens/MenuScreen.h"
 #include "screens/ScreenNames.h"
@@ -36,6 +37,8 @@ void setUpDevice(engine::App& app, const DeviceOptions& options) {
     }
     app.provide<services::Analytics>(std::make_shared<services::JsonLinesAnalytics>(
         services::analyticsFile(app.options().profileDirectory), app.log()));
+    if (!app.options().profileDirectory.empty())
+        app.provide<records::MatchShelf>(records::folderShelf(app.options().profileDirectory / "matches"));
     app.registerScreen(menuScreen, buildMenuScreen);
     app.registerScreen(gameScreen, buildGameScreen);
     app.registerScreen(emptyScreen, [](engine::App&, engine::Node& root) {
