@@ -378,8 +378,9 @@ void MatchesBrowser::showReviewProgress() {
 void MatchesBrowser::keepReview() {
     record = review.held->record();
     review.held.reset();
-    std::string said = "Reviewed: " + summaryWords(record->player1.name, review::summaryOf(*record).player1) + "; " +
-                       summaryWords(record->player2.name, review::summaryOf(*record).player2) + ".";
+    const review::Summary summary = review::summaryOf(*record);
+    std::string said = "Over the match " + record->player1.name + " gave away " + points(summary.player1.givenAway) +
+                       ", " + record->player2.name + " " + points(summary.player2.givenAway) + ".";
     if (records::MatchShelf* shelf = shelfOf(app()); shelf != nullptr && !recordName.empty()) {
         if (const std::string problem = shelf->write(recordName, records::encodeMatchRecord(*record)); !problem.empty()) {
             app().log().warning("The review of " + shelf->describe(recordName) + " was not kept: " + problem);
