@@ -361,6 +361,21 @@ void MatchesBrowser::startReview() {
     review.held = std::make_unique<review::MatchReview>(*record);
     setText(viewStatus, "The expert is reviewing the match...");
     showReviewProgress();
+    startTask(reviewOverFrames(++reviewsBegun));
+}
+
+// A frame's share of the expert's thinking at a time, as the computer's own turn takes it. A task that
+// waits for the next frame also keeps the window from resting between frames, so the review goes at the
+// display's pace. Another review begun (a record opened again) leaves this one behind.
+engine::Task MatchesBrowser::reviewOverFrames(std::uint64_t begun) {
+    while (review.held && begun == reviewsBegun) {
+        if (review.held->step(opponent::expertStepsPerFrame)) {
+            keepReview();
+            co_return;
+        }
+        showReviewProgress();
+        co_await engine::nextFrame();
+    }
 }
 
 void MatchesBrowser::showReviewProgress() {
@@ -412,11 +427,6 @@ void MatchesBrowser::back() {
 }
 
 void MatchesBrowser::onUpdate() {
-    if (review.held) {
-        // One frame's share of the expert's thinking, as the computer's own turn takes it.
-        if (review.held->step(opponent::expertStepsPerFrame)) keepReview();
-        else showReviewProgress();
-    }
     if (viewScreen == nullptr || !viewScreen->activeInHierarchy()) return;
     for (const engine::KeyPress& press : app().input().keysPressedThisFrame()) {
         switch (press.key) {

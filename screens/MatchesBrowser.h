@@ -2,7 +2,7 @@
 // MatchesBrowser: the menu screen's "Matches": the matches kept on the device's shelf (records/MatchShelf.h),
 // newest first, a page at a time; one opened is replayed placement by placement, the board as it stood,
 // the round's scores at its end and the expert's verdict on each placement once reviewed. The review runs
-// over frames, expertStepsPerFrame of the expert's steps each, with its progress shown, and is kept in the
+// over frames (a timed task), expertStepsPerFrame of the expert's steps each, with its progress shown, and is kept in the
 // record on the shelf once made. A record may also be opened from a file, and exported to one.
 //
 // The panels are built by MatchesPanels.cpp; any field left unset is skipped.
@@ -16,6 +16,7 @@
 
 #include "engine/Component.h"
 #include "engine/Input.h"
+#include "engine/Task.h"
 #include "records/MatchRecord.h"
 
 namespace engine {
@@ -96,6 +97,7 @@ private:
     void showPlacement();
     void showReviewProgress();
     void keepReview();
+    engine::Task reviewOverFrames(std::uint64_t begun);
 
     std::size_t page = 0;
     std::vector<std::string> names;  // of the page
@@ -113,6 +115,7 @@ private:
         std::unique_ptr<review::MatchReview> held;
     };
     HeldReview review;
+    std::uint64_t reviewsBegun = 0;
 };
 
 // Takes presses on the round slider's track: the share of its width pressed picks the round, and the
