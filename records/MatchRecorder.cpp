@@ -22,14 +22,18 @@ void MatchRecorder::startRound(std::int32_t dealer, std::vector<std::string> pla
     kept.rounds.push_back(std::move(round));
 }
 
+// A player who left may have left its last placements in flight: they still arrive and end the round, and
+// a round that ends the match says more than the leaving did.
+bool MatchRecorder::stillPlayed() const { return !finished() || kept.end == MatchEnd::left; }
+
 void MatchRecorder::place(std::int32_t player, std::string card, std::int32_t cell) {
-    if (finished() || kept.rounds.empty() || kept.rounds.back().complete) return;
+    if (!stillPlayed() || kept.rounds.empty() || kept.rounds.back().complete) return;
     kept.rounds.back().placements.push_back({player, std::move(card), cell, std::nullopt});
 }
 
 void MatchRecorder::completeRound(std::int32_t player1Score, std::int32_t player2Score, std::int32_t player1Total,
                                   std::int32_t player2Total) {
-    if (finished() || kept.rounds.empty()) return;
+    if (!stillPlayed() || kept.rounds.empty() || kept.rounds.back().complete) return;
     RoundRecord& round = kept.rounds.back();
     round.complete = true;
     round.player1Score = player1Score;
@@ -40,8 +44,8 @@ void MatchRecorder::completeRound(std::int32_t player1Score, std::int32_t player
 }
 
 void MatchRecorder::finish(MatchEnd end, std::int32_t winner, std::int32_t leftBy) {
-    const bool claimAfterLeaving = kept.end == MatchEnd::left && end == MatchEnd::claimed;
-    if (end == MatchEnd::playing || (finished() && !claimAfterLeaving)) return;
+    const bool saysMoreThanLeaving = kept.end == MatchEnd::left && end != MatchEnd::left;
+    if (end == MatchEnd::playing || (finished() && !saysMoreThanLeaving)) return;
     // The round in play when the match ended is no round of it: its deal stays, its scores never came.
     kept.end = end;
     kept.winner = winner;

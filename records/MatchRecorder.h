@@ -29,8 +29,9 @@ public:
     void place(std::int32_t player, std::string card, std::int32_t cell);
     void completeRound(std::int32_t player1Score, std::int32_t player2Score, std::int32_t player1Total,
                        std::int32_t player2Total);
-    // The match is over (MatchEnd other than playing). Only the first end counts, but a claim that follows
-    // an opponent's leaving says more and takes its place.
+    // The match is over (MatchEnd other than playing). Only the first end counts, but a claim or a last
+    // round that follows an opponent's leaving says more and takes its place (its placements in flight
+    // are still recorded).
     void finish(MatchEnd end, std::int32_t winner, std::int32_t leftBy = 0);
 
     const MatchRecord& record() const { return kept; }
@@ -41,6 +42,7 @@ public:
 
 private:
     void save();
+    bool stillPlayed() const;
 
     MatchShelf& shelf;
     engine::Log& log;
