@@ -79,7 +79,7 @@ void buildList(Node& canvas, MatchesBrowser& b) {
     caption.bold = true;
     b.openField = &pathField(box, "OpenPathField", "/path/to/match.json", {-130, -610}, {700, 100});
     button(box, "OpenFileButton", "Open", {380, -610}, {200, 100}, [&b] { b.openFromFile(); });
-    b.listStatus = &line(box, "MatchesStatus", {0, -710}, {940, 90}, 30);
+    b.listStatus = &fitted(line(box, "MatchesStatus", {0, -710}, {940, 60}, 30), 22);
     button(box, "MatchesCloseButton", "Close", {0, -840}, {400, 100}, [&b] { b.close(); });
     screen.setActive(false);
     b.listScreen = &screen;
@@ -135,7 +135,8 @@ void buildView(engine::App& app, Node& canvas, MatchesBrowser& b) {
 
     b.exportField = &pathField(box, "ExportPathField", "/path/to/export.json", {-130, -690}, {700, 100});
     button(box, "ExportButton", "Export", {380, -690}, {200, 100}, [&b] { b.exportRecord(); }, colours::secondaryButton);
-    b.viewStatus = &line(box, "MatchViewStatus", {0, -780}, {960, 60}, 30);
+    // One line, however long the path it names: it shrinks, then is shortened, rather than run onto Back.
+    b.viewStatus = &fitted(line(box, "MatchViewStatus", {0, -780}, {960, 60}, 30), 22);
     button(box, "MatchViewBackButton", "Back", {0, -865}, {400, 90}, [&b] { b.back(); });
     screen.setActive(false);
     b.viewScreen = &screen;

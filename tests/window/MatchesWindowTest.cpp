@@ -38,7 +38,8 @@ bool fileSays(const fs::path& file, const std::string& text, std::chrono::second
     return textOf(file).find(text) != std::string::npos;
 }
 
-// A short match between two computers, as the shelf keeps it.
+// The opening of a match between two computers, as the shelf keeps a match cut short: its first round's
+// first eight placements, so that its review is short under the sanitizers too.
 std::string keptMatch(const std::string& name) {
     const fs::path folder = artefacts / "profiles" / (name + "-made");
     fs::remove_all(folder);
@@ -50,9 +51,15 @@ std::string keptMatch(const std::string& name) {
     settings.recordFolder = folder;
     matches::simulateMatch(settings);
     const auto shelf = records::folderShelf(folder);
-    std::string text = shelf->read(shelf->names().at(0)).text;
+    records::MatchRecord record = *records::decodeMatchRecord(shelf->read(shelf->names().at(0)).text).record;
     fs::remove_all(folder);
-    return text;
+    record.rounds.resize(1);
+    record.rounds[0].placements.resize(8);
+    record.rounds[0].complete = false;
+    record.end = records::MatchEnd::left;
+    record.winner = 0;
+    record.leftBy = 1;
+    return records::encodeMatchRecord(record);
 }
 
 TEST(MatchesWindow, AKeptMatchIsListedReplayedReviewedAndExported) {
@@ -94,7 +101,7 @@ TEST(MatchesWindow, AKeptMatchIsListedReplayedReviewedAndExported) {
 
     // The review goes on over frames; once made it is kept in the record in the profile.
     window.tap(menu.centreOf("ReviewButton"));
-    EXPECT_TRUE(fileSays(session.profile / "matches" / entry, "\"reviewed\":true", 120s)) << "the review was not kept";
+    EXPECT_TRUE(fileSays(session.profile / "matches" / entry, "\"reviewed\":true", 60s)) << "the review was not kept";
     ASSERT_TRUE(session.waitToSee([&](const Image& s) { return !showsButton(s, window, menu["ReviewButton"]); }, 10s,
                                   "reviewed", &shot));
     window.keys({"Right"});
