@@ -56,7 +56,10 @@ Node& cellFrame(Node& board, const std::string& name, Vec2 size, engine::Color c
     return frame;
 }
 
-void buildList(Node& canvas, MatchesBrowser& b) {
+// A page has no files to type the path of: its records stay in the browser's storage.
+bool takesFilePaths(const engine::App& app) { return app.platformName() != "Web"; }
+
+void buildList(engine::App& app, Node& canvas, MatchesBrowser& b) {
     Node& screen = blockingPanel(canvas, "MatchesScreen", {0, 0}, {1080, 1920}, colours::backdrop, overlayDepth);
     screen.addComponent<table::FitToParent>();
     Node& box = rectangle(screen, "Box", {0, 0}, {1020, 1860}, colours::solidPanel, -0.05f);
@@ -75,10 +78,12 @@ void buildList(Node& canvas, MatchesBrowser& b) {
     button(box, "NewerMatchesButton", "Newer", {-240, -420}, {380, 100}, [&b] { b.newerPage(); }, colours::secondaryButton);
     button(box, "OlderMatchesButton", "Older", {240, -420}, {380, 100}, [&b] { b.olderPage(); }, colours::secondaryButton);
 
-    auto& caption = label(box, "OpenCaption", "Open a match record from a file", {0, -520}, {940, 50}, 36, colours::button);
-    caption.bold = true;
-    b.openField = &pathField(box, "OpenPathField", "/path/to/match.json", {-130, -610}, {700, 100});
-    button(box, "OpenFileButton", "Open", {380, -610}, {200, 100}, [&b] { b.openFromFile(); });
+    if (takesFilePaths(app)) {
+        auto& caption = label(box, "OpenCaption", "Open a match record from a file", {0, -520}, {940, 50}, 36, colours::button);
+        caption.bold = true;
+        b.openField = &pathField(box, "OpenPathField", "/path/to/match.json", {-130, -610}, {700, 100});
+        button(box, "OpenFileButton", "Open", {380, -610}, {200, 100}, [&b] { b.openFromFile(); });
+    }
     b.listStatus = &fitted(line(box, "MatchesStatus", {0, -710}, {940, 60}, 30), 22);
     button(box, "MatchesCloseButton", "Close", {0, -840}, {400, 100}, [&b] { b.close(); });
     screen.setActive(false);
@@ -133,8 +138,10 @@ void buildView(engine::App& app, Node& canvas, MatchesBrowser& b) {
     track.setActive(false);
     b.progressTrack = &track;
 
-    b.exportField = &pathField(box, "ExportPathField", "/path/to/export.json", {-130, -690}, {700, 100});
-    button(box, "ExportButton", "Export", {380, -690}, {200, 100}, [&b] { b.exportRecord(); }, colours::secondaryButton);
+    if (takesFilePaths(app)) {
+        b.exportField = &pathField(box, "ExportPathField", "/path/to/export.json", {-130, -690}, {700, 100});
+        button(box, "ExportButton", "Export", {380, -690}, {200, 100}, [&b] { b.exportRecord(); }, colours::secondaryButton);
+    }
     // One line, however long the path it names: it shrinks, then is shortened, rather than run onto Back.
     b.viewStatus = &fitted(line(box, "MatchViewStatus", {0, -780}, {960, 60}, 30), 22);
     button(box, "MatchViewBackButton", "Back", {0, -865}, {400, 90}, [&b] { b.back(); });
@@ -146,7 +153,7 @@ void buildView(engine::App& app, Node& canvas, MatchesBrowser& b) {
 
 MatchesBrowser& buildMatches(engine::App& app, Node& root, Node& canvas) {
     auto& browser = root.createChild("MatchesBrowser").addComponent<MatchesBrowser>();
-    buildList(canvas, browser);
+    buildList(app, canvas, browser);
     buildView(app, canvas, browser);
     return browser;
 }
