@@ -204,4 +204,19 @@ TEST(MatchesScreen, TheKeptMatchesAreListedNewestFirstAndOneIsReplayedAndReviewe
     fs::remove(notes);
 }
 
+// [Wide] On a window wider than tall the list and the replay stand whole inside it, at a scale that fits.
+TEST(MatchesScreen, AWideWindowShowsTheListAndTheReplayWhole) {
+    ScreenDriver device;
+    records::MatchShelf& shelf = giveShelf(device);
+    ASSERT_EQ(shelf.write("20270102T100000Z-bbbbbb.json", simulatedRecord(5)), "");
+    device.turnWindow({1920, 1080});
+    device.tap("MatchesButton");
+    const ScreenDriver::Rect area = device.area();
+    EXPECT_TRUE(device.uiRect(*device.shown("MatchesScreen").findChild("Box")).inside(area));
+    device.tap("MatchRow0");
+    ASSERT_TRUE(device.isShown("MatchViewScreen"));
+    EXPECT_TRUE(device.uiRect(*device.shown("MatchViewScreen").findChild("Box")).inside(area));
+    EXPECT_TRUE(device.uiRect(device.shown("MatchViewBackButton")).inside(area));
+}
+
 }  // namespace
