@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <set>
 #include <system_error>
 
 #include "engine/AtomicFile.h"
@@ -120,6 +121,19 @@ bool isMatchName(const std::string& name) {
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
     }
     return true;
+}
+
+int removeUnfinishedWrites(const std::filesystem::path& folder) {
+    std::set<std::string> written;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        const std::size_t tmp = name.find(".tmp-");
+        if (tmp != std::string::npos && isMatchName(name.substr(0, tmp))) written.insert(name.substr(0, tmp));
+    }
+    int removed = 0;
+    for (const std::string& name : written) removed += engine::removeStaleTemporaries(folder / name);
+    return removed;
 }
 
 std::vector<std::string> pruneShelf(MatchShelf& shelf) {

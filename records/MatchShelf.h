@@ -51,6 +51,10 @@ std::string newMatchName(const std::string& started, engine::Random& random);
 // Whether a text is such a name: only these are taken as entries (nothing else of a folder is touched).
 bool isMatchName(const std::string& name);
 
+// Removes what writes of a folder's records killed midway left behind (engine/AtomicFile.h), and nothing
+// else; only for a folder no other process writes to (its profile is this process's). How many it removed.
+int removeUnfinishedWrites(const std::filesystem::path& folder);
+
 // Removes the oldest entries past the shelf's bound; the names it removed.
 std::vector<std::string> pruneShelf(MatchShelf& shelf);
 

@@ -149,6 +149,12 @@ TEST(MatchRecord, TheShelfKeepsTheNewestUpToItsBoundAndNothingElseOfItsFolder) {
     EXPECT_EQ(records::pruneShelf(*shelf), (std::vector<std::string>{written[0], written[1]}));
     EXPECT_EQ(shelf->names(), (std::vector<std::string>{written[2], written[3], written[4]}));
     EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+    // A write killed midway leaves its temporary; only such temporaries are cleared.
+    std::ofstream(folder / (written[4] + ".tmp-a1b2c3d4e5")) << "{\"ver";
+    std::ofstream(folder / "notes.txt.tmp-a1b2c3d4e5") << "mine too";
+    EXPECT_EQ(records::removeUnfinishedWrites(folder), 1);
+    EXPECT_TRUE(fs::exists(folder / "notes.txt.tmp-a1b2c3d4e5"));
+    EXPECT_EQ(shelf->names().size(), 3u);
     EXPECT_FALSE(records::isMatchName("../prefs.json"));
     EXPECT_EQ(shelf->read("../prefs.json").outcome, engine::ProfileFileRead::Outcome::missing);
     fs::remove_all(folder);
