@@ -28,6 +28,11 @@ public:
     }
     virtual std::optional<std::int32_t> thinkOn() { return std::exchange(made, std::nullopt); }
 
+    // The level it plays at, for the match's record: 0 easy, 1 normal, 2 hard, 3 expert (-1: none it can
+    // name), and the expert's strength (0 at the other levels).
+    virtual std::int32_t playingDifficulty() const { return -1; }
+    virtual std::int32_t playingStrength() const { return 0; }
+
 protected:
     ~ComputerOpponent() = default;
 

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "match/DealExchange.h"
 #include "net/wire/GameEvent.h"
 #include "net/RoomListener.h"
+#include "records/MatchRecord.h"
 
 namespace engine {
 class Node;
@@ -43,6 +45,9 @@ class InGameMenu;
 }
 namespace services {
 class ReviewRequest;
+}
+namespace records {
+class MatchRecorder;
 }
 
 namespace match {
@@ -190,6 +195,9 @@ public:
     bool cardInMotion() const { return movingCards > 0; }
     // The computer is choosing its cell, over as many frames as its choice takes.
     bool computerThinking() const { return thinking; }
+    // The record of this match kept on the device's shelf of matches (none without a shelf, or before the
+    // first deal).
+    const records::MatchRecorder* matchRecorder() const { return recorder.kept.get(); }
     // This device refused a deal of the other's (online): the match stopped here.
     bool dealRefused() const { return refusedDeal; }
     // The exchange that fixes the deck of the next deal (online).
@@ -249,6 +257,22 @@ private:
     std::optional<std::string> claimRejectionOf(const net::EventPayload& content, std::int32_t senderId,
                                                 const net::Member* sender) const;
     void loseToClaim();
+    // [The record of the match] (GameRecord.cpp)
+    void recordDeal();
+    void recordPlacement(std::int32_t player, const engine::Node* card, std::int32_t cell);
+    void recordRoundEnd(std::int32_t round1, std::int32_t round2, std::int32_t total1, std::int32_t total2);
+    void recordEnd(records::MatchEnd end, std::int32_t winner, std::int32_t leftBy = 0);
+    // This device's player: 1 or 2, 0 when it plays both (two people at one device) or neither (tools).
+    std::int32_t recordedSeat() const;
+
+    // A copy of the controller (a template's clone) keeps no recorder: the record is its match's alone.
+    struct HeldRecorder {
+        HeldRecorder();
+        HeldRecorder(const HeldRecorder&);
+        HeldRecorder& operator=(const HeldRecorder&);
+        ~HeldRecorder();
+        std::unique_ptr<records::MatchRecorder> kept;
+    };
 
     Placement placement = Placement::none;
     std::int32_t player1Member = 1;
@@ -269,6 +293,7 @@ private:
     std::vector<std::string> dealtDeck;  // the deck of the last deal started here
     DealExchange exchange;               // of the next deal, online
     bool refusedDeal = false;
+    HeldRecorder recorder;
 };
 
 // The integer a score label shows; 0 for an empty or unreadable label.

@@ -226,8 +226,12 @@ void Game::actOnEvent(std::uint8_t eventCode, const net::EventPayload& content, 
 void Game::handleSwitchPlayer(std::int32_t cell, const net::Member& sender) {
     ++placementsHandled;
     hideControls();
+    const bool laidHere = !isOnline() || (sender.isLocal && !replayingOwnMoves);
+    const std::int32_t mover = isOnline() ? playerOf(sender) : currentPlayer;
+    const std::vector<engine::Node*>& moverStack = stackOf(mover);
+    recordPlacement(mover, laidHere ? lastPlayedCard : moverStack.empty() ? nullptr : moverStack.back(), cell);
     if (isRoundOver()) return;
-    if (!isOnline() || (sender.isLocal && !replayingOwnMoves)) {
+    if (laidHere) {
         lockSpacesAndRemoveLastPlayedCard();
         switchPlayer();
         return;

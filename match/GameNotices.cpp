@@ -48,6 +48,7 @@ void Game::onPlayerLeftRoom(const net::Member&) {
     setNoticeDue(Notice::opponentGone, true);
     // Gone for good before the match was decided: the one who stayed may take the win, and owes nothing.
     if (isOnline() && !gameOverTrigged) {
+        recordEnd(records::MatchEnd::left, 0, isHost() ? 2 : 1);
         menus::settleOnlineMatch(app());
         offerClaim(true);
     }
@@ -126,6 +127,7 @@ void Game::claimWin() {
     claimDecided = true;
     // The match is decided: a round that still completes here records nothing more.
     gameOverTrigged = true;
+    recordEnd(records::MatchEnd::claimed, isHost() ? 1 : 2);
     net::Multiplayer& room = net::multiplayer(app());
     if (room.inRoom()) EventHandler::SendClaimWinEvent(app());
     menus::countClaimedWin(app());
@@ -150,6 +152,7 @@ std::optional<std::string> Game::claimRejectionOf(const net::EventPayload& conte
 void Game::loseToClaim() {
     claimDecided = true;
     gameOverTrigged = true;
+    recordEnd(records::MatchEnd::claimed, isHost() ? 2 : 1);
     offerClaim(false);
     menus::countLostToClaim(app());
     services::analytics(app()).gameOver();

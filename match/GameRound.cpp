@@ -11,6 +11,7 @@
 #include "match/EventHandler.h"
 #include "match/Game.h"
 #include "menus/OnlineMatchRecord.h"
+#include "records/MatchRecorder.h"
 #include "menus/PreferenceKeys.h"
 #include "net/Multiplayer.h"
 #include "services/Analytics.h"
@@ -42,6 +43,8 @@ void Game::onStart() {
 }
 
 void Game::onDisable() {
+    // A match still in play as its screen goes was left by this device's player.
+    if (recorder.kept && !recorder.kept->finished()) recordEnd(records::MatchEnd::left, 0, recordedSeat());
     if (auto* service = app().findService<net::Multiplayer>()) service->removeListener(*this);
 }
 
@@ -141,6 +144,7 @@ engine::Task Game::Deal(std::vector<std::string> deck) {
     centre->getComponent<BoardSpace>()->card = starter;
     removeCardFromPotentialRemaining(starterCode);
     dealing = false;
+    recordDeal();
 
     ShowCurrentPlayerCard();
     ifComputerPlayerPlayCard();

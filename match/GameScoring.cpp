@@ -64,6 +64,7 @@ void Game::calculateScore() {
     setNumber(player2TotalScore, total2);
     setNumber(player2Score, total2);
     updateBestRoundScoreStats(round2, 2);
+    recordRoundEnd(round1, round2, total1, total2);
 }
 
 std::int32_t Game::isGameOver() {

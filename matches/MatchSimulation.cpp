@@ -14,6 +14,7 @@
 #include "menus/PreferenceKeys.h"
 #include "net/Multiplayer.h"
 #include "opponent/ComputerPlayer.h"
+#include "records/MatchShelf.h"
 #include "screens/Device.h"
 #include "screens/ScreenNames.h"
 
@@ -46,6 +47,8 @@ public:
         record(choice);
         return player.getSpaceToPlay(boardSpaces, card, playerNum, dealer);
     }
+    std::int32_t playingDifficulty() const override { return player.playingDifficulty(); }
+    std::int32_t playingStrength() const override { return player.playingStrength(); }
 
 private:
     match::ComputerOpponent& player;
@@ -73,6 +76,9 @@ MatchResult simulateMatch(const MatchSettings& settings) {
     options.logToStandardError = false;
     engine::App app(options);
     match::Game* game = &openMatch(app);
+    // The record begins at the first deal, frames from now.
+    if (!settings.recordFolder.empty())
+        app.provide<records::MatchShelf>(records::folderShelf(settings.recordFolder));
     auto* player2 = game->node().getComponent<opponent::ComputerPlayer>();
     if (player2 == nullptr) throw std::runtime_error("the game screen has no computer player");
     auto& player1 = game->node().addComponent<opponent::ComputerPlayer>();
@@ -115,7 +121,7 @@ MatchResult simulateMatch(const MatchSettings& settings) {
 
 SimulationSummary simulateMatches(int games, std::int32_t player1Difficulty, std::int32_t player2Difficulty,
                                   std::uint64_t seed, const std::function<void(int done)>& progress,
-                                  std::int32_t expertStrength) {
+                                  std::int32_t expertStrength, const std::filesystem::path& recordFolder) {
     SimulationSummary summary;
     engine::Random seeds(seed);
     long long rounds = 0;
@@ -127,6 +133,7 @@ SimulationSummary simulateMatches(int games, std::int32_t player1Difficulty, std
         settings.player2Difficulty = player2Difficulty;
         settings.seed = seeds.nextSeed();
         settings.expertStrength = expertStrength;
+        settings.recordFolder = recordFolder;
         const MatchResult match = simulateMatch(settings);
         ++summary.games;
         switch (match.winner()) {

@@ -8,6 +8,7 @@
 // player; player 1 is a second one put beside it for the tool, before the first frame.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ struct MatchSettings {
     std::int32_t expertStrength = 5;  // of either player at level 3
     double frameSeconds = 1.0;  // large: a card crosses the table in one frame
     std::function<void(const RecordedChoice&)> onChoice;  // when set, sees every choice before it is made
+    std::filesystem::path recordFolder;  // = none // where the match's record is kept (records/MatchShelf.h)
 };
 
 struct MatchResult {
@@ -72,6 +74,6 @@ struct SimulationSummary {
 // when set, is told after each match how many are done.
 SimulationSummary simulateMatches(int games, std::int32_t player1Difficulty, std::int32_t player2Difficulty,
                                   std::uint64_t seed, const std::function<void(int done)>& progress = {},
-                                  std::int32_t expertStrength = 5);
+                                  std::int32_t expertStrength = 5, const std::filesystem::path& recordFolder = {});
 
 }  // namespace matches

@@ -50,6 +50,8 @@ public:
     void beginSpaceToPlay(const std::vector<engine::Node*>& boardSpaces, const std::string& card,
                           std::int32_t playerNum, std::int32_t dealer) override;
     std::optional<std::int32_t> thinkOn() override;
+    std::int32_t playingDifficulty() const override { return difficulty; }
+    std::int32_t playingStrength() const override { return difficulty == expertDifficulty ? expertStrength : 0; }
 
     std::vector<engine::Node*> getOtherSpacesForSpaceAndPlayer(std::int32_t spaceNumber, std::int32_t playerNumber) const;
     const std::vector<std::string>& getHandForSpaceAndPlayer(std::int32_t spaceNum, std::int32_t playerNum);

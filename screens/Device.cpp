@@ -4,6 +4,7 @@
 #include "engine/MainView.h"
 #include "menus/MainMenuController.h"
 #include "net/Multiplayer.h"
+#include "records/MatchShelf.h"
 #include "screens/GameScreen.h"
 #include "screens/MenuScreen.h"
 #include "screens/ScreenNames.h"
@@ -36,6 +37,13 @@ void setUpDevice(engine::App& app, const DeviceOptions& options) {
     }
     app.provide<services::Analytics>(std::make_shared<services::JsonLinesAnalytics>(
         services::analyticsFile(app.options().profileDirectory), app.log()));
+    if (!app.options().profileDirectory.empty()) {
+        const std::filesystem::path matches = app.options().profileDirectory / "matches";
+        // The profile is this process's by now, as it is when the preferences clear their own.
+        if (const int removed = records::removeUnfinishedWrites(matches); removed > 0)
+            app.log().line("Removed " + std::to_string(removed) + " unfinished writes of match records");
+        app.provide<records::MatchShelf>(records::folderShelf(matches));
+    }
     app.registerScreen(menuScreen, buildMenuScreen);
     app.registerScreen(gameScreen, buildGameScreen);
     app.registerScreen(emptyScreen, [](engine::App&, engine::Node& root) {

@@ -19,6 +19,8 @@
 #include "menus/SettingsController.h"
 #include "menus/ShareCodeScript.h"
 #include "screens/CardArt.h"
+#include "screens/MatchesBrowser.h"
+#include "screens/MatchesPanels.h"
 #include "screens/MenuPanels.h"
 #include "screens/WideLayout.h"
 #include "screens/WideTable.h"
@@ -64,17 +66,18 @@ void buildFallingCards(engine::App& app, Node& canvas) {
 
 // [Main menu]
 
-Node& buildMainMenu(Node& canvas, menus::MainMenuController& c) {
+Node& buildMainMenu(Node& canvas, menus::MainMenuController& c, MatchesBrowser& matches) {
     Node& panel = place(canvas, "MainMenuPanel", {0, 0}, {1080, 1920});
     auto& title = label(panel, "Title", "Pellandry", {0, 540}, {1000, 200}, 150);
     title.bold = true;
     label(panel, "Tagline", "Cribbage hands on a five-by-five grid", {0, 390}, {1000, 60}, 42, colours::softText);
 
     Node& box = rectangle(panel, "Box", {0, -140}, {720, 780}, menuBox, 0);
-    button(box, "PlayButton", "Play", {0, 240}, {600, 130}, [&c] { c.playGame(); });
-    button(box, "HowToPlayButton", "How to Play", {0, 80}, {600, 130}, [&c] { c.howToPlay(); }, colours::secondaryButton);
-    button(box, "StatsButton", "Statistics", {0, -80}, {600, 130}, [&c] { c.viewStats(); }, colours::secondaryButton);
-    button(box, "QuitButton", "Quit", {0, -240}, {600, 130}, [&c] { c.exitGame(); }, colours::secondaryButton);
+    button(box, "PlayButton", "Play", {0, 288}, {600, 120}, [&c] { c.playGame(); });
+    button(box, "HowToPlayButton", "How to Play", {0, 144}, {600, 120}, [&c] { c.howToPlay(); }, colours::secondaryButton);
+    button(box, "StatsButton", "Statistics", {0, 0}, {600, 120}, [&c] { c.viewStats(); }, colours::secondaryButton);
+    button(box, "MatchesButton", "Matches", {0, -144}, {600, 120}, [&matches] { matches.open(); }, colours::secondaryButton);
+    button(box, "QuitButton", "Quit", {0, -288}, {600, 120}, [&c] { c.exitGame(); }, colours::secondaryButton);
     return panel;
 }
 
@@ -263,7 +266,7 @@ void addWideMenus(Node& root, Node& canvas) {
     };
     fit(canvas.findChild("MainMenuPanel"), 640, -805);  // from the title's top to the settings' bottom
     for (const char* panel : {"NewGameMenu", "GameSetupMenu", "OnlineLobby"}) halves(canvas.findChild(panel));
-    for (const char* overlay : {"HowToPlayScreen", "StatsScreen", "StatsResetConfirmPanel"})
+    for (const char* overlay : {"HowToPlayScreen", "StatsScreen", "StatsResetConfirmPanel", "MatchesScreen", "MatchViewScreen"})
         if (Node* screen = canvas.findChild(overlay)) halves(screen->findChild("Box"));
 
     Node* falling = canvas.findChild("FallingCards");
@@ -288,7 +291,9 @@ void buildMenuScreen(engine::App& app, Node& root) {
     auto& menu = root.createChild("MainMenuController").addComponent<menus::MainMenuController>();
     auto& chooser = root.createChild("NewGameController").addComponent<menus::NewGameController>();
 
-    Node& mainMenu = buildMainMenu(canvas, menu);
+    MatchesBrowser& matches = buildMatches(app, root, canvas);
+    Node& mainMenu = buildMainMenu(canvas, menu, matches);
+    matches.mainMenu = &mainMenu;
     buildSettings(mainMenu, root.createChild("SettingsController").addComponent<menus::SettingsController>());
     Node& newGameMenu = buildNewGameMenu(canvas, chooser);
     Node& gameSetupMenu = buildGameSetup(canvas);

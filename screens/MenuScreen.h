@@ -2,7 +2,8 @@
 // The menu screen ("MainMenu"): the first screen of the game. Laid out in UI units on the 1080 x 1920
 // design area, on a canvas scaled like the game screen's. One panel shows in place of another:
 //
-//   "MainMenuPanel"           title and the Play, How to Play, Statistics and Quit buttons
+//   "MainMenuPanel"           title and the Play, How to Play, Statistics, Matches and Quit buttons
+//   "MatchesScreen"           the kept matches, over the main menu; "MatchViewScreen" one of them replayed
 //   "NewGameMenu"             the chooser: Single Player, Two Players, Online, Back
 //   "GameSetupMenu"           the local setup: the names, the computer's difficulty, Play, Back
 //   "OnlineLobby"             the online lobby

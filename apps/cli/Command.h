@@ -24,6 +24,8 @@ Command addScoreCommand(CLI::App& parent);
 Command addDeckCommand(CLI::App& parent);
 Command addChooseCommand(CLI::App& parent);
 Command addSimulateCommand(CLI::App& parent);
+Command addReplayCommand(CLI::App& parent);
+Command addReviewCommand(CLI::App& parent);
 Command addOnlineCommand(CLI::App& parent);
 
 }  // namespace cli

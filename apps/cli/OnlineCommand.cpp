@@ -38,6 +38,7 @@
 #include "net/WebSocketConnection.h"
 #include "net/wire/Codec.h"
 #include "opponent/ComputerPlayer.h"
+#include "records/MatchShelf.h"
 #include "screens/Device.h"
 #include "screens/ScreenNames.h"
 
@@ -54,6 +55,7 @@ struct OnlineOptions {
     bool json = false;
     bool verbose = false;
     std::string stateFile;  // where this side's place is kept; empty: nowhere
+    std::string recordFolder;  // where the match's record is kept; empty: nowhere
 };
 
 const std::map<std::string, std::int32_t>& levels() {
@@ -81,6 +83,8 @@ public:
         appOptions.logToStandardError = options.verbose;
         device = std::make_unique<engine::App>(appOptions);
         screens::setUpDevice(*device);
+        if (!options.recordFolder.empty())
+            device->provide<records::MatchShelf>(records::folderShelf(options.recordFolder));
         device->prefs().setString(menus::prefs::player1Name, options.name);
         net::Multiplayer& service = net::multiplayer(*device);
         auto made = std::make_unique<net::WebSocketConnection>(service, *net::wire::parseServerAddress(options.server),
@@ -435,6 +439,9 @@ Command addOnlineCommand(CLI::App& parent) {
             ""));
     command->add_flag("--json", options->json, "One JSON object per line");
     command->add_flag("--verbose", options->verbose, "The game's log on standard error");
+    command->add_option("--record", options->recordFolder,
+                        "Keep a record of the match in this folder, one file a match (docs/match-record.md)")
+        ->type_name("DIR");
     command->add_option("--state", options->stateFile,
                         "Keep this side's place in FILE as the match goes (the room, its secret token, the last "
                         "event number; mode 0600). Started again with the same --server, --join and FILE after "

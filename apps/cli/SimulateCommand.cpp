@@ -28,6 +28,7 @@ struct SimulateOptions {
     std::string seed;  // empty: drawn from the entropy source
     std::int32_t expertStrength = 5;
     bool json = false;
+    std::string recordFolder;
 };
 
 const std::map<std::string, std::int32_t>& levels() {
@@ -53,7 +54,7 @@ int simulate(const SimulateOptions& options) {
     };
     const matches::SimulationSummary summary = matches::simulateMatches(
         options.games, levels().at(options.player1), levels().at(options.player2), seed, progress,
-        options.expertStrength);
+        options.expertStrength, options.recordFolder);
 
     if (options.json) {
         std::cout << "{\"games\":" << summary.games << ",\"p1Wins\":" << summary.player1Wins
@@ -91,6 +92,9 @@ Command addSimulateCommand(CLI::App& parent) {
     app->add_option("--expert-strength", options->expertStrength,
                     "The strength of an expert player, 1 to 5 (each step down quarters its work)")
         ->transform(decimalIn(1, 5));
+    app->add_option("--record", options->recordFolder,
+                    "Keep a record of each match in this folder, one file a match (docs/match-record.md)")
+        ->type_name("DIR");
     app->add_flag("--json", options->json,
                   "Print one object with games, p1Wins, p2Wins, ties, p1MeanRoundScore, p2MeanRoundScore, meanRounds");
     return {app, [options]() -> int { return simulate(*options); }};

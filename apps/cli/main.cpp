@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
     CLI::App app{"", "pellandry-cli"};
     app.require_subcommand(1);
     std::vector<cli::Command> commands{cli::addScoreCommand(app), cli::addDeckCommand(app),
-                                       cli::addChooseCommand(app), cli::addSimulateCommand(app)};
+                                       cli::addChooseCommand(app), cli::addSimulateCommand(app),
+                                       cli::addReplayCommand(app), cli::addReviewCommand(app)};
 #ifdef PELLANDRY_CLI_ONLINE
     // Left out of the browser build's tool, which has no room connection.
     commands.push_back(cli::addOnlineCommand(app));

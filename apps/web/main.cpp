@@ -10,6 +10,7 @@
 #include <string>
 
 #include "apps/web/PageAddress.h"
+#include "apps/web/PageMatchShelf.h"
 #include "apps/web/PageShareSheet.h"
 #include "apps/web/SceneReport.h"
 #include "engine/App.h"
@@ -96,6 +97,7 @@ int main() {
     options.ads = true;
     options.houseBannerFolders = {"/ads"};
     screens::setUpDevice(device->app, options);
+    device->app.provide<records::MatchShelf>(web::pageMatchShelf());
     web::provideShareSheet(device->app);
     web::connectToPageRelay(device->app);
     device->app.loadScreen(screens::menuScreen);

@@ -10,6 +10,8 @@ char* pellandry_storage_read(const char* key, int cap, int* outcome);
 char* pellandry_storage_write(const char* key, const char* text);  // null, or what went wrong
 int pellandry_storage_has(const char* key);
 char* pellandry_storage_keep(const char* from, const char* to, int move);
+char* pellandry_storage_keys(const char* prefix);
+void pellandry_storage_remove(const char* key);
 }
 
 namespace engine::web {
@@ -69,5 +71,18 @@ private:
 }  // namespace
 
 std::unique_ptr<PreferencePlace> pageStorage(std::string key) { return std::make_unique<PageStorage>(std::move(key)); }
+
+std::vector<std::string> storageKeysWithPrefix(const std::string& prefix) {
+    const std::string listed = taken(pellandry_storage_keys(prefix.c_str()));
+    std::vector<std::string> keys;
+    std::size_t start = 0;
+    for (std::size_t end = listed.find('\n'); end != std::string::npos; end = listed.find('\n', start)) {
+        keys.push_back(listed.substr(start, end - start));
+        start = end + 1;
+    }
+    return keys;
+}
+
+void removeFromStorage(const std::string& key) { pellandry_storage_remove(key.c_str()); }
 
 }  // namespace engine::web

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/PreferencePlace.h"
 
@@ -13,5 +14,10 @@ namespace engine::web {
 inline constexpr const char* preferencesStorageKey = "pellandry.prefs";
 
 std::unique_ptr<PreferencePlace> pageStorage(std::string key = preferencesStorageKey);
+
+// Other texts of the page kept beside the preferences, each under a key of its own (the match records):
+// the keys beginning with `prefix`, in no order, and removing one.
+std::vector<std::string> storageKeysWithPrefix(const std::string& prefix);
+void removeFromStorage(const std::string& key);
 
 }  // namespace engine::web

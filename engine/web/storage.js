@@ -49,6 +49,31 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // The keys that begin with `prefix`, each followed by a newline; null when there is no storage.
+  pellandry_storage_keys__deps: ['$pellandryStorage', 'malloc'],
+  pellandry_storage_keys: function (prefix) {
+    try {
+      const storage = window.localStorage;
+      const start = UTF8ToString(prefix);
+      let keys = '';
+      for (let i = 0; i < storage.length; ++i) {
+        const key = storage.key(i);
+        if (key !== null && key.startsWith(start)) keys += key + '\n';
+      }
+      return pellandryStorage.text(keys);
+    } catch (error) {
+      return 0;
+    }
+  },
+
+  pellandry_storage_remove: function (key) {
+    try {
+      window.localStorage.removeItem(UTF8ToString(key));
+    } catch (error) {
+      // Nothing to remove where there is no storage.
+    }
+  },
+
   pellandry_storage_keep__deps: ['$pellandryStorage', 'malloc'],
   pellandry_storage_keep: function (from, to, move) {
     try {

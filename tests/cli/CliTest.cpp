@@ -148,7 +148,7 @@ TEST(Cli, AnUnknownSubcommandIsNamedAsUnknown) {
     const CliRun run = runCli("deal --shuffle");
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.err.starts_with("pellandry-cli: unknown subcommand 'deal'; the subcommands are score, deck, "
-                                    "choose, simulate, online\n"))
+                                    "choose, simulate, replay, review, online\n"))
         << run.err;
 }
 
@@ -160,7 +160,7 @@ TEST(Cli, AnUnknownOptionIsNamedAsUnknown) {
         EXPECT_EQ(run.status, 2);
         const std::string option = arguments.substr(0, arguments.find(' '));
         EXPECT_TRUE(run.err.starts_with("pellandry-cli: unknown option '" + option + "'; give a subcommand (score, "
-                                        "deck, choose, simulate, online) first\n"))
+                                        "deck, choose, simulate, replay, review, online) first\n"))
             << run.err;
     }
 }

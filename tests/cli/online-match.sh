@@ -16,10 +16,12 @@ cleanup() {
 trap cleanup EXIT
 . "$(dirname "$0")/online-start.sh"
 
+# Each keeps a record of the match as it saw it.
+host_record="$work/host-records"
 start_relay || { echo "the relay did not start"; cat "$work/relay.log"; exit 1; }
 start_creator || { echo "no game code from the creating player"; cat "$work/host.err"; exit 1; }
 
-timeout 120 "$cli_bin" online --server "$server" --join "$code" --difficulty easy --name Bo --json \
+timeout 120 "$cli_bin" online --server "$server" --join "$code" --difficulty easy --name Bo --json --record "$work/guest-records" \
   >"$work/guest.out" 2>"$work/guest.err" || { echo "the joining player failed"; cat "$work/guest.err"; exit 1; }
 timeout 30 tail --pid="$host_pid" -f /dev/null || true
 wait "$host_pid" || { echo "the creating player failed"; cat "$work/host.err"; exit 1; }
@@ -33,4 +35,17 @@ fi
 grep -q '^{"winner": [012], "totals": \[[0-9]*, [0-9]*\]}$' "$work/guest.out" || { echo "no winner line"; cat "$work/guest.out"; exit 1; }
 rounds=$(grep -c '^{"round": ' "$work/guest.out")
 [ "$rounds" -ge 3 ] || { echo "only $rounds rounds"; exit 1; }
-echo "both players saw the same $rounds rounds"
+
+# The two records hold the same deals, placements and scores; only the start and whose side each is on differ.
+for side in host guest; do
+  [ "$(ls "$work/$side-records" | wc -l)" -eq 1 ] || { echo "the $side kept no single record"; ls -la "$work/$side-records"; exit 1; }
+  "$cli_bin" replay "$work/$side-records"/*.json | sed '1d;$d' >"$work/$side.replay"
+done
+if ! diff "$work/host.replay" "$work/guest.replay" >/dev/null; then
+  echo "the two records differ"
+  diff "$work/host.replay" "$work/guest.replay" | head -20
+  exit 1
+fi
+grep -q '"mode":"online","you":1' "$work/host-records"/*.json || { echo "the host's record is not player 1's online"; exit 1; }
+grep -q '"mode":"online","you":2' "$work/guest-records"/*.json || { echo "the guest's record is not player 2's online"; exit 1; }
+echo "both players saw the same $rounds rounds, and kept the same record of them"

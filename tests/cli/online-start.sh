@@ -22,7 +22,7 @@ start_relay() {
 # Starts Ada, a hard player who creates a room on $server, printing to host.out and host.err; sets host_pid,
 # and code once she has printed the room's code (fails if she never does).
 start_creator() {
-  "$cli_bin" online --server "$server" --create --difficulty hard --name Ada --json >"$work/host.out" 2>"$work/host.err" &
+  "$cli_bin" online --server "$server" --create --difficulty hard --name Ada --json ${host_record:+--record "$host_record"} >"$work/host.out" 2>"$work/host.err" &
   host_pid=$!
   wait_until grep -qs '^{"gameId": "[A-Z]*"}$' "$work/host.out" || return 1
   code=$(sed -n 's/^{"gameId": "\([A-Z]*\)"}$/\1/p' "$work/host.out")

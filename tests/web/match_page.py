@@ -5,7 +5,8 @@ round summary.
 Arguments: the relay, the folder of the built page. The relay serves the page on a free loopback port; the
 test reads the page's scene report to know where the cells and buttons are and whose turn it is, clicks an
 empty cell on each of its turns, then Confirm, clicks through the hands' summaries, and waits for the round
-summary. Exits 77 (skipped) when the page, the relay, Chromium or its driver is missing."""
+summary, and the round kept as a match record in the browser's storage. Exits 77 (skipped) when the page,
+the relay, Chromium or its driver is missing."""
 
 import sys
 
@@ -79,6 +80,13 @@ def main():
         if colour is None or sum(colour) < 30:
             failures.append("the round summary is not on the canvas (pixel %s)" % colour)
         failures += ["the page failed: %s" % m for m in pt.severe_logs(driver)]
+        # The round is kept as a match record in the browser's storage, beside the preferences.
+        kept = driver.execute_script(
+            "return Object.keys(localStorage).filter(k => k.startsWith('pellandry.match.'))"
+            ".map(k => JSON.parse(localStorage.getItem(k)));")
+        if len(kept) != 1 or kept[0]["mode"] != "computer" or len(kept[0]["rounds"]) != 1 \
+                or not kept[0]["rounds"][0]["complete"] or len(kept[0]["rounds"][0]["placements"]) != 24:
+            failures.append("the page did not keep the round as a match record: %s" % str(kept)[:300])
         failures += reloaded_statistics(driver, press, pt.node(report, "Player1RoundScore")["text"])
         for failure in failures:
             print(failure)

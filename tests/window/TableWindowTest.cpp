@@ -14,6 +14,8 @@
 #include "Legibility.h"
 #include "Looks.h"
 #include "XSession.h"
+#include "records/MatchRecordJson.h"
+#include "records/MatchShelf.h"
 
 namespace test {
 namespace {
@@ -98,6 +100,14 @@ TEST(TableWindow, AGameOfTwoPlayedToItsEndByKeyboardNeverReachesADeadEnd) {
     session.save(shot, "2-game-over");
     EXPECT_TRUE(showsYellowText(shot, window, table["WinnerText"]));
     EXPECT_GE(rounds, 3);
+    // The match is kept in the profile, every round of it, written before its summary showed.
+    const auto shelf = records::folderShelf(session.profile / "matches");
+    ASSERT_EQ(shelf->names().size(), 1u) << "the match was not kept";
+    const records::MatchRecordRead kept = records::decodeMatchRecord(shelf->read(shelf->names()[0]).text);
+    ASSERT_TRUE(kept.record) << kept.problem;
+    EXPECT_EQ(kept.record->mode, records::MatchMode::twoPlayers);
+    EXPECT_EQ(kept.record->end, records::MatchEnd::scored);
+    EXPECT_EQ(static_cast<int>(kept.record->rounds.size()), rounds);
     // The hints used have a line of their own, clear of the winner's line and of the focus ring around New
     // Game (which Enter's way through the rounds leaves on it), and can be read.
     const Rect& hints = table["HintsUsedText"];

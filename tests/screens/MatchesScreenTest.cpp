@@ -1,0 +1,222 @@
+// [Matches] A match played on the device is kept on its shelf; the menu screen's Matches lists the kept
+// ones newest first, refuses what it cannot read without losing the rest, replays one placement by
+// placement, reviews it over frames and keeps the verdicts, and exports and opens records as files.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ScreenDriver.h"
+#include "engine/MainView.h"
+#include "engine/Node.h"
+#include "engine/Picture.h"
+#include "engine/TextInput.h"
+#include "engine/TextLabel.h"
+#include "match/Game.h"
+#include "matches/MatchSimulation.h"
+#include "opponent/ComputerPlayer.h"
+#include "records/MatchRecordJson.h"
+#include "records/MatchShelf.h"
+#include "screens/MatchesBrowser.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScreenDriver;
+
+fs::path scratch(const std::string& name) {
+    return fs::temp_directory_path() / ("pellandry-matches-" + name + "-" + std::to_string(::getpid()));
+}
+
+records::MatchShelf& giveShelf(ScreenDriver& device) {
+    device.app().provide<records::MatchShelf>(records::memoryShelf());
+    return *device.app().findService<records::MatchShelf>();
+}
+
+TEST(MatchesScreen, AMatchAgainstTheComputerIsKeptAtEachRoundsEndAndLeftWhenTheScreenGoes) {
+    ScreenDriver device;
+    records::MatchShelf& shelf = giveShelf(device);
+    device.startLocalGameFromMenus("SinglePlayerButton", "Ada");
+    // The computer sits in for the person once the match has begun, so the round plays itself out.
+    match::Game& game = device.game();
+    auto& stand = game.node().addComponent<opponent::ComputerPlayer>();
+    game.player1ComputerPlayer = &stand;
+    game.player1Computer = true;
+    device.frame();
+    if (game.currentPlayer == 1) game.ifComputerPlayerPlayCard();  // else it plays once the turn comes to it
+    ASSERT_TRUE(device.app().stepUntil([&] { return game.scoringSummary->activeSelf(); }, 0.1, 20000))
+        << game.currentPlayer << " " << game.player1CardList.size() << " " << game.player2CardList.size() << " "
+        << game.computerThinking() << game.cardInMotion() << game.placementOpen() << " dt "
+        << device.app().clock().deltaTime << " scale " << device.app().clock().timeScale << " frames "
+        << device.app().clock().frameCount;
+
+    ASSERT_EQ(shelf.names().size(), 1u);
+    const auto readKept = [&] { return records::decodeMatchRecord(shelf.read(shelf.names()[0]).text); };
+    records::MatchRecordRead kept = readKept();
+    ASSERT_TRUE(kept.record) << kept.problem;
+    EXPECT_EQ(kept.record->mode, records::MatchMode::computer);
+    EXPECT_EQ(kept.record->you, 1);
+    EXPECT_EQ(kept.record->player1.name, "Ada");
+    EXPECT_EQ(kept.record->player2.difficulty, 1);
+    ASSERT_EQ(kept.record->rounds.size(), 1u);
+    EXPECT_EQ(kept.record->rounds[0].placements.size(), 24u);
+    EXPECT_EQ(kept.record->rounds[0].player1Score, match::scoreOf(game.player1RoundScore));
+
+    device.app().loadScreen("MainMenu");
+    device.frames(2);
+    kept = readKept();
+    ASSERT_TRUE(kept.record) << kept.problem;
+    EXPECT_EQ(kept.record->end, records::MatchEnd::left);
+    EXPECT_EQ(records::resultText(*kept.record), "Left");
+}
+
+// A simulated match's record, as text.
+std::string simulatedRecord(std::uint64_t seed) {
+    const fs::path folder = scratch("simulated");
+    fs::remove_all(folder);
+    matches::MatchSettings settings;
+    settings.player1Difficulty = 0;
+    settings.player2Difficulty = 3;
+    settings.expertStrength = 1;
+    settings.seed = seed;
+    settings.recordFolder = folder;
+    matches::simulateMatch(settings);
+    const auto shelf = records::folderShelf(folder);
+    std::string text = shelf->read(shelf->names().at(0)).text;
+    fs::remove_all(folder);
+    return text;
+}
+
+std::string rowText(ScreenDriver& device, int row) {
+    return device.shown("MatchRow" + std::to_string(row)).findChild("Text")->getComponent<engine::TextLabel>()->text;
+}
+
+// The card on a cell of the replayed board, or null for an empty cell.
+const engine::Node* cardOn(ScreenDriver& device, std::int32_t cell) {
+    const engine::Node* card = device.shown("ReplayCell" + std::to_string(cell)).findChild("Card");
+    return card != nullptr && card->activeSelf() ? card : nullptr;
+}
+
+void tapAtShare(ScreenDriver& device, const std::string& name, float share) {
+    const engine::Node& node = device.shown(name);
+    const float width = node.size().x * node.worldScale().x;
+    engine::Vec3 at = node.worldPosition();
+    at.x += (share - 0.5f) * width;
+    const engine::Vec2 screen = device.app().findFirstActive<engine::MainView>()->worldToScreen(at);
+    device.app().input().pressPointer(screen);
+    device.frame();
+    device.app().input().releasePointer(screen);
+    device.frame();
+}
+
+TEST(MatchesScreen, TheKeptMatchesAreListedNewestFirstAndOneIsReplayedAndReviewed) {
+    ScreenDriver device;
+    records::MatchShelf& shelf = giveShelf(device);
+    const std::string older = "20270101T100000Z-aaaaaa.json";
+    const std::string newer = "20270102T100000Z-bbbbbb.json";
+    const std::string damaged = "20270103T100000Z-cccccc.json";
+    ASSERT_EQ(shelf.write(older, simulatedRecord(3)), "");
+    ASSERT_EQ(shelf.write(newer, simulatedRecord(5)), "");
+    ASSERT_EQ(shelf.write(damaged, "{\"version\": 9}"), "");
+
+    device.tap("MatchesButton");
+    ASSERT_TRUE(device.isShown("MatchesScreen"));
+    auto& browser = *device.app().findFirstActive<screens::MatchesBrowser>();
+    EXPECT_EQ(browser.pageNames(), (std::vector<std::string>{damaged, newer, older}));
+    EXPECT_NE(rowText(device, 0).find("cannot be read, it is of version 9"), std::string::npos)
+        << rowText(device, 0);
+    EXPECT_NE(rowText(device, 1).find("simulated"), std::string::npos) << rowText(device, 1);
+    EXPECT_FALSE(device.isShown("MatchRow3"));
+    device.tap("MatchRow0");
+    EXPECT_FALSE(device.isShown("MatchViewScreen")) << "a record that cannot be read is not opened";
+    EXPECT_NE(device.text("MatchesStatus").find("version 9"), std::string::npos);
+
+    device.tap("MatchRow1");
+    ASSERT_TRUE(device.isShown("MatchViewScreen"));
+    const records::MatchRecord& shown = *browser.shownRecord();
+    const records::RoundRecord& first = shown.rounds[0];
+    ASSERT_NE(cardOn(device, 12), nullptr) << "the starter";
+    EXPECT_EQ(device.app().pictures().name(cardOn(device, 12)->getComponent<engine::Picture>()->picture),
+              "card:" + first.starter);
+    device.tap("NextButton");
+    device.app().input().pressKey(engine::Key::right);
+    device.frame();
+    EXPECT_EQ(browser.placementsShown(), 2u);
+    EXPECT_NE(cardOn(device, first.placements[1].cell), nullptr);
+    EXPECT_TRUE(device.isShown("PlayedMark"));
+    device.app().input().pressKey(engine::Key::left);
+    device.frame();
+    EXPECT_EQ(cardOn(device, first.placements[1].cell), nullptr) << "back one placement, the card is off the board again";
+    device.tap("RoundEndButton");
+    EXPECT_NE(device.text("RoundScoresText").find("Totals " + std::to_string(first.player1Total)), std::string::npos)
+        << device.text("RoundScoresText");
+    tapAtShare(device, "RoundSlider", 0.99f);
+    EXPECT_EQ(browser.roundShown(), shown.rounds.size() - 1);
+    tapAtShare(device, "RoundSlider", 0.01f);
+    EXPECT_EQ(browser.roundShown(), 0u);
+
+    // The review goes on over frames, with its bar, and is kept in the record on the shelf.
+    device.tap("ReviewButton");
+    EXPECT_TRUE(browser.reviewing());
+    EXPECT_TRUE(device.isShown("ReviewProgress"));
+    int frames = 0;
+    while (browser.reviewing() && frames < 20000) {
+        device.frame();
+        ++frames;
+    }
+    EXPECT_GT(frames, 100) << "the review is spread over frames";
+    EXPECT_FALSE(device.isShown("ReviewProgress"));
+    const records::MatchRecordRead kept = records::decodeMatchRecord(shelf.read(newer).text);
+    ASSERT_TRUE(kept.record) << kept.problem;
+    EXPECT_TRUE(kept.record->reviewed);
+    EXPECT_TRUE(kept.record->rounds[0].placements[0].verdict);
+    device.tap("NextButton");
+    EXPECT_FALSE(device.text("VerdictText").empty());
+    EXPECT_FALSE(device.text("RoundSummaryText").empty());
+
+    // Out to a file, and back in from it; a file that is no record is refused.
+    const fs::path exported = scratch("export.json");
+    device.tap("ExportPathField");
+    device.type(exported.string());
+    device.tap("ExportButton");
+    const records::MatchRecordRead back = records::decodeMatchRecord(shelf.read(newer).text);
+    std::ifstream in(exported);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, records::encodeMatchRecord(*back.record));
+    device.tap("MatchViewBackButton");
+    ASSERT_TRUE(device.isShown("MatchesScreen"));
+
+    const fs::path notes = scratch("notes.txt");
+    std::ofstream(notes) << "not a match";
+    device.tap("OpenPathField");
+    device.type(notes.string());
+    device.tap("OpenFileButton");
+    EXPECT_FALSE(device.isShown("MatchViewScreen"));
+    EXPECT_NE(device.text("MatchesStatus").find("is no match record: it is not JSON"), std::string::npos)
+        << device.text("MatchesStatus");
+    device.shown("OpenPathField").getComponent<engine::TextInput>()->setText(exported.string());
+    device.tap("OpenFileButton");
+    EXPECT_TRUE(device.isShown("MatchViewScreen"));
+    EXPECT_TRUE(browser.shownRecord()->reviewed);
+    EXPECT_EQ(shelf.names().size(), 3u) << "nothing of the shelf was lost";
+    fs::remove(exported);
+    fs::remove(notes);
+}
+
+// [Wide] On a window wider than tall the list and the replay stand whole inside it, at a scale that fits.
+TEST(MatchesScreen, AWideWindowShowsTheListAndTheReplayWhole) {
+    ScreenDriver device;
+    records::MatchShelf& shelf = giveShelf(device);
+    ASSERT_EQ(shelf.write("20270102T100000Z-bbbbbb.json", simulatedRecord(5)), "");
+    device.turnWindow({1920, 1080});
+    device.tap("MatchesButton");
+    const ScreenDriver::Rect area = device.area();
+    EXPECT_TRUE(device.uiRect(*device.shown("MatchesScreen").findChild("Box")).inside(area));
+    device.tap("MatchRow0");
+    ASSERT_TRUE(device.isShown("MatchViewScreen"));
+    EXPECT_TRUE(device.uiRect(*device.shown("MatchViewScreen").findChild("Box")).inside(area));
+    EXPECT_TRUE(device.uiRect(device.shown("MatchViewBackButton")).inside(area));
+}
+
+}  // namespace

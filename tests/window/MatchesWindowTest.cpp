@@ -1,0 +1,129 @@
+// The menu screen's Matches in a real window: a kept match listed, opened and stepped through by the
+// buttons and the arrow keys, reviewed while the window goes on drawing, and exported to a file.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "GameSession.h"
+#include "Layout.h"
+#include "Looks.h"
+#include "XSession.h"
+#include "matches/MatchSimulation.h"
+#include "records/MatchRecordJson.h"
+#include "records/MatchShelf.h"
+
+namespace test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+const fs::path artefacts = PELLANDRY_WINDOW_ARTEFACTS;
+
+std::string textOf(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Waits for a file to hold a text.
+bool fileSays(const fs::path& file, const std::string& text, std::chrono::seconds limit) {
+    const auto by = Clock::now() + limit;
+    while (textOf(file).find(text) == std::string::npos && Clock::now() < by) std::this_thread::sleep_for(50ms);
+    return textOf(file).find(text) != std::string::npos;
+}
+
+// The opening of a match between two computers, as the shelf keeps a match cut short: its first round's
+// first eight placements, so that its review is short under the sanitizers too.
+std::string keptMatch(const std::string& name) {
+    const fs::path folder = artefacts / "profiles" / (name + "-made");
+    fs::remove_all(folder);
+    matches::MatchSettings settings;
+    settings.player1Difficulty = 1;
+    settings.player2Difficulty = 3;
+    settings.expertStrength = 1;
+    settings.seed = 21;
+    settings.recordFolder = folder;
+    matches::simulateMatch(settings);
+    const auto shelf = records::folderShelf(folder);
+    records::MatchRecord record = *records::decodeMatchRecord(shelf->read(shelf->names().at(0)).text).record;
+    fs::remove_all(folder);
+    record.rounds.resize(1);
+    record.rounds[0].placements.resize(8);
+    record.rounds[0].complete = false;
+    record.end = records::MatchEnd::left;
+    record.winner = 0;
+    record.leftBy = 1;
+    return records::encodeMatchRecord(record);
+}
+
+TEST(MatchesWindow, AKeptMatchIsListedReplayedReviewedAndExported) {
+    const std::string entry = "20270104T211036Z-dt2ndb.json";
+    GameStart start{.width = 540, .height = 960};
+    start.profileFiles.emplace_back(fs::path("matches") / entry, keptMatch("matches"));
+    Session session("matches", start);
+    ASSERT_TRUE(session.window) << "no game window within 30 s";
+    const GameWindow& window = *session.window;
+    const Layout menu = Layout::ofMenuScreen({"PlayButton", "MatchesButton", "MatchRow0", "MatchRow1", "MatchesCloseButton",
+                                              "MatchViewBackButton", "NextButton", "ReviewButton", "ExportPathField",
+                                              "ExportButton", "ReplayCell12", "QuitButton"});
+    Image shot;
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsButton(s, window, menu["PlayButton"]); }, 10s, "menu", &shot));
+    session.save(shot, "1-menu");
+    EXPECT_TRUE(showsSecondaryButton(shot, window, menu["MatchesButton"]));
+
+    window.tap(menu.centreOf("MatchesButton"));
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsButton(s, window, menu["MatchesCloseButton"]); }, 10s,
+                                  "list", &shot));
+    window.waitForStillness(3s, &shot);
+    session.save(shot, "2-list");
+    EXPECT_TRUE(showsSecondaryButton(shot, window, menu["MatchRow0"])) << "the kept match has its row";
+    EXPECT_FALSE(showsSecondaryButton(shot, window, menu["MatchRow1"])) << "and nothing else has one";
+
+    window.tap(menu.centreOf("MatchRow0"));
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsButton(s, window, menu["MatchViewBackButton"]); }, 10s,
+                                  "replay", &shot));
+    // The starter lies face up on the centre cell: mostly the card's light face.
+    const auto lightFace = [&](const Image& s) {
+        return s.shareOf(window.toWindow(menu["ReplayCell12"]), [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; });
+    };
+    EXPECT_GT(lightFace(shot), 0.4) << "no starter on the centre cell";
+    window.tap(menu.centreOf("NextButton"));
+    window.tap(menu.centreOf("NextButton"));
+    window.keys({"Right", "Right"});
+    window.waitForStillness(3s, &shot);
+    session.save(shot, "3-four-placements");
+
+    // The review goes on over frames; once made it is kept in the record in the profile.
+    window.tap(menu.centreOf("ReviewButton"));
+    EXPECT_TRUE(fileSays(session.profile / "matches" / entry, "\"reviewed\":true", 60s)) << "the review was not kept";
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return !showsButton(s, window, menu["ReviewButton"]); }, 10s,
+                                  "reviewed", &shot));
+    window.keys({"Right"});
+    window.waitForStillness(3s, &shot);
+    session.save(shot, "4-reviewed");
+
+    const fs::path exported = artefacts / "logs" / "matches-exported.json";
+    fs::remove(exported);
+    window.tap(menu.centreOf("ExportPathField"));
+    window.type(exported.string());
+    window.tap(menu.centreOf("ExportButton"));
+    ASSERT_TRUE(fileSays(exported, "\"reviewed\":true", 10s)) << "nothing was exported";
+    EXPECT_TRUE(records::decodeMatchRecord(textOf(exported)).record);
+    window.waitForStillness(3s, &shot);
+    session.save(shot, "5-exported");
+
+    window.tap(menu.centreOf("MatchViewBackButton"));
+    window.tap(menu.centreOf("MatchesCloseButton"));
+    ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsButton(s, window, menu["PlayButton"]); }, 10s, "back"));
+    window.tap(menu.centreOf("QuitButton"));
+    EXPECT_EQ(session.game->waitForExit(10s), std::optional<int>(0));
+}
+
+}  // namespace
+}  // namespace test
