@@ -5,19 +5,23 @@ include(GNUInstallDirs)
 find_program(PELLANDRY_HELP2MAN NAMES help2man REQUIRED)
 find_program(PELLANDRY_GZIP NAMES gzip REQUIRED)
 
-# pellandry_manual_page(TARGET SECTION N SUMMARY "..." INCLUDE file.h2m COMPONENT c [SUBCOMMANDS a b ...])
-# help2man reads one --help; for a program with subcommands it reads a short script that prints the
-# program's --help and then each subcommand's, under a heading of its own.
+# pellandry_manual_page(TARGET SECTION N SUMMARY "..." INCLUDE file.h2m COMPONENT c [SUBCOMMANDS])
+# help2man reads one --help; for a program with SUBCOMMANDS it reads a short script that prints the
+# program's --help and then that of each subcommand its --help lists, under a heading of its own, so a new
+# subcommand is in the page without anyone listing it here.
 function(pellandry_manual_page target)
-  cmake_parse_arguments(ARG "" "SECTION;SUMMARY;INCLUDE;COMPONENT" "SUBCOMMANDS" ${ARGN})
+  cmake_parse_arguments(ARG "SUBCOMMANDS" "SECTION;SUMMARY;INCLUDE;COMPONENT" "" ${ARGN})
   set(folder ${CMAKE_CURRENT_BINARY_DIR}/man)
   # Named as the program: help2man takes the page's name from the file it runs.
   set(help ${folder}/help/${target})
-  set(script "#!/bin/sh\nset -e\n\"$<TARGET_FILE:${target}>\" --help\n")
-  foreach(subcommand IN LISTS ARG_SUBCOMMANDS)
-    string(APPEND script "echo\necho '${target} ${subcommand}:'\n"
-                         "\"$<TARGET_FILE:${target}>\" ${subcommand} --help | sed -e 1p -e 1,2d\n")
-  endforeach()
+  set(program "\"$<TARGET_FILE:${target}>\"")
+  set(script "#!/bin/sh\nset -e\n${program} --help\n")
+  if(ARG_SUBCOMMANDS)
+    string(APPEND script "for subcommand in $(${program} --help | sed -n '/^Subcommands:/,/^$/s/^  \\([a-z][a-z-]*\\) .*/\\1/p'); do\n"
+                         "  echo\n  echo \"${target} $subcommand:\"\n"
+                         "  ${program} \"$subcommand\" --help | sed -e 1p -e 1,2d\n"
+                         "done\n")
+  endif()
   file(GENERATE OUTPUT ${help} CONTENT "${script}"
        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   set(page ${folder}/${target}.${ARG_SECTION})
