@@ -9,8 +9,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "opponent/Expert.h"
 
 namespace engine {
 class App;
@@ -35,6 +38,9 @@ struct MatchSettings {
     std::int32_t player2Difficulty = 2;
     std::uint64_t seed = 1;
     std::int32_t expertStrength = 5;  // of either player at level 3
+    std::optional<std::int32_t> player2ExpertStrength;  // player 2's when it differs
+    opponent::ExpertModel player1ExpertModel = opponent::ExpertModel::current;  // at level 3
+    opponent::ExpertModel player2ExpertModel = opponent::ExpertModel::current;
     double frameSeconds = 1.0;  // large: a card crosses the table in one frame
     std::function<void(const RecordedChoice&)> onChoice;  // when set, sees every choice before it is made
 };
@@ -70,8 +76,18 @@ struct SimulationSummary {
 
 // `games` matches, each seeded with the next seed drawn from a generator seeded with `seed`. `progress`,
 // when set, is told after each match how many are done.
+// A level as the command line names it: easy, normal, hard, expert, or the classic expert that today's
+// is measured against (a tool's level only, never on the menus).
+struct PlayerLevel {
+    std::int32_t difficulty = 2;
+    opponent::ExpertModel expertModel = opponent::ExpertModel::current;
+};
+
 SimulationSummary simulateMatches(int games, std::int32_t player1Difficulty, std::int32_t player2Difficulty,
                                   std::uint64_t seed, const std::function<void(int done)>& progress = {},
                                   std::int32_t expertStrength = 5);
+SimulationSummary simulateMatches(int games, PlayerLevel player1, PlayerLevel player2, std::uint64_t seed,
+                                  const std::function<void(int done)>& progress, std::int32_t expertStrength,
+                                  std::int32_t player2ExpertStrength);
 
 }  // namespace matches

@@ -58,9 +58,24 @@ Table ComputerPlayer::tableOf(const std::vector<engine::Node*>& boardSpaces) con
     return table;
 }
 
+std::optional<ExpertView> ComputerPlayer::expertViewOf(const Table& table, const std::string& card,
+                                                      std::int32_t playerNum, std::int32_t dealer) {
+    std::array<const std::string*, boardCellCount> cells{};
+    std::copy_n(table.cells.begin(), table.cellCount, cells.begin());
+    return ExpertView::of(cells, card, table.potentialRemainingCards, playerNum, dealer);
+}
+
 std::int32_t ComputerPlayer::getSpaceToPlay(const std::vector<engine::Node*>& boardSpaces, const std::string& card,
                                             std::int32_t playerNum, std::int32_t dealer) {
     const Table table = tableOf(boardSpaces);
+    if (difficulty == expertDifficulty) {
+        if (const std::optional<ExpertView> view = expertViewOf(table, card, playerNum, dealer)) {
+            // As the move selection's choice would: the caches start afresh, though the expert does not use them.
+            existingHandDict = HandDict();
+            existingPotentialValueDict = PotentialDict();
+            return chooseExpertCell(*view, expertStrength, generator(), expertModel).cell;
+        }
+    }
     MoveSelection selection(table, existingHandDict, existingPotentialValueDict);
     return selection.chooseSpace(card, playerNum, dealer, difficulty, generator(), expertStrength).cell;
 }
@@ -71,14 +86,10 @@ void ComputerPlayer::beginSpaceToPlay(const std::vector<engine::Node*>& boardSpa
     chosen.reset();
     if (difficulty == expertDifficulty) {
         const Table table = tableOf(boardSpaces);
-        std::array<const std::string*, boardCellCount> cells{};
-        std::copy_n(table.cells.begin(), table.cellCount, cells.begin());
-        if (const std::optional<ExpertView> view =
-                ExpertView::of(cells, card, table.potentialRemainingCards, playerNum, dealer)) {
-            // As a whole choice would: the caches start afresh, though the expert does not use them.
+        if (const std::optional<ExpertView> view = expertViewOf(table, card, playerNum, dealer)) {
             existingHandDict = HandDict();
             existingPotentialValueDict = PotentialDict();
-            thought.search = std::make_unique<ExpertSearch>(*view, expertStrength, generator());
+            thought.search = std::make_unique<ExpertSearch>(*view, expertStrength, generator(), expertModel);
             return;
         }
     }

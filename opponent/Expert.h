@@ -11,12 +11,16 @@
 // a greedy rule, to the end of the round: the cell that raises most what the placing player's line (and
 // the crib, for the dealer) is worth, less what it raises the other player's line, a line being worth its
 // points once full and before that the mean points of its completions from a fresh deck (a table made
-// with the hand table); the opponent is modelled as a player who counts the points now twenty times over
-// the best a line may still become. Its result is the expert's round points less the opponent's,
+// with the hand table); the opponent is thought to place by the same rule, as a player who plans does.
+// Its result is the expert's round points less the opponent's,
 // the crib counted for the dealer. All candidates are played out on the same deals, so their difference
 // is not drowned by the luck of the deal. The budget is split by successive halving: every empty cell
 // gets a first share of rollouts, the better half goes on with a larger share, and so on until one is
 // left, so most of the work goes to the cells that are close to the best.
+//
+// Once so few cells are left that every deal of the coming cards can be played out with both players'
+// best placements in no more steps than the rollouts would take, the expert does that instead (the
+// exact endgame): it then knows each cell's expected margin against an opponent who places as well.
 //
 // Work is bounded by a count of placements simulated, never by the clock: the same generator gives the
 // same choice on any machine. The strength (1..maxExpertStrength) scales that count; each step down
@@ -61,6 +65,11 @@ struct ExpertView {
                                         std::int32_t dealer);
 };
 
+// Which expert plans: today's, or the classic one that came before it (its rollouts modelled the opponent
+// as a player who grabs the points now, and it had no exact endgame), kept for the tools that measure one
+// against the other and never offered on the menus.
+enum class ExpertModel : std::uint8_t { current, classic };
+
 struct ExpertCellValue {
     std::int32_t cell = -1;
     double meanMargin = 0;  // the mean of (its round points - the opponent's) over its rollouts
@@ -77,7 +86,8 @@ std::int64_t expertWorkBudget(std::int32_t strength);
 
 // Plays the rollouts with draws from `random`; the same view and generator state give the same choice.
 // The view must have an empty cell.
-ExpertChoice chooseExpertCell(const ExpertView& view, std::int32_t strength, engine::Random& random);
+ExpertChoice chooseExpertCell(const ExpertView& view, std::int32_t strength, engine::Random& random,
+                              ExpertModel model = ExpertModel::current);
 
 // The steps one frame gives the expert when its choice is spread over frames (about 1.5 ms natively: a
 // browser or a phone, several times slower, still keeps its frames). A count and not a time, so that how
@@ -91,7 +101,8 @@ inline constexpr std::int64_t expertStepsPerFrame = 250000;
 // the search and serve nothing else until the choice is made.
 class ExpertSearch {
 public:
-    ExpertSearch(const ExpertView& view, std::int32_t strength, engine::Random& random);
+    ExpertSearch(const ExpertView& view, std::int32_t strength, engine::Random& random,
+                 ExpertModel model = ExpertModel::current);
     ~ExpertSearch();
     ExpertSearch(const ExpertSearch&) = delete;
     ExpertSearch& operator=(const ExpertSearch&) = delete;
