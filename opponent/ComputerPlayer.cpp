@@ -69,11 +69,14 @@ std::int32_t ComputerPlayer::getSpaceToPlay(const std::vector<engine::Node*>& bo
                                             std::int32_t playerNum, std::int32_t dealer) {
     const Table table = tableOf(boardSpaces);
     if (difficulty == expertDifficulty) {
-        if (const std::optional<ExpertView> view = expertViewOf(table, card, playerNum, dealer)) {
+        if (std::optional<ExpertView> view = expertViewOf(table, card, playerNum, dealer)) {
             // As the move selection's choice would: the caches start afresh, though the expert does not use them.
             existingHandDict = HandDict();
             existingPotentialValueDict = PotentialDict();
-            return chooseExpertCell(*view, expertStrength, generator(), expertModel).cell;
+            watch.look(*view);
+            const std::int32_t cell = chooseExpertCell(*view, expertStrength, generator(), expertModel).cell;
+            watch.remember(*view, cell);
+            return cell;
         }
     }
     MoveSelection selection(table, existingHandDict, existingPotentialValueDict);
@@ -86,9 +89,10 @@ void ComputerPlayer::beginSpaceToPlay(const std::vector<engine::Node*>& boardSpa
     chosen.reset();
     if (difficulty == expertDifficulty) {
         const Table table = tableOf(boardSpaces);
-        if (const std::optional<ExpertView> view = expertViewOf(table, card, playerNum, dealer)) {
+        if (std::optional<ExpertView> view = expertViewOf(table, card, playerNum, dealer)) {
             existingHandDict = HandDict();
             existingPotentialValueDict = PotentialDict();
+            watch.look(*view);
             thought.search = std::make_unique<ExpertSearch>(*view, expertStrength, generator(), expertModel);
             return;
         }
@@ -101,6 +105,7 @@ std::optional<std::int32_t> ComputerPlayer::thinkOn() {
     if (search == nullptr) return std::exchange(chosen, std::nullopt);
     if (!search->step(expertStepsPerFrame)) return std::nullopt;
     const std::int32_t cell = search->choice().cell;
+    watch.remember(search->view(), cell);
     thought.search.reset();
     return cell;
 }

@@ -71,6 +71,7 @@ private:
     engine::Random& generator();
 
     HeldSearch thought;                    // the expert's choice while it is being made
+    OpponentWatch watch;                   // how the opponent has placed, for the expert
     std::optional<std::int32_t> chosen;    // a quick choice, made whole at its start
 };
 

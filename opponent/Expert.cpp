@@ -133,22 +133,9 @@ public:
             const CardIndex card = deal[next];
             const auto v = static_cast<unsigned>(cards::valueOf(card));
             const int s = cards::suitOf(card);
-            const int rowSign = placing == 1 ? 1 : -1;
-            const int cribSign = placing == view.dealer ? 1 : -1;
-            std::array<int, 12> gains{};  // [11] stays 0: the "crib" of cells off the crib
-            const auto valueLines = [&](const auto& valueOf) {
-                for (std::size_t line = 0; line < 11; ++line) {
-                    const Line& held = round.lines[line];
-                    if (held.size >= 5) continue;
-                    const int value = valueOf(held);
-                    gains[line] = line < 5 ? rowSign * value : line < 10 ? -rowSign * value : cribSign * value;
-                }
-            };
-            if (placing == other && model == ExpertModel::classic) {
-                valueLines([&](const Line& held) { return eagerValueWith(table, held, v, s); });
-            } else {
-                valueLines([&](const Line& held) { return worthWith(table, held, v, s) - held.worth; });
-            }
+            // Per line: what the card (value v, suit s) on it is worth to the placing player; a cell sums
+            // its row's, its column's and, on the crib, the crib's.
+            const std::array<int, 12> gains = gainsOf(round, v, s, placing, placing == other && eagerOpponent);
             const std::uint32_t count = round.emptyCount;
             const std::uint32_t first = draws.below(count);
             int best = std::numeric_limits<int>::min();
@@ -169,6 +156,40 @@ public:
             placing = placing == 1 ? 2 : 1;
         }
         return marginOf(round);
+    }
+
+    // What a card of value v and suit s is worth on each of the eleven lines to the placing player, by the
+    // rule of the rollouts or, `eager`, by that of a player who grabs the points now; [11] stays 0, the
+    // "crib" of the cells off the crib.
+    std::array<int, 12> gainsOf(const Round& round, unsigned v, int s, std::int32_t placing, bool eager) const {
+        const int rowSign = placing == 1 ? 1 : -1;
+        const int cribSign = placing == view.dealer ? 1 : -1;
+        std::array<int, 12> gains{};
+        const auto valueLines = [&](const auto& valueOf) {
+            for (std::size_t line = 0; line < 11; ++line) {
+                const Line& held = round.lines[line];
+                if (held.size >= 5) continue;
+                const int value = valueOf(held);
+                gains[line] = line < 5 ? rowSign * value : line < 10 ? -rowSign * value : cribSign * value;
+            }
+        };
+        if (eager) {
+            valueLines([&](const Line& held) { return eagerValueWith(table, held, v, s); });
+        } else {
+            valueLines([&](const Line& held) { return worthWith(table, held, v, s) - held.worth; });
+        }
+        return gains;
+    }
+
+    // Whether the rule (eager or not) would place the view's card on `cell` (of equal cells, any).
+    bool wouldPlace(std::int32_t cell, bool eager) const {
+        const auto v = static_cast<unsigned>(cards::valueOf(view.card));
+        const int s = cards::suitOf(view.card);
+        const std::array<int, 12> gains = gainsOf(start, v, s, view.playerNum, eager);
+        const auto valueOf = [&](std::size_t at) { return gains[at / 5] + gains[5 + at % 5] + gains[cribLineOf[at]]; };
+        int best = std::numeric_limits<int>::min();
+        for (std::uint32_t i = 0; i < start.emptyCount; ++i) best = std::max(best, valueOf(start.empties[i]));
+        return valueOf(static_cast<std::size_t>(cell)) == best;
     }
 
     int marginOf(const Round& round) const {
@@ -281,6 +302,9 @@ private:
     const ExpertView& view;
     const ScoreTable& table;
     const ExpertModel model;
+    // The opponent of the rollouts grabs the points now: always for the classic expert, and for today's
+    // when it has seen its opponent play so.
+    const bool eagerOpponent = model == ExpertModel::classic || view.opponentGrabsPoints;
     Round start;
     std::vector<CardIndex> pool;  // the unseen cards; reshuffled in place, deal by deal
     std::int32_t other = 1;
@@ -315,6 +339,37 @@ std::optional<ExpertView> ExpertView::of(const std::array<const std::string*, 25
     }
     view.unseen &= ~seen;
     return view;
+}
+
+void OpponentWatch::look(ExpertView& view) {
+    if (last) {
+        // The opponent's card is the one more on the board, where the last board is as it was.
+        std::int32_t added = -1;
+        bool same = true;
+        for (std::size_t cell = 0; cell < cellCount && same; ++cell) {
+            if ((*last)[cell] == view.cells[cell]) continue;
+            if ((*last)[cell] != noCard || added >= 0) same = false;
+            added = static_cast<std::int32_t>(cell);
+        }
+        if (same && added >= 0) {
+            ExpertView before;
+            before.cells = *last;
+            before.card = view.cells[static_cast<std::size_t>(added)];
+            before.playerNum = view.playerNum == 1 ? 2 : 1;
+            before.dealer = view.dealer;
+            const Planner placer(before, ExpertModel::current);
+            eagerFits += placer.wouldPlace(added, true) ? 1 : 0;
+            plannerFits += placer.wouldPlace(added, false) ? 1 : 0;
+        }
+        last.reset();
+    }
+    view.opponentGrabsPoints = eagerFits > plannerFits;
+}
+
+void OpponentWatch::remember(const ExpertView& view, std::int32_t cell) {
+    if (cell < 0 || cell >= static_cast<std::int32_t>(cellCount)) return;
+    last = view.cells;
+    (*last)[static_cast<std::size_t>(cell)] = view.card;
 }
 
 std::int64_t expertWorkBudget(std::int32_t strength) {

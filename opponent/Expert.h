@@ -57,6 +57,9 @@ struct ExpertView {
     std::uint64_t unseen = 0;                  // bit i: card i is not yet seen (the card to place excluded)
     std::int32_t playerNum = 2;                // 1 scores the rows, 2 the columns
     std::int32_t dealer = 1;                   // scores the crib
+    // The opponent has been seen to place its cards as a player who grabs the points now (the hard
+    // player) rather than as one who plans (OpponentWatch); the rollouts then think it does so.
+    bool opponentGrabsPoints = false;
 
     // The view of a board of codes ("" or null for an empty cell) with the codes not yet seen, or nothing
     // when a text is no card code. The card to place and the board's cards leave the unseen set.
@@ -79,6 +82,27 @@ struct ExpertCellValue {
 struct ExpertChoice {
     std::int32_t cell = -1;
     std::vector<ExpertCellValue> values;  // every empty cell, in cell order
+};
+
+// What the expert has seen of how its opponent places, over a match: each placement of the opponent's
+// that it saw, between two of its own, is judged by both rules the rollouts know, the planner's and the
+// point grabber's (the hard player's), and the opponent is thought a point grabber while that rule has
+// fitted more of them. A placement is judged from the board of the expert's last move with its card on
+// it, so only the cards on the board count, never the order of the stacks. Plain data, copied with its
+// player.
+class OpponentWatch {
+public:
+    // Judges the opponent's placement since the remembered move, if there was one (the board is the
+    // remembered one with one card more), and marks the view with what the watch now thinks.
+    void look(ExpertView& view);
+    // The expert's card goes on `cell` of the view's board.
+    void remember(const ExpertView& view, std::int32_t cell);
+
+    std::int32_t eagerFits = 0;    // placements the point grabber's rule would have made
+    std::int32_t plannerFits = 0;  // placements the planner's rule would have made
+
+private:
+    std::optional<std::array<cards::CardIndex, 25>> last;  // the board after the expert's last move
 };
 
 // The steps simulated for one choice at each strength: a quarter per step down.
