@@ -15,11 +15,11 @@ using cards::CardIndex;
 using cards::ScoreTable;
 
 constexpr std::size_t cellCount = 25;
+constexpr std::size_t cribLine = 10;  // lines 0..4 are the rows, 5..9 the columns
 
 // The steps one placement of the exact endgame counts for: a placement there copies the round and places
 // a card, then draws or scores, about as much work as this many steps of a rollout (see exactCost).
 constexpr std::int64_t exactStepsPerPlacement = 12;
-constexpr std::size_t cribLine = 10;  // lines 0..4 are the rows, 5..9 the columns
 
 constexpr bool isCribCell(std::size_t cell) { return cell % 4 == 0 && cell > 0 && cell < 24; }
 
@@ -122,10 +122,10 @@ public:
     // the opponent first, from `round` (whose own card is already placed). The greedy value of a cell is
     // what the card adds to the worth of the placing player's line and crib less what it adds to the
     // other's line, so each placement first works out the card's value on each of the eleven lines, then
-    // sums three of them per cell. The opponent is thought to place its cards by that same rule: a player
-    // who plans as well as the expert does so far more nearly than one who grabs the points now, and one
-    // who grabs them (the hard player) still loses to it every match. The classic expert modelled the
-    // opponent as that eager player instead (see eagerValueWith).
+    // sums three of them per cell. The opponent is thought to place its cards by that same rule, since a
+    // player who plans does so far more nearly than one who grabs the points now; but once the watch has
+    // seen it grab them (view.opponentGrabsPoints, as the hard player does), by the grabber's rule (see
+    // eagerValueWith), which the classic expert thought of every opponent.
     int playOut(Round round, const CardIndex* deal, std::size_t dealt, std::uint64_t seed) const {
         SplitMix draws{seed};
         std::int32_t placing = other;

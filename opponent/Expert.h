@@ -11,7 +11,9 @@
 // a greedy rule, to the end of the round: the cell that raises most what the placing player's line (and
 // the crib, for the dealer) is worth, less what it raises the other player's line, a line being worth its
 // points once full and before that the mean points of its completions from a fresh deck (a table made
-// with the hand table); the opponent is thought to place by the same rule, as a player who plans does.
+// with the hand table); the opponent is thought to place by the same rule, as a player who plans does,
+// unless it has been seen to grab the points now (OpponentWatch), as the hard player does: then by the
+// grabber's rule, twenty times the points now over the best a line may still become.
 // Its result is the expert's round points less the opponent's,
 // the crib counted for the dealer. All candidates are played out on the same deals, so their difference
 // is not drowned by the luck of the deal. The budget is split by successive halving: every empty cell
