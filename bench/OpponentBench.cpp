@@ -64,6 +64,10 @@ BENCHMARK_CAPTURE(hardChoice, early, early)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(hardChoice, middle, middle)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(hardChoice, late, late)->Unit(benchmark::kMicrosecond);
 
+opponent::ExpertModel modelOf(std::int64_t argument) {
+    return argument == 1 ? opponent::ExpertModel::classic : opponent::ExpertModel::current;
+}
+
 std::vector<opponent::ExpertView> expertViews(Stage stage) {
     std::vector<opponent::ExpertView> views;
     for (const matches::RecordedChoice& board : recordedBoards().byStage[stage]) {
@@ -91,7 +95,8 @@ BENCHMARK_CAPTURE(expertChoice, middle, middle)->Arg(5)->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(expertChoice, late, late)->Arg(5)->Unit(benchmark::kMillisecond);
 
 // The spread of one expert move over every recorded board, each timed on its own: the 50th and 99th
-// percentiles and the slowest, in milliseconds, at each strength.
+// percentiles and the slowest, in milliseconds, at each strength; the second argument 1 times the classic
+// expert (ExpertModel::classic) beside today's, 0.
 void expertMovePercentiles(benchmark::State& state) {
     std::vector<opponent::ExpertView> views;
     for (const Stage stage : {early, middle, late}) {
@@ -99,12 +104,13 @@ void expertMovePercentiles(benchmark::State& state) {
         views.insert(views.end(), staged.begin(), staged.end());
     }
     const auto strength = static_cast<std::int32_t>(state.range(0));
+    const opponent::ExpertModel model = modelOf(state.range(1));
     std::vector<double> milliseconds;
     engine::Random random(1);
     for (auto _ : state) {
         for (const opponent::ExpertView& view : views) {
             const auto start = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(opponent::chooseExpertCell(view, strength, random).cell);
+            benchmark::DoNotOptimize(opponent::chooseExpertCell(view, strength, random, model).cell);
             milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
     }
@@ -117,12 +123,17 @@ void expertMovePercentiles(benchmark::State& state) {
     state.counters["max_ms"] = milliseconds.back();
     state.counters["moves"] = static_cast<double>(milliseconds.size());
 }
-BENCHMARK(expertMovePercentiles)->DenseRange(1, 5)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(expertMovePercentiles)
+    ->ArgsProduct({{1, 2, 3, 4, 5}, {0}})
+    ->Args({5, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The expert's move as the table makes it, a slice of expertStepsPerFrame steps a frame: the time of its
 // longest slice, the most a frame waits for the computer, over every recorded board. Each iteration is one
 // move and counts as its longest slice; the longest of all and the slices a move takes are counters. The
-// first slice also sets the search up, as the frame that starts the move does.
+// first slice also sets the search up, as the frame that starts the move does. The second argument is the
+// model, as for the percentiles.
 void expertMoveLongestSlice(benchmark::State& state) {
     std::vector<opponent::ExpertView> views;
     for (const Stage stage : {early, middle, late}) {
@@ -130,6 +141,7 @@ void expertMoveLongestSlice(benchmark::State& state) {
         views.insert(views.end(), staged.begin(), staged.end());
     }
     const auto strength = static_cast<std::int32_t>(state.range(0));
+    const opponent::ExpertModel model = modelOf(state.range(1));
     engine::Random random(1);
     std::size_t next = 0;
     double longestMs = 0;
@@ -138,7 +150,7 @@ void expertMoveLongestSlice(benchmark::State& state) {
     for (auto _ : state) {
         double worstMs = 0;
         auto start = std::chrono::steady_clock::now();
-        opponent::ExpertSearch search(views[next], strength, random);
+        opponent::ExpertSearch search(views[next], strength, random, model);
         for (bool done = false; !done;) {
             done = search.step(opponent::expertStepsPerFrame);
             const auto end = std::chrono::steady_clock::now();
@@ -155,7 +167,7 @@ void expertMoveLongestSlice(benchmark::State& state) {
     state.counters["longest_slice_ms"] = longestMs;
     state.counters["slices_per_move"] = slices / moves;
 }
-BENCHMARK(expertMoveLongestSlice)->Arg(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(expertMoveLongestSlice)->Args({5, 0})->Args({5, 1})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The hint the player asks for: the expert's choice at full strength and its line of explanation.
 void hint(benchmark::State& state) {

@@ -91,7 +91,9 @@ MatchResult simulateMatch(const MatchSettings& settings) {
     player1.difficulty = settings.player1Difficulty;
     player2->difficulty = settings.player2Difficulty;
     player1.expertStrength = settings.expertStrength;
-    player2->expertStrength = settings.expertStrength;
+    player2->expertStrength = settings.player2ExpertStrength.value_or(settings.expertStrength);
+    player1.expertModel = settings.player1ExpertModel;
+    player2->expertModel = settings.player2ExpertModel;
     std::optional<RecordingOpponent> record1;
     std::optional<RecordingOpponent> record2;
     if (settings.onChoice) {
@@ -122,6 +124,13 @@ MatchResult simulateMatch(const MatchSettings& settings) {
 SimulationSummary simulateMatches(int games, std::int32_t player1Difficulty, std::int32_t player2Difficulty,
                                   std::uint64_t seed, const std::function<void(int done)>& progress,
                                   std::int32_t expertStrength, const std::filesystem::path& recordFolder) {
+    return simulateMatches(games, PlayerLevel{player1Difficulty}, PlayerLevel{player2Difficulty}, seed, progress,
+                           expertStrength, expertStrength, recordFolder);
+}
+
+SimulationSummary simulateMatches(int games, PlayerLevel player1, PlayerLevel player2, std::uint64_t seed,
+                                  const std::function<void(int done)>& progress, std::int32_t expertStrength,
+                                  std::int32_t player2ExpertStrength, const std::filesystem::path& recordFolder) {
     SimulationSummary summary;
     engine::Random seeds(seed);
     long long rounds = 0;
@@ -129,11 +138,14 @@ SimulationSummary simulateMatches(int games, std::int32_t player1Difficulty, std
     long long player2Points = 0;
     for (int game = 0; game < games; ++game) {
         MatchSettings settings;
-        settings.player1Difficulty = player1Difficulty;
-        settings.player2Difficulty = player2Difficulty;
+        settings.player1Difficulty = player1.difficulty;
+        settings.player2Difficulty = player2.difficulty;
+        settings.player1ExpertModel = player1.expertModel;
+        settings.player2ExpertModel = player2.expertModel;
         settings.seed = seeds.nextSeed();
         settings.expertStrength = expertStrength;
         settings.recordFolder = recordFolder;
+        settings.player2ExpertStrength = player2ExpertStrength;
         const MatchResult match = simulateMatch(settings);
         ++summary.games;
         switch (match.winner()) {

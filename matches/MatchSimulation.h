@@ -10,8 +10,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "opponent/Expert.h"
 
 namespace engine {
 class App;
@@ -36,6 +39,9 @@ struct MatchSettings {
     std::int32_t player2Difficulty = 2;
     std::uint64_t seed = 1;
     std::int32_t expertStrength = 5;  // of either player at level 3
+    std::optional<std::int32_t> player2ExpertStrength;  // player 2's when it differs
+    opponent::ExpertModel player1ExpertModel = opponent::ExpertModel::current;  // at level 3
+    opponent::ExpertModel player2ExpertModel = opponent::ExpertModel::current;
     double frameSeconds = 1.0;  // large: a card crosses the table in one frame
     std::function<void(const RecordedChoice&)> onChoice;  // when set, sees every choice before it is made
     std::filesystem::path recordFolder;  // = none // where the match's record is kept (records/MatchShelf.h)
@@ -70,10 +76,21 @@ struct SimulationSummary {
     double meanRounds = 0;
 };
 
+// A level as the command line names it: easy, normal, hard, expert, or the classic expert that today's
+// is measured against (a tool's level only, never on the menus).
+struct PlayerLevel {
+    std::int32_t difficulty = 2;
+    opponent::ExpertModel expertModel = opponent::ExpertModel::current;
+};
+
 // `games` matches, each seeded with the next seed drawn from a generator seeded with `seed`. `progress`,
 // when set, is told after each match how many are done.
 SimulationSummary simulateMatches(int games, std::int32_t player1Difficulty, std::int32_t player2Difficulty,
                                   std::uint64_t seed, const std::function<void(int done)>& progress = {},
                                   std::int32_t expertStrength = 5, const std::filesystem::path& recordFolder = {});
+// `recordFolder`: where each match's record is kept (none: nowhere).
+SimulationSummary simulateMatches(int games, PlayerLevel player1, PlayerLevel player2, std::uint64_t seed,
+                                  const std::function<void(int done)>& progress, std::int32_t expertStrength,
+                                  std::int32_t player2ExpertStrength, const std::filesystem::path& recordFolder = {});
 
 }  // namespace matches

@@ -58,9 +58,27 @@ Table ComputerPlayer::tableOf(const std::vector<engine::Node*>& boardSpaces) con
     return table;
 }
 
+std::optional<ExpertView> ComputerPlayer::expertViewOf(const Table& table, const std::string& card,
+                                                      std::int32_t playerNum, std::int32_t dealer) {
+    std::array<const std::string*, boardCellCount> cells{};
+    std::copy_n(table.cells.begin(), table.cellCount, cells.begin());
+    return ExpertView::of(cells, card, table.potentialRemainingCards, playerNum, dealer);
+}
+
 std::int32_t ComputerPlayer::getSpaceToPlay(const std::vector<engine::Node*>& boardSpaces, const std::string& card,
                                             std::int32_t playerNum, std::int32_t dealer) {
     const Table table = tableOf(boardSpaces);
+    if (difficulty == expertDifficulty) {
+        if (std::optional<ExpertView> view = expertViewOf(table, card, playerNum, dealer)) {
+            // As the move selection's choice would: the caches start afresh, though the expert does not use them.
+            existingHandDict = HandDict();
+            existingPotentialValueDict = PotentialDict();
+            watch.look(*view);
+            const std::int32_t cell = chooseExpertCell(*view, expertStrength, generator(), expertModel).cell;
+            watch.remember(*view, cell);
+            return cell;
+        }
+    }
     MoveSelection selection(table, existingHandDict, existingPotentialValueDict);
     return selection.chooseSpace(card, playerNum, dealer, difficulty, generator(), expertStrength).cell;
 }
@@ -71,14 +89,11 @@ void ComputerPlayer::beginSpaceToPlay(const std::vector<engine::Node*>& boardSpa
     chosen.reset();
     if (difficulty == expertDifficulty) {
         const Table table = tableOf(boardSpaces);
-        std::array<const std::string*, boardCellCount> cells{};
-        std::copy_n(table.cells.begin(), table.cellCount, cells.begin());
-        if (const std::optional<ExpertView> view =
-                ExpertView::of(cells, card, table.potentialRemainingCards, playerNum, dealer)) {
-            // As a whole choice would: the caches start afresh, though the expert does not use them.
+        if (std::optional<ExpertView> view = expertViewOf(table, card, playerNum, dealer)) {
             existingHandDict = HandDict();
             existingPotentialValueDict = PotentialDict();
-            thought.search = std::make_unique<ExpertSearch>(*view, expertStrength, generator());
+            watch.look(*view);
+            thought.search = std::make_unique<ExpertSearch>(*view, expertStrength, generator(), expertModel);
             return;
         }
     }
@@ -90,6 +105,7 @@ std::optional<std::int32_t> ComputerPlayer::thinkOn() {
     if (search == nullptr) return std::exchange(chosen, std::nullopt);
     if (!search->step(expertStepsPerFrame)) return std::nullopt;
     const std::int32_t cell = search->choice().cell;
+    watch.remember(search->view(), cell);
     thought.search.reset();
     return cell;
 }

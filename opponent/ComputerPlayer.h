@@ -42,6 +42,7 @@ public:
     std::vector<engine::Node*> cribHand;                                 // the five crib cells, in board order
     std::int32_t difficulty = 1;                                         // 0 easy, 1 normal, 2 hard, 3 expert
     std::int32_t expertStrength = maxExpertStrength;                     // the expert's, 1..5; read at start
+    ExpertModel expertModel = ExpertModel::current;                      // the classic one only for tools
     HandDict existingHandDict;
     PotentialDict existingPotentialValueDict;
 
@@ -66,9 +67,13 @@ protected:
 
 private:
     Table tableOf(const std::vector<engine::Node*>& boardSpaces) const;
+    // The expert's view of the board, or nothing when a text is no card code.
+    static std::optional<ExpertView> expertViewOf(const Table& table, const std::string& card, std::int32_t playerNum,
+                                                  std::int32_t dealer);
     engine::Random& generator();
 
     HeldSearch thought;                    // the expert's choice while it is being made
+    OpponentWatch watch;                   // how the opponent has placed, for the expert
     std::optional<std::int32_t> chosen;    // a quick choice, made whole at its start
 };
 

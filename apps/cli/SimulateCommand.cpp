@@ -27,12 +27,22 @@ struct SimulateOptions {
     std::string player2;
     std::string seed;  // empty: drawn from the entropy source
     std::int32_t expertStrength = 5;
+    std::int32_t player2ExpertStrength = 0;  // 0: as --expert-strength
     bool json = false;
     std::string recordFolder;
 };
 
-const std::map<std::string, std::int32_t>& levels() {
-    static const std::map<std::string, std::int32_t> byName{{"easy", 0}, {"normal", 1}, {"hard", 2}, {"expert", 3}};
+// "expert-classic" is the expert before its match odds and exact endgame, kept to measure today's against;
+// the game's menus never offer it.
+const std::map<std::string, matches::PlayerLevel>& levels() {
+    using opponent::ExpertModel;
+    static const std::map<std::string, matches::PlayerLevel> byName{
+        {"easy", {0}},
+        {"normal", {1}},
+        {"hard", {2}},
+        {"expert", {3, ExpertModel::current}},
+        {"expert-classic", {3, ExpertModel::classic}},
+    };
     return byName;
 }
 
@@ -54,7 +64,9 @@ int simulate(const SimulateOptions& options) {
     };
     const matches::SimulationSummary summary = matches::simulateMatches(
         options.games, levels().at(options.player1), levels().at(options.player2), seed, progress,
-        options.expertStrength, options.recordFolder);
+        options.expertStrength,
+        options.player2ExpertStrength > 0 ? options.player2ExpertStrength : options.expertStrength,
+        options.recordFolder);
 
     if (options.json) {
         std::cout << "{\"games\":" << summary.games << ",\"p1Wins\":" << summary.player1Wins
@@ -83,9 +95,13 @@ Command addSimulateCommand(CLI::App& parent) {
                 "the seed is drawn from the entropy source and printed (text output only).");
     const auto options = std::make_shared<SimulateOptions>();
     app->add_option("--games", options->games, "How many matches to play")->required()->transform(decimalIn(1, 1000000000));
-    const CLI::IsMember isLevel({"easy", "normal", "hard", "expert"});
-    app->add_option("--p1", options->player1, "Player 1's level: easy, normal, hard or expert")->required()->check(isLevel);
-    app->add_option("--p2", options->player2, "Player 2's level: easy, normal, hard or expert")->required()->check(isLevel);
+    const CLI::IsMember isLevel({"easy", "normal", "hard", "expert", "expert-classic"});
+    app->add_option("--p1", options->player1,
+                    "Player 1's level: easy, normal, hard, expert or expert-classic (the expert before its match odds "
+                    "and exact endgame, to measure today's against)")
+        ->required()
+        ->check(isLevel);
+    app->add_option("--p2", options->player2, "Player 2's level, as --p1")->required()->check(isLevel);
     app->add_option("--seed", options->seed, "Seed of the run, 0 to 2^64-1: the same seed gives the same figures")
         ->transform(decimalIn(0, UINT64_MAX))
         ->type_name("UINT64");
@@ -95,6 +111,9 @@ Command addSimulateCommand(CLI::App& parent) {
     app->add_option("--record", options->recordFolder,
                     "Keep a record of each match in this folder, one file a match (docs/match-record.md)")
         ->type_name("DIR");
+    app->add_option("--p2-expert-strength", options->player2ExpertStrength,
+                    "Player 2's expert strength when it differs from --expert-strength, 1 to 5")
+        ->transform(decimalIn(1, 5));
     app->add_flag("--json", options->json,
                   "Print one object with games, p1Wins, p2Wins, ties, p1MeanRoundScore, p2MeanRoundScore, meanRounds");
     return {app, [options]() -> int { return simulate(*options); }};

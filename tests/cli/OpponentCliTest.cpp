@@ -105,4 +105,17 @@ TEST(CliSimulate, TheSameSeedGivesTheSameFiguresAsOneJsonObject) {
     EXPECT_EQ(runCli("simulate --games 0 --p1 hard --p2 easy").status, 2);
 }
 
+// The classic expert and player 2's own strength reach the match: each changes the figures of a seed.
+TEST(CliSimulate, TheClassicExpertAndPlayerTwosStrengthPlayTheirOwnGames) {
+    const std::string match = "simulate --games 3 --p1 expert --seed 2 --expert-strength 1 --json --p2 ";
+    const CliRun today = runCli(match + "expert");
+    const CliRun classic = runCli(match + "expert-classic");
+    const CliRun stronger = runCli(match + "expert --p2-expert-strength 2");
+    for (const CliRun* run : {&today, &classic, &stronger}) EXPECT_EQ(run->status, 0) << run->err;
+    EXPECT_NE(classic.out, today.out);
+    EXPECT_NE(stronger.out, today.out);
+    EXPECT_EQ(runCli(match + "expert-classic").out, classic.out);
+    EXPECT_EQ(runCli(match + "expert --p2-expert-strength 6").status, 2);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "TableDriver.h"
 #include "cards/CardCode.h"
+#include "cards/Scoring.h"
 #include "engine/Random.h"
 #include "match/Game.h"
 #include "menus/PreferenceKeys.h"
@@ -66,6 +67,151 @@ const Board lastTwo(split("SA,S2,S3,S5,C7,"
                           "H2,H3,C2,H5,D8,"
                           "HA,D2,D3,C5,S9,"
                           "DA,CA,HQ,-,-"));
+
+// Three cells left (4, 23 and 24): row 1 holds four spades, so a spade on cell 4 may make a flush, and
+// cell 4 is on the crib too.
+const Board lastThree(split("SA,S2,S3,S5,-,"
+                            "S6,S7,S8,D5,C9,"
+                            "H2,H3,C2,H5,D8,"
+                            "HA,D2,D3,C5,S9,"
+                            "DA,CA,HQ,-,-"));
+
+// The expected margin of each empty cell for the view's player when every deal of the unseen cards is
+// played out with the best placements of both, worked out card by card and scored by the plain scorer.
+struct PlainEndgame {
+    const Board& board;
+    std::int32_t player;
+    std::int32_t dealer;
+
+    double margin(std::vector<std::string> cells) const {
+        const auto points = [&](auto cellOf) {
+            std::vector<std::string> hand;
+            for (int i = 0; i < 5; ++i)
+                if (!cells[static_cast<std::size_t>(cellOf(i))].empty()) hand.push_back(cells[static_cast<std::size_t>(cellOf(i))]);
+            return cards::Scoring::calculateHand(hand).getTotalScore();
+        };
+        int rows = 0;
+        int columns = 0;
+        for (int line = 0; line < 5; ++line) {
+            rows += points([&](int i) { return 5 * line + i; });
+            columns += points([&](int i) { return line + 5 * i; });
+        }
+        (dealer == 1 ? rows : columns) += points([](int i) { return 4 * (i + 1); });
+        return player == 1 ? rows - columns : columns - rows;
+    }
+
+    // The placing player puts each card that may come on its best cell, from the opponent on.
+    double value(std::vector<std::string>& cells, std::vector<std::string>& pool, std::int32_t placing) const {
+        std::vector<std::size_t> empties;
+        for (std::size_t cell = 0; cell < cells.size(); ++cell)
+            if (cells[cell].empty()) empties.push_back(cell);
+        if (empties.empty() || pool.empty()) return margin(cells);
+        double sum = 0;
+        for (std::size_t drawn = 0; drawn < pool.size(); ++drawn) {
+            std::vector<std::string> rest = pool;
+            const std::string card = rest[drawn];
+            rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(drawn));
+            double best = 0;
+            for (std::size_t i = 0; i < empties.size(); ++i) {
+                cells[empties[i]] = card;
+                const double outcome = value(cells, rest, placing == 1 ? 2 : 1);
+                cells[empties[i]].clear();
+                if (i == 0 || (placing == player ? outcome > best : outcome < best)) best = outcome;
+            }
+            sum += best;
+        }
+        return sum / static_cast<double>(pool.size());
+    }
+
+    double ofCell(const std::string& card, std::size_t cell) const {
+        std::vector<std::string> cells = board.cells;
+        cells[cell] = card;
+        std::vector<std::string> pool;
+        for (const std::string& code : board.unseen)
+            if (code != card) pool.push_back(code);
+        return value(cells, pool, player == 1 ? 2 : 1);
+    }
+};
+
+// [Exact endgame] With three cells left the expert plays every deal out with both players' best
+// placements: each cell's value is the plain card-by-card expectation, to the rounding, however the
+// unseen cards are grouped by kind (the flush of row 1 keeps the spades apart), and it plays the best.
+TEST(Expert, ThreeCellsFromTheEndItPlaysEveryDealOutExactly) {
+    struct Case {
+        const char* card;
+        std::int32_t player;
+        std::int32_t dealer;
+    };
+    for (const Case& c : {Case{"D10", 1, 1}, Case{"S4", 1, 2}, Case{"HK", 2, 1}, Case{"C4", 2, 2}}) {
+        SCOPED_TRACE(std::string(c.card) + ", player " + std::to_string(c.player) + ", dealer " + std::to_string(c.dealer));
+        const PlainEndgame plain{lastThree, c.player, c.dealer};
+        engine::Random random(3);
+        const engine::Random before = random;
+        const opponent::ExpertChoice choice =
+            opponent::chooseExpertCell(lastThree.view(c.card, c.player, c.dealer), opponent::maxExpertStrength, random);
+        engine::Random untouched = before;
+        EXPECT_EQ(random.nextBits(), untouched.nextBits()) << "the exact endgame drew from the generator";
+        ASSERT_EQ(choice.values.size(), 3u);
+        double best = -1000;
+        std::int32_t bestCell = -1;
+        for (const opponent::ExpertCellValue& value : choice.values) {
+            const double expected = plain.ofCell(c.card, static_cast<std::size_t>(value.cell));
+            EXPECT_NEAR(value.meanMargin, expected, 1e-9) << "cell " << value.cell;
+            if (expected > best + 1e-9) {
+                best = expected;
+                bestCell = value.cell;
+            }
+        }
+        EXPECT_EQ(choice.cell, bestCell);
+    }
+    // The classic expert, which only rolls out, plays the same position by sampling.
+    engine::Random random(3);
+    const opponent::ExpertChoice classic = opponent::chooseExpertCell(
+        lastThree.view("D10", 1, 1), opponent::maxExpertStrength, random, opponent::ExpertModel::classic);
+    EXPECT_GT(classic.values.front().rollouts, 100);
+}
+
+// The watch judges the opponent's card between two of the expert's moves: the hard player's placements
+// all fit the point grabber's rule, and soon more of them than the planner's; a board that is no
+// continuation of the remembered one (a new round) is not judged.
+TEST(Expert, ItsWatchTellsAPointGrabberFromTheBoard) {
+    const Board start(split("-,-,-,-,-,-,SK,-,-,-,-,-,C2,-,-,-,D9,-,-,-,-,-,-,-,-"));
+    const std::vector<std::string> mine{"H5", "C3", "S8", "D4", "HA", "C9"};
+    const std::vector<std::string> theirs{"DJ", "S5", "H7", "C6", "D2", "SQ"};
+    opponent::OpponentWatch watch;
+    std::vector<std::string> codes = start.cells;
+    std::vector<bool> grabs;
+    for (std::size_t turn = 0; turn < mine.size(); ++turn) {
+        ExpertView view = Board(codes).view(mine[turn], 1, 2);
+        watch.look(view);
+        grabs.push_back(view.opponentGrabsPoints);
+        const auto empty = std::find(codes.begin(), codes.end(), std::string());
+        watch.remember(view, static_cast<std::int32_t>(empty - codes.begin()));
+        *empty = mine[turn];
+        opponent::HandDict hands;
+        opponent::PotentialDict potentials;
+        const std::vector<std::string> remaining = Board(codes).unseen;
+        const opponent::Table table = opponent::tableOf(codes, remaining);
+        opponent::MoveSelection hard(table, hands, potentials);
+        engine::Random random(turn);
+        codes[static_cast<std::size_t>(hard.chooseSpace(theirs[turn], 2, 2, 2, random).cell)] = theirs[turn];
+    }
+    EXPECT_FALSE(grabs.front()) << "nothing seen yet: the opponent is thought to plan";
+    EXPECT_TRUE(grabs.back());
+    EXPECT_EQ(watch.eagerFits, static_cast<std::int32_t>(mine.size()) - 1);
+    EXPECT_LT(watch.plannerFits, watch.eagerFits);
+
+    // A new round: the board is not the remembered one with a card more.
+    ExpertView last = Board(codes).view("S2", 1, 2);
+    watch.look(last);
+    watch.remember(last, static_cast<std::int32_t>(std::find(codes.begin(), codes.end(), std::string()) - codes.begin()));
+    const std::int32_t eagerNow = watch.eagerFits;
+    const std::int32_t plannerNow = watch.plannerFits;
+    ExpertView fresh = start.view("S8", 1, 2);
+    watch.look(fresh);
+    EXPECT_EQ(watch.eagerFits, eagerNow);
+    EXPECT_EQ(watch.plannerFits, plannerNow);
+}
 
 TEST(Expert, TakesThePointsAtTheEndOfARoundForEitherPlayer) {
     engine::Random random(1);
@@ -129,6 +275,7 @@ TEST(Expert, AChoiceMadeInSlicesIsTheWholeChoice) {
         {Board(split("-,-,-,-,-,-,SK,-,-,-,-,-,C2,-,-,-,D9,-,-,-,-,-,-,-,-")), "H5", 2, 1},
         {Board(split("D5,-,H5,C4,-,-,S6,-,-,-,HJ,-,C2,-,S3,-,-,D8,-,-,-,CQ,-,-,H9")), "S4", 1, 1},
         {lastTwo, "SK", 2, 1},
+        {lastThree, "S4", 1, 2},
     };
     for (std::size_t p = 0; p < positions.size(); ++p) {
         const Position& position = positions[p];
