@@ -1,5 +1,7 @@
 #include "relay/Metrics.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -137,6 +139,43 @@ std::string metricsText(const Metrics& metrics, const Gauges& gauges, std::optio
     if (residentBytes)
         single("process_resident_memory_bytes", "gauge", "Resident memory size in bytes.", *residentBytes);
     return text;
+}
+
+void addLoop(Metrics& total, const Metrics& loop) {
+    total.connectionsAccepted += loop.connectionsAccepted;
+    total.messagesIn += loop.messagesIn;
+    total.messagesOut += loop.messagesOut;
+    total.slowReadersDropped += loop.slowReadersDropped;
+    total.sessionsShed += loop.sessionsShed;
+    total.eventsReplayed += loop.eventsReplayed;
+    total.redirects += loop.redirects;
+    for (const auto& [code, count] : loop.errorsByCode) total.errorsByCode[code] += count;
+    for (std::size_t index = 0; index < total.refusalsByLimit.size(); ++index)
+        total.refusalsByLimit[index] += loop.refusalsByLimit[index];
+    for (std::size_t index = 0; index < total.httpAnswersByClass.size(); ++index)
+        total.httpAnswersByClass[index] += loop.httpAnswersByClass[index];
+}
+
+void addLoop(Gauges& total, const Gauges& loop) {
+    total.connections += loop.connections;
+    total.connectionsOpen += loop.connectionsOpen;
+    total.rooms += loop.rooms;
+    total.draining = total.draining || loop.draining;
+    total.loopLagSeconds = std::max(total.loopLagSeconds, loop.loopLagSeconds);
+    total.loopLagWorstSeconds = std::max(total.loopLagWorstSeconds, loop.loopLagWorstSeconds);
+    total.refusingForLag = total.refusingForLag || loop.refusingForLag;
+    if (loop.directoryReachable)
+        total.directoryReachable = total.directoryReachable.value_or(true) && *loop.directoryReachable;
+    if (loop.directory) {
+        DirectoryCounts sum = total.directory.value_or(DirectoryCounts{});
+        sum.registrations += loop.directory->registrations;
+        sum.roomsRegistered += loop.directory->roomsRegistered;
+        sum.livenessLost += loop.directory->livenessLost;
+        sum.roomsHeldElsewhere += loop.directory->roomsHeldElsewhere;
+        sum.settlingRefusals += loop.directory->settlingRefusals;
+        sum.unanswered += loop.directory->unanswered;
+        total.directory = sum;
+    }
 }
 
 }  // namespace relay

@@ -71,6 +71,11 @@ struct Gauges {
     std::optional<DirectoryCounts> directory;  // nothing on a relay without one, as above
 };
 
+// [Loops] One loop's figures added to the relay's (LoopSet.h): counts and sizes add up, the lag is the worst
+// loop's, and the directory is reachable only when it is from every loop.
+void addLoop(Metrics& total, const Metrics& loop);
+void addLoop(Gauges& total, const Gauges& loop);
+
 // The resident set size from /proc/self/statm, when it can be read.
 std::optional<std::uint64_t> residentMemoryBytes();
 

@@ -68,6 +68,9 @@ public:
         });
     }
 
+    // No write under way or waiting: the stream may move to another loop (MovableSocket.h).
+    bool idle() const { return !busy && !waiting; }
+
 private:
     template <typename ConstBuffers, typename Handler>
     void writeForBeast(const ConstBuffers& buffers, Handler handler) {

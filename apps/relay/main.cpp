@@ -1,9 +1,10 @@
-// pellandry-relay: the room server of Pellandry's online games. One thread, one port: WebSocket rooms on
+// pellandry-relay: the room server of Pellandry's online games. One event loop for each core (--threads), one port: WebSocket rooms on
 // "/", /metrics and /healthz beside them, and with --web-root the game's web build. SIGTERM or SIGINT closes every connection and exits 0. SIGUSR1
 // drains: no new rooms, and once the last room has ended, the same exit.
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 #include <boost/asio/io_context.hpp>
@@ -138,6 +140,11 @@ int main(int argc, char** argv) {
                    "(32757) and closes its slowest readers (1013)")
         ->check(CLI::Range(std::int64_t{relay::LoadShedding::minimumBound.count()},
                            std::int64_t{relay::LoadShedding::maximumBound.count()}))
+        ->capture_default_str();
+    settings.threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, relay::Settings::maxThreads);
+    cli.add_option("--threads", settings.threads,
+                   "event loops, each on a thread of its own with its own rooms; the default is one for each core")
+        ->check(CLI::Range(std::size_t{1}, relay::Settings::maxThreads))
         ->capture_default_str();
     std::string redis;
     std::int64_t directoryExpiryMs = settings.directoryExpiry.count();
