@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "relay/SharedRooms.h"
 #include "relay/RoomDirectory.h"
 #include "relay/Settings.h"
 #include "relay/SharedLimits.h"
@@ -25,6 +26,9 @@ struct LoopShare {
     std::atomic<ConnectionId> nextConnectionId{1};
     std::vector<std::weak_ptr<Server>> loops;  // by index; the first one listens
     std::atomic<std::size_t> drainedLoops{0};  // loops that had no room left once draining
+    // With --redis: the relay's one directory connection, made by the first loop's start() before the
+    // other loops start.
+    std::shared_ptr<SharedRooms> directory;
 };
 
 }  // namespace relay

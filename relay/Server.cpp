@@ -84,19 +84,29 @@ tcp::endpoint Server::start() {
     const tcp::endpoint bound = index == 0 ? listen() : tcp::endpoint{};
     started = true;
     if (settings_.redis) {
-        shared = std::make_unique<SharedRooms>(
-            io, *settings_.redis, settings_.publicUrl,
-            DirectoryTimes{settings_.directoryExpiry, settings_.directoryLiveness, settings_.directoryHeartbeat}, log);
-        shared->start(
-            [weak = weak_from_this()] {
-                const auto self = weak.lock();
-                return self ? self->rooms.roomKeys() : std::vector<RoomKey>{};
+        if (index == 0) {
+            share->directory = std::make_shared<SharedRooms>(
+                io, *settings_.redis, settings_.publicUrl,
+                DirectoryTimes{settings_.directoryExpiry, settings_.directoryLiveness, settings_.directoryHeartbeat},
+                log);
+            // The relay's rooms over every loop, and a room found held elsewhere told to the loop that has it.
+            share->directory->start([weak = std::weak_ptr<LoopShare>(share)] {
+                const auto loops = weak.lock();
+                return loops ? loops->limits.roomKeys() : std::vector<RoomKey>{};
             },
             [weak = weak_from_this()](const RoomKey& key) {
                 const auto self = weak.lock();
-                if (self && self->rooms.hasRoom(key, Clock::now())) self->heldElsewhere.insert(key);
+                if (!self) return;
+                const std::shared_ptr<Server> holder = self->loopAt(self->share->loopOf(key));
+                if (!holder) return;
+                asio::post(holder->io, [holder, key] {
+                    if (holder->rooms.hasRoom(key, Clock::now())) holder->heldElsewhere.insert(key);
+                });
             });
-        scheduleRefresh();
+            scheduleRefresh();
+        }
+        const std::shared_ptr<Server> first = loopAt(0);
+        shared = std::make_unique<DirectoryLink>(io, first ? first->io : io, share->directory);
     }
     if (index == 0) acceptNext();
     scheduleSweep();
@@ -266,7 +276,7 @@ void Server::scheduleRefresh() {
     refreshTimer.expires_after(std::max(settings_.directoryExpiry / 3, std::chrono::milliseconds(10)));
     refreshTimer.async_wait([self = shared_from_this()](boost::system::error_code error) {
         if (error || self->stopping) return;
-        self->shared->refresh(self->rooms.roomKeys());
+        self->shared->directory().refresh(self->share->limits.roomKeys());
         self->scheduleRefresh();
     });
 }
@@ -286,7 +296,7 @@ void Server::startDraining() {
     if (stopping || draining) return;
     draining = true;
     log.write("draining: no new rooms; rooms left: " + std::to_string(rooms.roomCount()));
-    if (shared) shared->leaveNodes();
+    if (shared && index == 0) shared->directory().leaveNodes();
     if (rooms.roomCount() == 0) loopDrained();
 }
 
@@ -304,7 +314,7 @@ void Server::shutDown() {
     lagTimer.cancel();
     refreshTimer.cancel();
     acceptRetryTimer.cancel();
-    if (shared) shared->stop(rooms.roomKeys());
+    if (shared && index == 0) shared->directory().stop(share->limits.roomKeys());
     for (const auto& [id, session] : sessions) session->shutdown();
     if (sessions.empty()) return;
     stopTimer.expires_after(Session::closeTimeout);
@@ -324,7 +334,7 @@ void Server::abandon() {
     refreshTimer.cancel();
     acceptRetryTimer.cancel();
     stopTimer.cancel();
-    if (shared) shared->abandon();
+    if (shared && index == 0) shared->directory().abandon();
     for (const auto& [id, session] : sessions) session->drop(CloseReason::shutdown);
 }
 

@@ -33,6 +33,7 @@
 #include "relay/RoomDirectory.h"
 #include "relay/Session.h"
 #include "relay/Settings.h"
+#include "relay/DirectoryLink.h"
 #include "relay/SharedRooms.h"
 
 namespace relay {
@@ -151,7 +152,7 @@ private:
     const std::size_t eventGrowth;  // the most an event's message gains on its way
     LoadShedding shedding;
     std::unique_ptr<boost::asio::ssl::context> tls;  // set when the relay speaks TLS
-    std::unique_ptr<SharedRooms> shared;             // set when relays share a room directory
+    std::unique_ptr<DirectoryLink> shared;           // set when relays share a room directory
     boost::asio::steady_timer refreshTimer;
     std::set<RoomKey> claiming;                      // names being claimed in the directory by this relay
     // Rooms that go on here for their members while the directory gives their names to another relay (this

@@ -109,8 +109,9 @@ Gauges Server::gauges() const {
     const auto seconds = [](std::chrono::microseconds lag) { return std::chrono::duration<double>(lag).count(); };
     return Gauges{rooms.clientCount(), sessions.size(), rooms.roomCount(), draining,
                   seconds(shedding.lag()), seconds(shedding.worstLag()), shedding.refusing(),
-                  shared ? std::optional<bool>(shared->reachable()) : std::nullopt,
-                  shared ? std::optional<DirectoryCounts>(shared->counts()) : std::nullopt};
+                  // The directory's connection is the first loop's alone.
+                  shared && index == 0 ? std::optional<bool>(shared->reachable()) : std::nullopt,
+                  shared && index == 0 ? std::optional<DirectoryCounts>(shared->directory().counts()) : std::nullopt};
 }
 
 void Server::answerMetrics(std::function<void(HttpAnswer)> answered) {

@@ -48,6 +48,11 @@ std::size_t SharedLimits::rooms() const {
     return alive.size();
 }
 
+std::vector<RoomKey> SharedLimits::roomKeys() const {
+    const std::lock_guard lock(mutex);
+    return {alive.begin(), alive.end()};
+}
+
 bool SharedLimits::joinBlocked(const std::string& address, TimePoint now) const {
     const std::lock_guard lock(mutex);
     return joinLimiter.isBlocked(address, now);

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "relay/JoinLimiter.h"
 #include "relay/Metrics.h"
@@ -41,6 +42,7 @@ public:
     // The room ended, or its reservation was not used.
     void roomRemoved(const RoomKey& key);
     std::size_t rooms() const;
+    std::vector<RoomKey> roomKeys() const;  // the rooms of every loop, for the shared directory
 
     // [Joins]
     bool joinBlocked(const std::string& address, TimePoint now) const;
