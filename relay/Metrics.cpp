@@ -74,6 +74,14 @@ std::string metricsText(const Metrics& metrics, const Gauges& gauges, std::optio
     single("pellandry_relay_connections", "gauge", "WebSocket connections past hello.", gauges.connections);
     single("pellandry_relay_connections_open", "gauge", "Open sockets, HTTP and WebSocket.", gauges.connectionsOpen);
     single("pellandry_relay_rooms", "gauge", "Rooms, over all game versions.", gauges.rooms);
+    if (!gauges.roomsByLoop.empty()) {
+        single("pellandry_relay_loops", "gauge", "Event loops, each with its own thread and rooms (--threads).",
+               gauges.roomsByLoop.size());
+        addFamily(text, "pellandry_relay_loop_rooms", "gauge", "Rooms held by each event loop.");
+        for (std::size_t loop = 0; loop < gauges.roomsByLoop.size(); ++loop)
+            addSample(text, ("pellandry_relay_loop_rooms{loop=\"" + std::to_string(loop) + "\"}").c_str(),
+                      gauges.roomsByLoop[loop]);
+    }
     single("pellandry_relay_draining", "gauge", "1 while the relay takes no new rooms and waits for its last.",
            gauges.draining ? 1 : 0);
     addSeconds(text, "pellandry_relay_loop_lag_seconds",
@@ -136,6 +144,8 @@ std::string metricsText(const Metrics& metrics, const Gauges& gauges, std::optio
            metrics.eventsReplayed);
     single("pellandry_relay_redirects_total", "counter", "Creates, joins and rejoins redirected to another relay.",
            metrics.redirects);
+    single("pellandry_relay_connections_moved_total", "counter",
+           "Connections moved to the event loop of the room they created or joined.", metrics.connectionsMoved);
     if (residentBytes)
         single("process_resident_memory_bytes", "gauge", "Resident memory size in bytes.", *residentBytes);
     return text;
@@ -149,6 +159,7 @@ void addLoop(Metrics& total, const Metrics& loop) {
     total.sessionsShed += loop.sessionsShed;
     total.eventsReplayed += loop.eventsReplayed;
     total.redirects += loop.redirects;
+    total.connectionsMoved += loop.connectionsMoved;
     for (const auto& [code, count] : loop.errorsByCode) total.errorsByCode[code] += count;
     for (std::size_t index = 0; index < total.refusalsByLimit.size(); ++index)
         total.refusalsByLimit[index] += loop.refusalsByLimit[index];
@@ -160,6 +171,7 @@ void addLoop(Gauges& total, const Gauges& loop) {
     total.connections += loop.connections;
     total.connectionsOpen += loop.connectionsOpen;
     total.rooms += loop.rooms;
+    total.roomsByLoop.insert(total.roomsByLoop.end(), loop.roomsByLoop.begin(), loop.roomsByLoop.end());
     total.draining = total.draining || loop.draining;
     total.loopLagSeconds = std::max(total.loopLagSeconds, loop.loopLagSeconds);
     total.loopLagWorstSeconds = std::max(total.loopLagWorstSeconds, loop.loopLagWorstSeconds);

@@ -76,6 +76,7 @@ void Server::handOver(std::shared_ptr<Session> session, const std::shared_ptr<Se
     }
     sessions.erase(id);
     shedConnections.erase(id);
+    ++metrics.connectionsMoved;
     std::optional<ClientRecord> client = rooms.takeClient(id);
     if (!session->moveTo(destination->io, destination)) {
         // Its socket is closed: it finishes on the other loop, as a connection that went away.
@@ -111,7 +112,8 @@ Gauges Server::gauges() const {
                   seconds(shedding.lag()), seconds(shedding.worstLag()), shedding.refusing(),
                   // The directory's connection is the first loop's alone.
                   shared && index == 0 ? std::optional<bool>(shared->reachable()) : std::nullopt,
-                  shared && index == 0 ? std::optional<DirectoryCounts>(shared->directory().counts()) : std::nullopt};
+                  shared && index == 0 ? std::optional<DirectoryCounts>(shared->directory().counts()) : std::nullopt,
+                  {}};
 }
 
 void Server::answerMetrics(std::function<void(HttpAnswer)> answered) {
@@ -120,17 +122,22 @@ void Server::answerMetrics(std::function<void(HttpAnswer)> answered) {
         std::mutex mutex;
         Metrics metrics;
         Gauges gauges;
+        std::vector<std::size_t> roomsByLoop;
         std::size_t left = 0;
         std::function<void(HttpAnswer)> answered;
     };
     auto gathering = std::make_shared<Gathering>();
     gathering->left = share->loops.size();
+    gathering->roomsByLoop.resize(share->loops.size());
     gathering->answered = std::move(answered);
-    const auto add = [gathering, requester = shared_from_this()](const Metrics* metrics, const Gauges* gauges) {
+    const auto add = [gathering, requester = shared_from_this()](std::size_t at, const Metrics* metrics,
+                                                                 const Gauges* gauges) {
         const std::lock_guard lock(gathering->mutex);
         if (metrics) addLoop(gathering->metrics, *metrics);
         if (gauges) addLoop(gathering->gauges, *gauges);
+        if (gauges) gathering->roomsByLoop[at] = gauges->rooms;
         if (--gathering->left != 0) return;
+        gathering->gauges.roomsByLoop = gathering->roomsByLoop;
         asio::post(requester->io, [gathering] {
             gathering->answered(metricsAnswer(metricsText(gathering->metrics, gathering->gauges, residentMemoryBytes())));
         });
@@ -138,12 +145,12 @@ void Server::answerMetrics(std::function<void(HttpAnswer)> answered) {
     for (std::size_t at = 0; at < share->loops.size(); ++at) {
         const std::shared_ptr<Server> loop = loopAt(at);
         if (!loop) {
-            add(nullptr, nullptr);
+            add(at, nullptr, nullptr);
             continue;
         }
-        asio::post(loop->io, [loop, add] {
+        asio::post(loop->io, [loop, add, at] {
             const Gauges gauges = loop->gauges();
-            add(&loop->metrics, &gauges);
+            add(at, &loop->metrics, &gauges);
         });
     }
 }
