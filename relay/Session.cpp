@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -98,6 +99,10 @@ private:
     void writeAnswer(std::shared_ptr<Outgoing<Body>> outgoing, CloseReason reason);
     void readNext();
     void onRead(beast::error_code error);
+    // What the handler under way queues goes out after it, in one write: so a message never reaches its
+    // peer before the handler that sent it has done what it did besides (a room's end counted across the
+    // relay's loops, for one), and a handler's messages for one peer cost one system call.
+    void flushSoon();
     void writeNext();
     void onWritten(beast::error_code error);
     void ping();
@@ -136,6 +141,7 @@ private:
     bool answering = false;  // an HTTP answer is being written
     bool writing = false;
     bool pinging = false;
+    bool flushPosted = false;  // a write starts once the handler that queued messages is done
     bool closeSent = false;
     bool socketClosed = false;
     bool paused = false;
@@ -398,7 +404,7 @@ bool BasicSession<Stream>::send(SharedText text) {
     }
     queue.push_back(std::move(text));
     ++queuedSinceWritten;
-    if (!writing) writeNext();
+    flushSoon();
     return true;
 }
 
@@ -406,7 +412,7 @@ template <typename Stream>
 bool BasicSession<Stream>::sendBurst(SharedText text) {
     if (phase != Phase::webSocket) return false;
     queue.push_back(std::move(text));
-    if (!writing) writeNext();
+    flushSoon();
     return true;
 }
 
@@ -427,6 +433,18 @@ std::size_t writeFrameHeader(unsigned char* header, std::size_t payload) {
     for (int byte = 0; byte < 8; ++byte)
         header[2 + byte] = static_cast<unsigned char>(static_cast<std::uint64_t>(payload) >> (8 * (7 - byte)));
     return 10;
+}
+
+template <typename Stream>
+void BasicSession<Stream>::flushSoon() {
+    if (writing || flushPosted) return;
+    flushPosted = true;
+    asio::post(ws.get_executor(), [self = this->shared_from_this()] {
+        self->flushPosted = false;
+        if (self->phase == Phase::finished || self->writing) return;
+        self->writeNext();
+        if (self->paused) self->settlePause();
+    });
 }
 
 template <typename Stream>
@@ -490,7 +508,7 @@ void BasicSession<Stream>::closeWith(std::uint16_t code, CloseReason reason) {
     closeReason = reason;
     closeCode = code;
     since = Clock::now();
-    if (!writing) startClose();
+    if (!writing && !flushPosted) startClose();
 }
 
 template <typename Stream>
@@ -597,7 +615,7 @@ void BasicSession<Stream>::pause(std::function<void(std::shared_ptr<Session>)> i
 
 template <typename Stream>
 void BasicSession<Stream>::settlePause() {
-    if (!paused || writing || pinging || !ws.next_layer().idle()) return;
+    if (!paused || writing || pinging || flushPosted || !ws.next_layer().idle()) return;
     paused = false;
     auto idle = std::move(onIdle);
     onIdle = nullptr;
