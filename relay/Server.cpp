@@ -287,8 +287,9 @@ void Server::drain(std::function<void()> finished) {
     asio::post(io, [self = shared_from_this(), finished = std::move(finished)]() mutable {
         self->drained = std::move(finished);
         for (std::size_t at = 0; at < self->share->loops.size(); ++at)
-            if (const std::shared_ptr<Server> loop = self->loopAt(at))
+            if (const std::shared_ptr<Server> loop = self->loopAt(at); loop && loop != self)
                 asio::post(loop->io, [loop] { loop->startDraining(); });
+        self->startDraining();
     });
 }
 
