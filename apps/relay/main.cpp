@@ -188,7 +188,12 @@ int main(int argc, char** argv) {
                    "a folder whose files (the web build of the game) are served at / beside the rooms, read "
                    "afresh for each request")
         ->check(CLI::ExistingDirectory);
-    CLI11_PARSE(cli, argc, argv);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // The message names the option; a usage error exits 2, as one the relay finds itself does.
+        return cli.exit(error) == 0 ? 0 : 2;
+    }
 
     settings.listen = *relay::parseListenAddress(listen);
     settings.pingInterval = std::chrono::milliseconds(pingIntervalMs);

@@ -24,6 +24,18 @@ double metric(std::uint16_t port, const std::string& series) {
     return test::metricValue(test::httpGet(port, "/metrics").body, series).value_or(-1);
 }
 
+TEST(RelayLoops, ANumberOfLoopsOutOfRangeIsRefusedNamingTheOption) {
+    for (const char* threads : {"0", "65", "many"}) {
+        SCOPED_TRACE(threads);
+        RelayProcess relay({"--threads", threads}, RelayProcess::mayFail);
+        EXPECT_FALSE(relay.started());
+        const std::optional<int> status = relay.waitForExit(test::waitLimit);
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << *status;
+        EXPECT_NE(relay.log().find("--threads"), std::string::npos) << relay.log();
+    }
+}
+
 // The loop accepting connections in turn, two clients one after the other are on different loops.
 TEST(RelayLoops, PlayersAcceptedByDifferentLoopsMeetInTheRoomsLoopAndPlay) {
     RelayProcess relay({"--threads", "2"});
