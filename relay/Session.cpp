@@ -163,7 +163,12 @@ BasicSession<Stream>::BasicSession(asio::ip::tcp::socket socket, ConnectionId id
       // Up to half an interval sooner, by the connection's number, so that connections that went quiet
       // together are not all pinged in the same sweep.
       pingOffset(this->host->settings().pingInterval * static_cast<int>(id % 64) / 128),
-      bucket(this->host->settings().messageBurst, now) {}
+      bucket(this->host->settings().messageBurst, now) {
+    // Messages queued for after the handler still go before a frame Beast writes meanwhile.
+    ws.next_layer().beforeBeastWrites([this] {
+        if (flushPosted && !writing && !queue.empty() && phase != Phase::finished) writeNext();
+    });
+}
 
 }  // namespace
 
