@@ -50,7 +50,9 @@ void openFilesForConnections() {
 
 TEST(RelayUnderLoad, RefusesAndShedsTheSlowestReadersWhileBehindAndRecovers) {
     openFilesForConnections();
-    RelayProcess relay({"--max-loop-lag-ms", "100", "--message-rate", "1000000000", "--message-burst", "1000000000",
+    // One loop: each loop judges its own lag and sheds its own connections, and the rooms and latecomers
+    // below must meet the loop that the flood keeps behind (a relay of N loops would need N floods).
+    RelayProcess relay({"--threads", "1", "--max-loop-lag-ms", "100", "--message-rate", "1000000000", "--message-burst", "1000000000",
                         // Slow readers are left for the shedding, not dropped by their queue.
                         "--write-queue", "1000000", "--max-connections-per-address", "100000",
                         "--max-rooms-per-address", "100000", "--idle-timeout-ms", "600000",
