@@ -1,5 +1,7 @@
 #include "relay/Metrics.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -73,22 +75,30 @@ std::string metricsText(const Metrics& metrics, const Gauges& gauges, std::optio
     single("pellandry_relay_connections", "gauge", "WebSocket connections past hello.", gauges.connections);
     single("pellandry_relay_connections_open", "gauge", "Open sockets, HTTP and WebSocket.", gauges.connectionsOpen);
     single("pellandry_relay_rooms", "gauge", "Rooms, over all game versions.", gauges.rooms);
+    if (!gauges.roomsByLoop.empty()) {
+        single("pellandry_relay_loops", "gauge", "Event loops, each with its own thread and rooms (--threads).",
+               gauges.roomsByLoop.size());
+        addFamily(text, "pellandry_relay_loop_rooms", "gauge", "Rooms held by each event loop.");
+        for (std::size_t loop = 0; loop < gauges.roomsByLoop.size(); ++loop)
+            addSample(text, ("pellandry_relay_loop_rooms{loop=\"" + std::to_string(loop) + "\"}").c_str(),
+                      gauges.roomsByLoop[loop]);
+    }
     single("pellandry_relay_draining", "gauge", "1 while the relay takes no new rooms and waits for its last.",
            gauges.draining ? 1 : 0);
     addRealGauge(text, "pellandry_relay_loop_lag_seconds",
-               "How late the event loop runs what is due, smoothed; past --max-loop-lag-ms the relay sheds load.",
+               "How late the latest event loop runs what is due, smoothed; past --max-loop-lag-ms a loop sheds load.",
                gauges.loopLagSeconds);
-    addRealGauge(text, "pellandry_relay_loop_lag_max_seconds", "The largest single reading of the loop's lag.",
+    addRealGauge(text, "pellandry_relay_loop_lag_max_seconds", "The largest single reading of any loop's lag.",
                gauges.loopLagWorstSeconds);
     single("pellandry_relay_loop_lagging", "gauge",
-           "1 while the loop is behind and new connections and rooms are refused (32757).",
+           "1 while a loop is behind and refuses new connections and rooms (32757).",
            gauges.refusingForLag ? 1 : 0);
     addRealGauge(text, "pellandry_relay_loop_busy_ratio",
-               "The share of the time the event loop's thread works, smoothed; past --max-loop-busy the relay "
-               "refuses new connections and rooms.",
+               "The share of the time the busiest event loop's thread works, smoothed; past --max-loop-busy a "
+               "loop refuses new connections and rooms.",
                gauges.loopBusyShare);
     single("pellandry_relay_loop_busy", "gauge",
-           "1 while the loop works near its bound and new connections and rooms are refused (32757).",
+           "1 while a loop works past its bound and refuses new connections and rooms (32757).",
            gauges.refusingForBusy ? 1 : 0);
     if (gauges.directoryReachable)
         single("pellandry_relay_directory_reachable", "gauge",
@@ -142,9 +152,52 @@ std::string metricsText(const Metrics& metrics, const Gauges& gauges, std::optio
            metrics.eventsReplayed);
     single("pellandry_relay_redirects_total", "counter", "Creates, joins and rejoins redirected to another relay.",
            metrics.redirects);
+    single("pellandry_relay_connections_moved_total", "counter",
+           "Connections moved to the event loop of the room they created or joined.", metrics.connectionsMoved);
     if (residentBytes)
         single("process_resident_memory_bytes", "gauge", "Resident memory size in bytes.", *residentBytes);
     return text;
+}
+
+void addLoop(Metrics& total, const Metrics& loop) {
+    total.connectionsAccepted += loop.connectionsAccepted;
+    total.messagesIn += loop.messagesIn;
+    total.messagesOut += loop.messagesOut;
+    total.slowReadersDropped += loop.slowReadersDropped;
+    total.sessionsShed += loop.sessionsShed;
+    total.eventsReplayed += loop.eventsReplayed;
+    total.redirects += loop.redirects;
+    total.connectionsMoved += loop.connectionsMoved;
+    for (const auto& [code, count] : loop.errorsByCode) total.errorsByCode[code] += count;
+    for (std::size_t index = 0; index < total.refusalsByLimit.size(); ++index)
+        total.refusalsByLimit[index] += loop.refusalsByLimit[index];
+    for (std::size_t index = 0; index < total.httpAnswersByClass.size(); ++index)
+        total.httpAnswersByClass[index] += loop.httpAnswersByClass[index];
+}
+
+void addLoop(Gauges& total, const Gauges& loop) {
+    total.connections += loop.connections;
+    total.connectionsOpen += loop.connectionsOpen;
+    total.rooms += loop.rooms;
+    total.roomsByLoop.insert(total.roomsByLoop.end(), loop.roomsByLoop.begin(), loop.roomsByLoop.end());
+    total.draining = total.draining || loop.draining;
+    total.loopLagSeconds = std::max(total.loopLagSeconds, loop.loopLagSeconds);
+    total.loopLagWorstSeconds = std::max(total.loopLagWorstSeconds, loop.loopLagWorstSeconds);
+    total.refusingForLag = total.refusingForLag || loop.refusingForLag;
+    total.loopBusyShare = std::max(total.loopBusyShare, loop.loopBusyShare);
+    total.refusingForBusy = total.refusingForBusy || loop.refusingForBusy;
+    if (loop.directoryReachable)
+        total.directoryReachable = total.directoryReachable.value_or(true) && *loop.directoryReachable;
+    if (loop.directory) {
+        DirectoryCounts sum = total.directory.value_or(DirectoryCounts{});
+        sum.registrations += loop.directory->registrations;
+        sum.roomsRegistered += loop.directory->roomsRegistered;
+        sum.livenessLost += loop.directory->livenessLost;
+        sum.roomsHeldElsewhere += loop.directory->roomsHeldElsewhere;
+        sum.settlingRefusals += loop.directory->settlingRefusals;
+        sum.unanswered += loop.directory->unanswered;
+        total.directory = sum;
+    }
 }
 
 }  // namespace relay

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace relay {
 
@@ -37,6 +38,7 @@ struct Metrics {
     std::uint64_t sessionsShed = 0;    // closed because the loop was behind (LoadShedding.h)
     std::uint64_t eventsReplayed = 0;  // events sent again to members that rejoined
     std::uint64_t redirects = 0;       // creates, joins and rejoins sent to another relay
+    std::uint64_t connectionsMoved = 0;  // to the loop of the room they created or joined (LoopSet.h)
     std::map<int, std::uint64_t> errorsByCode;  // error answers sent, by code
     std::array<std::uint64_t, limitCount> refusalsByLimit{};  // indexed by Limit
     std::array<std::uint64_t, 4> httpAnswersByClass{};       // plain HTTP answers: [0] 2xx ... [3] 5xx
@@ -72,7 +74,13 @@ struct Gauges {
     // a directory that is there and cannot be reached.
     std::optional<bool> directoryReachable;
     std::optional<DirectoryCounts> directory;  // nothing on a relay without one, as above
+    std::vector<std::size_t> roomsByLoop;      // the rooms of each event loop, in the loops' order
 };
+
+// [Loops] One loop's figures added to the relay's (LoopSet.h): counts and sizes add up, the lag is the worst
+// loop's, and the directory is reachable only when it is from every loop.
+void addLoop(Metrics& total, const Metrics& loop);
+void addLoop(Gauges& total, const Gauges& loop);
 
 // The resident set size from /proc/self/statm, when it can be read.
 std::optional<std::uint64_t> residentMemoryBytes();

@@ -68,10 +68,18 @@ public:
         });
     }
 
+    // No write under way or waiting: the stream may move to another loop (MovableSocket.h).
+    bool idle() const { return !busy && !waiting; }
+
+    // Called before one of Beast's writes when no write is under way: the session starts the write of what
+    // it has queued, if anything, so that Beast's frame (a close above all) goes after it.
+    void beforeBeastWrites(std::function<void()> hook) { startQueued = std::move(hook); }
+
 private:
     template <typename ConstBuffers, typename Handler>
     void writeForBeast(const ConstBuffers& buffers, Handler handler) {
         const std::size_t size = boost::asio::buffer_size(buffers);
+        if (!busy && startQueued) startQueued();
         if (busy) {
             const std::size_t at = held.size();
             held.resize(at + size);
@@ -121,6 +129,7 @@ private:
     std::string held;         // Beast's frames to write after the session's
     std::string writingHeld;  // those being written
     std::optional<std::pair<Buffers, Done>> waiting;
+    std::function<void()> startQueued;
     bool busy = false;
 };
 

@@ -8,10 +8,13 @@
 //     ...
 //     relay.stop();                                      // from any thread: 1001 to everyone, then done
 //
-// One io_context thread serves the relay: its rooms and connections are touched on that thread only,
-// so a room's messages are handled one at a time in one order. Several relays may share a process (and
-// an io_context); none keeps global state. Destroy a Relay only after its io_context stopped running, or
-// on that thread: what is still open is then closed without a goodbye.
+// With settings.threads at 1 one io_context thread serves the relay: its rooms and connections are touched
+// on that thread only, so a room's messages are handled one at a time in one order. With more, the relay
+// runs that many event loops (LoopSet.h): the given io_context is the first, the others run on threads of
+// the relay's own, and each room with its members' connections is served by one of them, so the same holds
+// for every room. Several relays may share a process (and an io_context); none keeps global state. Destroy
+// a Relay only after its io_context stopped running, or on that thread: what is still open is then closed
+// without a goodbye.
 
 #include <functional>
 #include <memory>
@@ -25,7 +28,7 @@
 
 namespace relay {
 
-class Server;
+class LoopSet;
 
 // "127.0.0.1:40000", "[::1]:40000": how the relay writes an address in its lines.
 std::string endpointText(const boost::asio::ip::tcp::endpoint& endpoint);
@@ -51,7 +54,7 @@ public:
     void drain(std::function<void()> finished = {});
 
 private:
-    std::shared_ptr<Server> server;
+    std::unique_ptr<LoopSet> loops;
 };
 
 }  // namespace relay

@@ -74,6 +74,15 @@ bool RoomDirectory::isInRoom(ConnectionId connection) const {
     return found != clients.end() && found->second.room != nullptr;
 }
 
+std::optional<ClientRecord> RoomDirectory::takeClient(ConnectionId connection) {
+    const auto found = clients.find(connection);
+    if (found == clients.end() || found->second.room) return std::nullopt;
+    Client& client = found->second;
+    ClientRecord record{std::move(client.version), std::move(client.nickname), std::move(client.token), client.protocol};
+    clients.erase(found);
+    return record;
+}
+
 // [Requests]
 
 Outcome RoomDirectory::createRoom(ConnectionId connection, const wire::CreateRoom& request, TimePoint now) {

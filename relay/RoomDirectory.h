@@ -95,6 +95,14 @@ struct Refusal {
 
 using Outcome = std::optional<Refusal>;
 
+// A connection past hello as the directory knows it, for another loop's directory to take on (LoopSet.h).
+struct ClientRecord {
+    std::string version;
+    std::string nickname;
+    std::string token;
+    int protocol = 1;
+};
+
 class RoomDirectory {
 public:
     RoomDirectory(RoomLimits limits, RoomEvents& events);
@@ -116,6 +124,9 @@ public:
     void removeClient(ConnectionId connection, TimePoint now);
     bool hasClient(ConnectionId connection) const { return clients.contains(connection); }
     bool isInRoom(ConnectionId connection) const;
+    // A connection in no room leaves this directory without a word to anyone; nothing when it is unknown
+    // or in a room.
+    std::optional<ClientRecord> takeClient(ConnectionId connection);
 
     // [Requests] The answers go to the requester through RoomEvents.
     Outcome createRoom(ConnectionId connection, const net::wire::CreateRoom& request, TimePoint now);

@@ -55,16 +55,17 @@ std::unique_ptr<asio::ssl::context> makeTlsContext(const std::string& certificat
 
 }  // namespace
 
-Server::Server(asio::io_context& io, Settings settings, LogSink sink)
+Server::Server(asio::io_context& io, Settings settings, LogSink sink, std::shared_ptr<LoopShare> share,
+               std::size_t index)
     : io(io),
       settings_(std::move(settings)),
       log(std::move(sink)),
       rooms(RoomLimits{settings_.maxRooms, settings_.maxPlayerTtl, settings_.maxEmptyRoomTtl, settings_.keptEvents,
                        settings_.keptEventBytes, settings_.maxUnjoinedRoomTtl},
             *this),
-      joinLimiter(settings_.joinFailuresPerMinute),
+      share(std::move(share)),
+      index(index),
       eventGrowth(largestGrowth()),
-      quotas(QuotaCaps{settings_.maxConnectionsPerAddress, settings_.maxRoomsPerConnection, settings_.maxRoomsPerAddress}),
       shedding(settings_.maxLoopLag),
       busy(settings_.maxLoopBusy),
       refreshTimer(io),
@@ -81,6 +82,40 @@ Server::~Server() = default;
 tcp::endpoint Server::start() {
     if (started) throw std::logic_error("the relay was started already");
     if (!settings_.tlsCertificateFile.empty()) tls = makeTlsContext(settings_.tlsCertificateFile, settings_.tlsKeyFile);
+    const tcp::endpoint bound = index == 0 ? listen() : tcp::endpoint{};
+    started = true;
+    if (settings_.redis) {
+        if (index == 0) {
+            share->directory = std::make_shared<SharedRooms>(
+                io, *settings_.redis, settings_.publicUrl,
+                DirectoryTimes{settings_.directoryExpiry, settings_.directoryLiveness, settings_.directoryHeartbeat},
+                log);
+            // The relay's rooms over every loop, and a room found held elsewhere told to the loop that has it.
+            share->directory->start([weak = std::weak_ptr<LoopShare>(share)] {
+                const auto loops = weak.lock();
+                return loops ? loops->limits.roomKeys() : std::vector<RoomKey>{};
+            },
+            [weak = weak_from_this()](const RoomKey& key) {
+                const auto self = weak.lock();
+                if (!self) return;
+                const std::shared_ptr<Server> holder = self->loopAt(self->share->loopOf(key));
+                if (!holder) return;
+                asio::post(holder->io, [holder, key] {
+                    if (holder->rooms.hasRoom(key, Clock::now())) holder->heldElsewhere.insert(key);
+                });
+            });
+            scheduleRefresh();
+        }
+        const std::shared_ptr<Server> first = loopAt(0);
+        shared = std::make_unique<DirectoryLink>(io, first ? first->io : io, share->directory);
+    }
+    if (index == 0) acceptNext();
+    scheduleSweep();
+    scheduleLagProbe(Clock::now() + LoadShedding::probeInterval);
+    return bound;
+}
+
+tcp::endpoint Server::listen() {
     const std::string where = listenAddressText(settings_.listen);
     const auto fail = [&where](const std::string& why) { return std::runtime_error("cannot listen on " + where + ": " + why); };
 
@@ -110,36 +145,20 @@ tcp::endpoint Server::start() {
     if (acceptor.listen(asio::socket_base::max_listen_connections, error)) throw fail(error.message());
     const tcp::endpoint bound = acceptor.local_endpoint(error);
     if (error) throw fail(error.message());
-
-    started = true;
-    if (settings_.redis) {
-        shared = std::make_unique<SharedRooms>(
-            io, *settings_.redis, settings_.publicUrl,
-            DirectoryTimes{settings_.directoryExpiry, settings_.directoryLiveness, settings_.directoryHeartbeat}, log);
-        shared->start(
-            [weak = weak_from_this()] {
-                const auto self = weak.lock();
-                return self ? self->rooms.roomKeys() : std::vector<RoomKey>{};
-            },
-            [weak = weak_from_this()](const RoomKey& key) {
-                const auto self = weak.lock();
-                if (self && self->rooms.hasRoom(key, Clock::now())) self->heldElsewhere.insert(key);
-            });
-        scheduleRefresh();
-    }
-    acceptNext();
-    scheduleSweep();
-    scheduleLagProbe(Clock::now() + LoadShedding::probeInterval);
     return bound;
 }
 
 void Server::acceptNext() {
-    acceptor.async_accept([self = shared_from_this()](boost::system::error_code error, tcp::socket socket) {
-        self->onAccepted(error, std::move(socket));
+    // Each loop in turn gets the next connection; the socket is made on its io_context from the start.
+    std::shared_ptr<Server> owner = loopAt(nextAcceptLoop++ % std::max<std::size_t>(share->loops.size(), 1));
+    if (!owner) owner = shared_from_this();
+    const asio::any_io_executor ownerExecutor = owner->io.get_executor();
+    acceptor.async_accept(ownerExecutor, [self = shared_from_this(), owner](boost::system::error_code error, tcp::socket socket) {
+        self->onAccepted(error, std::move(socket), owner);
     });
 }
 
-void Server::onAccepted(boost::system::error_code error, tcp::socket socket) {
+void Server::onAccepted(boost::system::error_code error, tcp::socket socket, const std::shared_ptr<Server>& owner) {
     if (stopping) return;
     if (error) {
         // Out of descriptors or memory: the waiting connection stays in the backlog for the next try.
@@ -150,22 +169,27 @@ void Server::onAccepted(boost::system::error_code error, tcp::socket socket) {
         });
         return;
     }
+    if (owner.get() == this)
+        welcome(std::move(socket));
+    else
+        asio::post(owner->io, [owner, socket = std::move(socket)]() mutable { owner->welcome(std::move(socket)); });
+    acceptNext();
+}
+
+void Server::welcome(tcp::socket socket) {
+    if (stopping) return;
     boost::system::error_code ignored;
     const tcp::endpoint remote = socket.remote_endpoint(ignored);
-    if (ignored) {  // gone before it was seen
-        acceptNext();
-        return;
-    }
+    if (ignored) return;  // gone before it was seen
     // Game messages are small and each one is awaited by a player.
     socket.set_option(tcp::no_delay(true), ignored);
     ++metrics.connectionsAccepted;
-    const ConnectionId id = nextConnectionId++;
+    const ConnectionId id = share->nextConnectionId.fetch_add(1, std::memory_order_relaxed);
     auto session = tls ? makeTlsSession(std::move(socket), *tls, id, remote, shared_from_this(), Clock::now())
                        : makeSession(std::move(socket), id, remote, shared_from_this(), Clock::now());
     sessions.emplace(id, session.get());
     log.write("connection " + std::to_string(id) + " opened from " + endpointText(remote));
     session->start();
-    acceptNext();
 }
 
 // [Time]
@@ -184,7 +208,7 @@ void Server::scheduleSweep() {
 void Server::sweep() {
     const TimePoint now = Clock::now();
     rooms.expire(now);
-    joinLimiter.forgetOld(now);
+    if (index == 0) share->limits.forgetOldJoinFailures(now);
     // Sessions leave the registry only from their own handlers, never inside this loop.
     for (const auto& [id, session] : sessions) session->sweep(now);
     // A trim walks the whole heap (tens of milliseconds for 10,000 connections), so it waits until an eighth
@@ -260,7 +284,7 @@ void Server::scheduleRefresh() {
     refreshTimer.expires_after(std::max(settings_.directoryExpiry / 3, std::chrono::milliseconds(10)));
     refreshTimer.async_wait([self = shared_from_this()](boost::system::error_code error) {
         if (error || self->stopping) return;
-        self->shared->refresh(self->rooms.roomKeys());
+        self->shared->directory().refresh(self->share->limits.roomKeys());
         self->scheduleRefresh();
     });
 }
@@ -270,6 +294,9 @@ void Server::scheduleRefresh() {
 void Server::drain(std::function<void()> finished) {
     asio::post(io, [self = shared_from_this(), finished = std::move(finished)]() mutable {
         self->drained = std::move(finished);
+        for (std::size_t at = 0; at < self->share->loops.size(); ++at)
+            if (const std::shared_ptr<Server> loop = self->loopAt(at); loop && loop != self)
+                asio::post(loop->io, [loop] { loop->startDraining(); });
         self->startDraining();
     });
 }
@@ -278,12 +305,8 @@ void Server::startDraining() {
     if (stopping || draining) return;
     draining = true;
     log.write("draining: no new rooms; rooms left: " + std::to_string(rooms.roomCount()));
-    if (shared) shared->leaveNodes();
-    if (rooms.roomCount() == 0) {
-        log.write("drained: the last room has ended");
-        if (drained) drained();
-        shutDown();
-    }
+    if (shared && index == 0) shared->directory().leaveNodes();
+    if (rooms.roomCount() == 0) loopDrained();
 }
 
 void Server::stop() {
@@ -300,7 +323,7 @@ void Server::shutDown() {
     lagTimer.cancel();
     refreshTimer.cancel();
     acceptRetryTimer.cancel();
-    if (shared) shared->stop(rooms.roomKeys());
+    if (shared && index == 0) shared->directory().stop(share->limits.roomKeys());
     for (const auto& [id, session] : sessions) session->shutdown();
     if (sessions.empty()) return;
     stopTimer.expires_after(Session::closeTimeout);
@@ -320,29 +343,21 @@ void Server::abandon() {
     refreshTimer.cancel();
     acceptRetryTimer.cancel();
     stopTimer.cancel();
-    if (shared) shared->abandon();
+    if (shared && index == 0) shared->directory().abandon();
     for (const auto& [id, session] : sessions) session->drop(CloseReason::shutdown);
 }
 
 // [Sessions]
 
-HttpAnswer Server::answerHttp(const HttpRequest& request) {
+void Server::answerHttp(const HttpRequest& request, std::function<void(HttpAnswer)> answered) {
     switch (request.route) {
-        case HttpRoute::metrics: {
-            const auto seconds = [](std::chrono::microseconds lag) { return std::chrono::duration<double>(lag).count(); };
-            const Gauges gauges{rooms.clientCount(), sessions.size(), rooms.roomCount(), draining,
-                                seconds(shedding.lag()), seconds(shedding.worstLag()), shedding.refusing(),
-                                busy.share(), busy.refusing(),
-                                shared ? std::optional<bool>(shared->reachable()) : std::nullopt,
-                                shared ? std::optional<DirectoryCounts>(shared->counts()) : std::nullopt};
-            return plainAnswer(200, metricsContentType, metricsText(metrics, gauges, residentMemoryBytes()));
-        }
-        case HttpRoute::health: return plainAnswer(200, "text/plain; charset=utf-8", "ok\n");
-        case HttpRoute::webFile: return serveFile(settings_.webRoot, request);
+        case HttpRoute::metrics: answerMetrics(std::move(answered)); return;
+        case HttpRoute::health: answered(plainAnswer(200, "text/plain; charset=utf-8", "ok\n")); return;
+        case HttpRoute::webFile: answered(serveFile(settings_.webRoot, request)); return;
         case HttpRoute::roomProtocol:
         case HttpRoute::notFound: break;
     }
-    return HttpAnswer{};
+    answered(HttpAnswer{});
 }
 
 void Server::received(Session& session, bool isText, std::string_view payload) {
@@ -379,21 +394,24 @@ void Server::received(Session& session, bool isText, std::string_view payload) {
         return;
     }
     const wire::ClientMessage request = asProtocol(message, session.protocol());
+    if (moveToRoomLoop(session, request, payload.size())) return;
     if (Outcome refusal = handle(session, request, payload.size(), now))
         refuse(session, wire::opName(request), std::move(*refusal));
 }
 
 void Server::hello(Session& session, const wire::Hello& hello) {
     const std::string address = session.addressKey();
-    std::optional<Refusal> full;
-    if (rooms.clientCount() >= settings_.maxConnections)
-        full = refusedBy(Limit::connections, wire::errorAtCapacity, "the relay is full; try again later");
-    else if (std::optional<Refusal> busy = lagRefusal("a connection"))
-        full = std::move(busy);
-    else if (!quotas.mayConnect(address))
-        full = refusedBy(Limit::connectionsPerAddress, wire::errorAtCapacity,
-                         "too many connections from this address: the relay takes " +
-                             std::to_string(settings_.maxConnectionsPerAddress) + " from one; try again later");
+    std::optional<Refusal> full = lagRefusal("a connection");
+    if (!full) {
+        if (const std::optional<Limit> limit = share->limits.admit(session.id(), address)) {
+            if (*limit == Limit::connections)
+                full = refusedBy(Limit::connections, wire::errorAtCapacity, "the relay is full; try again later");
+            else
+                full = refusedBy(Limit::connectionsPerAddress, wire::errorAtCapacity,
+                                 "too many connections from this address: the relay takes " +
+                                     std::to_string(settings_.maxConnectionsPerAddress) + " from one; try again later");
+        }
+    }
     if (full) {
         refuse(session, "hello", std::move(*full));
         session.closeWith(close_code::try_again_later, CloseReason::refusedAtCapacity);
@@ -401,7 +419,6 @@ void Server::hello(Session& session, const wire::Hello& hello) {
     }
     std::string token = newToken();
     const int protocol = std::min(hello.protocol, wire::protocolVersion);
-    quotas.connected(session.id(), address);
     rooms.addClient(session.id(), hello.version, hello.nickname, token, protocol);
     session.markPastHello(protocol);
     sendTo(session, wire::Welcome{std::move(token), protocol});
@@ -411,11 +428,11 @@ template <typename Attempt>
 Outcome Server::limitedJoin(Session& session, TimePoint now, Attempt attempt) {
     if (rooms.isInRoom(session.id())) return Refusal{wire::errorInvalidRequest, "already in a room; leave it first"};
     const std::string address = session.addressKey();
-    if (joinLimiter.isBlocked(address, now))
+    if (share->limits.joinBlocked(address, now))
         return Refusal{wire::errorTooManyFailedJoins, "too many failed joins from this address; wait a minute"};
     Outcome outcome = attempt();
     if (outcome && (outcome->code == wire::errorNoSuchRoom || outcome->code == wire::errorRoomFull))
-        joinLimiter.recordFailure(address, now);
+        share->limits.joinFailed(address, now);
     return outcome;
 }
 
@@ -435,7 +452,8 @@ Outcome Server::create(Session& session, const wire::CreateRoom& request, TimePo
     }
     const std::optional<RoomKey> key = rooms.keyFor(id, request.room);
     // Whatever this relay refuses alone it refuses before asking the directory.
-    if (!shared || !key || rooms.isInRoom(id) || rooms.roomCount() >= settings_.maxRooms || rooms.hasRoom(*key, now))
+    if (!shared || !key || rooms.isInRoom(id) || share->limits.rooms() >= settings_.maxRooms ||
+        rooms.hasRoom(*key, now))
         return createHere(id, request, now);
     if (claiming.contains(*key)) return Refusal{wire::errorRoomExists, "a room of that name exists"};
     if (!shared->reachable())
@@ -473,12 +491,19 @@ void Server::onClaimed(ConnectionId id, const wire::CreateRoom& request, const R
 }
 
 Outcome Server::createHere(ConnectionId id, const wire::CreateRoom& request, TimePoint now) {
-    Outcome refusal = rooms.createRoom(id, request, now);
-    if (!refusal) {
-        if (const std::optional<RoomKey> key = rooms.keyFor(id, request.room)) quotas.roomCreated(*key, id);
-    } else if (refusal->code == wire::errorAtCapacity) {
-        metrics.countRefusal(Limit::rooms);
+    // The room's place among the relay's rooms, and against its maker's quotas, is taken before it is made:
+    // another loop may be making one at the same time.
+    const std::optional<RoomKey> key = rooms.keyFor(id, request.room);
+    const bool reserved = key && !rooms.isInRoom(id) && !rooms.hasRoom(*key, now);
+    if (reserved) {
+        if (const std::optional<Limit> limit = share->limits.reserveRoom(*key, id)) {
+            if (*limit != Limit::rooms) return quotaRefusal(*limit);
+            return refusedBy(Limit::rooms, wire::errorAtCapacity, "the relay holds all the rooms it may");
+        }
     }
+    Outcome refusal = rooms.createRoom(id, request, now);
+    if (refusal && reserved) share->limits.roomRemoved(*key);
+    if (refusal && refusal->code == wire::errorAtCapacity) metrics.countRefusal(Limit::rooms);
     return refusal;
 }
 
@@ -519,7 +544,7 @@ Outcome Server::joinAnywhere(Session& session, const Request& request, TimePoint
     const bool joinsHere = key && rooms.hasRoom(*key, now) &&
                            (std::is_same_v<Request, wire::RejoinRoom> || !heldElsewhere.contains(*key));
     if (!shared || !key || rooms.isInRoom(id) || joinsHere || !shared->reachable() ||
-        joinLimiter.isBlocked(session.addressKey(), now))
+        share->limits.joinBlocked(session.addressKey(), now))
         return attemptJoin(session, request, now);
     awaiting.insert(id);
     shared->findHolder(*key, [self = shared_from_this(), id, request](const SharedRooms::Holder& holder) {
@@ -594,11 +619,15 @@ Refusal Server::refusedBy(Limit limit, int code, std::string message) {
 }
 
 Outcome Server::roomQuotaRefusal(ConnectionId id) {
-    const std::optional<Limit> limit = quotas.roomRefusal(id);
+    const std::optional<Limit> limit = share->limits.roomRefusal(id);
     if (!limit) return std::nullopt;
-    const bool ofConnection = *limit == Limit::roomsPerConnection;
+    return quotaRefusal(*limit);
+}
+
+Refusal Server::quotaRefusal(Limit limit) {
+    const bool ofConnection = limit == Limit::roomsPerConnection;
     const std::size_t cap = ofConnection ? settings_.maxRoomsPerConnection : settings_.maxRoomsPerAddress;
-    return refusedBy(*limit, wire::errorAtCapacity,
+    return refusedBy(limit, wire::errorAtCapacity,
                      std::string(ofConnection ? "this connection" : "this address") + " made " + std::to_string(cap) +
                          " rooms that are still open, as many as the relay allows; try again when one has ended");
 }
@@ -622,7 +651,7 @@ void Server::ended(Session& session, CloseReason reason) {
     sessions.erase(id);
     awaiting.erase(id);
     shedConnections.erase(id);
-    quotas.disconnected(id);
+    share->limits.disconnected(id);
     if (reason == CloseReason::slowReader) ++metrics.slowReadersDropped;
     if (!abandoned) log.write("connection " + std::to_string(id) + " closed: " + closeReasonText(reason));
     rooms.removeClient(id, Clock::now());
@@ -699,18 +728,13 @@ void Server::roomCreated(const RoomKey& key) {
 void Server::roomRemoved(const RoomKey& key, RoomRemoval removal) {
     if (abandoned) return;
     ++endedSinceTrim;
-    quotas.roomRemoved(key);
+    share->limits.roomRemoved(key);
     heldElsewhere.erase(key);
     log.write("room " + key.name + " of version " + quoted(key.version) + " removed: " + removalName(removal));
     if (shared) shared->release(key);
     if (draining && rooms.roomCount() == 0 && !stopping) {
         // Not from inside the room logic, which is still in the call that removed the room.
-        asio::post(io, [self = shared_from_this()] {
-            if (self->stopping) return;
-            self->log.write("drained: the last room has ended");
-            if (self->drained) self->drained();
-            self->shutDown();
-        });
+        asio::post(io, [self = shared_from_this()] { self->loopDrained(); });
     }
 }
 

@@ -5,6 +5,11 @@
 //
 // It is held by shared_ptr: every session keeps it alive, so a Relay destroyed while handlers are still
 // queued leaves nothing dangling. Everything runs on the io_context's thread; stop() posts itself there.
+//
+// A relay of several loops has one server on each (LoopSet.h): each owns its rooms and the sessions of their
+// members. The first one listens and hands each accepted socket to the next loop in turn; a session that
+// creates or joins a room of another loop moves there with that request, which the other loop then handles.
+// What must hold over all loops (limits, connection numbers, the drain's end) is in the LoopShare.
 
 #include <chrono>
 #include <memory>
@@ -22,14 +27,14 @@
 
 #include "net/wire/Messages.h"
 #include "relay/BusyShare.h"
-#include "relay/JoinLimiter.h"
 #include "relay/LoadShedding.h"
 #include "relay/Log.h"
+#include "relay/LoopShare.h"
 #include "relay/Metrics.h"
-#include "relay/Quotas.h"
 #include "relay/RoomDirectory.h"
 #include "relay/Session.h"
 #include "relay/Settings.h"
+#include "relay/DirectoryLink.h"
 #include "relay/SharedRooms.h"
 
 namespace relay {
@@ -38,19 +43,23 @@ class Server : public SessionHost, public RoomEvents, public std::enable_shared_
 public:
     using Clock = std::chrono::steady_clock;
 
-    Server(boost::asio::io_context& io, Settings settings, LogSink sink);
+    // `index`: this loop's place in share.loops; the first one listens.
+    Server(boost::asio::io_context& io, Settings settings, LogSink sink, std::shared_ptr<LoopShare> share,
+           std::size_t index);
     ~Server() override;
 
+    // The bound address on the first loop, nothing on the others.
     boost::asio::ip::tcp::endpoint start();
     void stop();
-    // No new rooms; once the last one has ended, `finished` is called and the relay stops.
+    // On the first loop: every loop takes no new rooms; once the last one of every loop has ended,
+    // `finished` is called here and every loop stops.
     void drain(std::function<void()> finished);
     // The Relay goes away without waiting: sockets closed, nothing logged any more.
     void abandon();
 
     // [SessionHost]
     const Settings& settings() const override { return settings_; }
-    HttpAnswer answerHttp(const HttpRequest& request) override;
+    void answerHttp(const HttpRequest& request, std::function<void(HttpAnswer)> answered) override;
     void answeredHttp(unsigned status) override { metrics.countHttpAnswer(status); }
     void received(Session& session, bool isText, std::string_view payload) override;
     void ended(Session& session, CloseReason reason) override;
@@ -65,8 +74,27 @@ public:
     void roomRemoved(const RoomKey& key, RoomRemoval removal) override;
 
 private:
+    boost::asio::ip::tcp::endpoint listen();
     void acceptNext();
-    void onAccepted(boost::system::error_code error, boost::asio::ip::tcp::socket socket);
+    void onAccepted(boost::system::error_code error, boost::asio::ip::tcp::socket socket,
+                    const std::shared_ptr<Server>& owner);
+    // On the loop that owns the socket from now on.
+    void welcome(boost::asio::ip::tcp::socket socket);
+    std::shared_ptr<Server> loopAt(std::size_t at) const;
+
+    // [Loops] A create, join or rejoin of a room another loop holds: the session pauses and moves there, where
+    // the request is handled. True when it goes.
+    bool moveToRoomLoop(Session& session, const net::wire::ClientMessage& request, std::size_t bytes);
+    void handOver(std::shared_ptr<Session> session, const std::shared_ptr<Server>& destination,
+                  const net::wire::ClientMessage& request, std::size_t bytes);
+    void adopt(const std::shared_ptr<Session>& session, const std::optional<ClientRecord>& client,
+               const net::wire::ClientMessage& request, std::size_t bytes);
+    // What /metrics says, added up over the loops on each loop's own thread.
+    void answerMetrics(std::function<void(HttpAnswer)> answered);
+    Gauges gauges() const;
+    // This loop has no room left while draining; the last loop to say it ends the drain on the first.
+    void loopDrained();
+    void finishDraining();
     void scheduleSweep();
     void sweep();
     // [Load] The probe of the loop's lag, and the slowest readers closed when it says so.
@@ -106,6 +134,7 @@ private:
     // [Limits] Each refusal by a limit is counted under it.
     Refusal refusedBy(Limit limit, int code, std::string message);
     Outcome roomQuotaRefusal(ConnectionId id);
+    Refusal quotaRefusal(Limit limit);
     Outcome eventSizeRefusal(const net::wire::SendEvent& event, std::size_t bytes);
     void sendTo(Session& session, const net::wire::ServerMessage& message);
     // `texts` holds, by protocol, what was written already; the rest is written for the first receiver that
@@ -119,13 +148,13 @@ private:
     Log log;
     Metrics metrics;
     RoomDirectory rooms;
-    JoinLimiter joinLimiter;
+    const std::shared_ptr<LoopShare> share;
+    const std::size_t index;
     const std::size_t eventGrowth;  // the most an event's message gains on its way
-    Quotas quotas;
     LoadShedding shedding;
     BusyShare busy;
     std::unique_ptr<boost::asio::ssl::context> tls;  // set when the relay speaks TLS
-    std::unique_ptr<SharedRooms> shared;             // set when relays share a room directory
+    std::unique_ptr<DirectoryLink> shared;           // set when relays share a room directory
     boost::asio::steady_timer refreshTimer;
     std::set<RoomKey> claiming;                      // names being claimed in the directory by this relay
     // Rooms that go on here for their members while the directory gives their names to another relay (this
@@ -135,7 +164,9 @@ private:
     std::unordered_set<ConnectionId> shedConnections;  // closing because the loop was behind
     std::function<void()> drained;
     bool draining = false;
+    bool reportedDrained = false;
     boost::asio::ip::tcp::acceptor acceptor;
+    std::size_t nextAcceptLoop = 0;
     boost::asio::steady_timer sweepTimer;
     boost::asio::steady_timer lagTimer;
     TimePoint lagProbeDue{};
@@ -144,7 +175,6 @@ private:
     boost::asio::steady_timer stopTimer;  // ends the closing handshakes that take too long at shutdown
     std::unordered_map<ConnectionId, Session*> sessions;  // each removes itself in ended()
     std::random_device randomDevice;
-    ConnectionId nextConnectionId = 1;
     // Rooms and connections ended since the heap was last trimmed (HeapTrim.h), and when that was.
     std::size_t endedSinceTrim = 0;
     TimePoint lastTrim{};

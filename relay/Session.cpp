@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -9,6 +10,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include "net/wire/Messages.h"
+#include "relay/MovableSocket.h"
 #include "relay/OrderedWrites.h"
 
 namespace relay {
@@ -38,8 +40,8 @@ const char* closeReasonText(CloseReason reason) {
 
 namespace {
 
-using PlainStream = OrderedWrites<asio::ip::tcp::socket>;
-using TlsStream = OrderedWrites<beast::ssl_stream<asio::ip::tcp::socket>>;
+using PlainStream = OrderedWrites<MovableSocket>;
+using TlsStream = OrderedWrites<beast::ssl_stream<MovableSocket>>;
 
 // At most this many messages go in one gathered write: two buffers each, and Linux writes 64 at once in
 // one call as Asio hands them over.
@@ -71,6 +73,9 @@ public:
     std::size_t queuedBytes() const override;
     bool takeMessageToken(TimePoint now) override;
     void sweep(TimePoint now) override;
+    void pause(std::function<void(std::shared_ptr<Session>)> idle) override;
+    bool moveTo(asio::io_context& io, std::shared_ptr<SessionHost> newHost) override;
+    void resume() override;
 
 private:
     enum class Phase : std::uint8_t { http, webSocket, closing, finished };
@@ -94,12 +99,19 @@ private:
     void writeAnswer(std::shared_ptr<Outgoing<Body>> outgoing, CloseReason reason);
     void readNext();
     void onRead(beast::error_code error);
+    // What the handler under way queues goes out after it, in one write: so a message never reaches its
+    // peer before the handler that sent it has done what it did besides (a room's end counted across the
+    // relay's loops, for one), and a handler's messages for one peer cost one system call.
+    void flushSoon();
     void writeNext();
     void onWritten(beast::error_code error);
     void ping();
     void startClose();
     void closeSocket();
     void finish(CloseReason reason);
+    // While paused: the move goes on once nothing is under way, or the session finishes if it was closed.
+    void settlePause();
+    void answered(HttpAnswer answer);
     CloseReason reasonFor(beast::error_code error) const;
 
     websocket::stream<Stream> ws;
@@ -119,6 +131,7 @@ private:
     TimePoint nextPing;     // no second ping before this, answered or not
     std::chrono::milliseconds pingOffset;  // how much sooner than the interval this connection is pinged
     TokenBucket bucket;
+    std::function<void(std::shared_ptr<Session>)> onIdle;  // set while paused for a move
     std::optional<CloseReason> closeReason;  // set by whoever started the close
     std::uint32_t queuedSinceWritten = 0;  // messages queued since a write last completed
     std::uint16_t closeCode = 0;
@@ -128,8 +141,10 @@ private:
     bool answering = false;  // an HTTP answer is being written
     bool writing = false;
     bool pinging = false;
+    bool flushPosted = false;  // a write starts once the handler that queued messages is done
     bool closeSent = false;
     bool socketClosed = false;
+    bool paused = false;
 };
 
 
@@ -137,7 +152,7 @@ template <typename Stream>
 template <typename... TlsContext>
 BasicSession<Stream>::BasicSession(asio::ip::tcp::socket socket, ConnectionId id, asio::ip::tcp::endpoint remote,
                                    std::shared_ptr<SessionHost> host, TimePoint now, TlsContext&... tls)
-    : ws(std::move(socket), tls...),
+    : ws(MovableSocket(std::move(socket)), tls...),
       host(std::move(host)),
       remote_(remote),
       id_(id),
@@ -148,7 +163,12 @@ BasicSession<Stream>::BasicSession(asio::ip::tcp::socket socket, ConnectionId id
       // Up to half an interval sooner, by the connection's number, so that connections that went quiet
       // together are not all pinged in the same sweep.
       pingOffset(this->host->settings().pingInterval * static_cast<int>(id % 64) / 128),
-      bucket(this->host->settings().messageBurst, now) {}
+      bucket(this->host->settings().messageBurst, now) {
+    // Messages queued for after the handler still go before a frame Beast writes meanwhile.
+    ws.next_layer().beforeBeastWrites([this] {
+        if (flushPosted && !writing && !queue.empty() && phase != Phase::finished) writeNext();
+    });
+}
 
 }  // namespace
 
@@ -219,8 +239,20 @@ void BasicSession<Stream>::onRequest(beast::error_code error) {
     asked.ifNoneMatch = view(request[http::field::if_none_match]);
     if (asked.route == HttpRoute::roomProtocol)
         acceptWebSocket();
-    else
-        answer(host->answerHttp(asked), CloseReason::answeredHttp);
+    else {
+        // Nothing is read while the answer is made: a socket closed meanwhile finishes when it comes.
+        host->answerHttp(asked, [self = this->shared_from_this()](HttpAnswer answer) { self->answered(std::move(answer)); });
+    }
+}
+
+template <typename Stream>
+void BasicSession<Stream>::answered(HttpAnswer reply) {
+    if (phase == Phase::finished) return;
+    if (socketClosed) {
+        finish(closeReason.value_or(CloseReason::left));
+        return;
+    }
+    answer(std::move(reply), CloseReason::answeredHttp);
 }
 
 template <typename Body>
@@ -340,7 +372,11 @@ void BasicSession<Stream>::onRead(beast::error_code error) {
         host->received(*this, ws.got_text(), std::string_view(static_cast<const char*>(data.data()), data.size()));
     }
     buffer.consume(buffer.size());
-    if (phase != Phase::finished) readNext();
+    if (phase == Phase::finished) return;
+    if (paused)
+        settlePause();
+    else
+        readNext();
 }
 
 template <typename Stream>
@@ -373,7 +409,7 @@ bool BasicSession<Stream>::send(SharedText text) {
     }
     queue.push_back(std::move(text));
     ++queuedSinceWritten;
-    if (!writing) writeNext();
+    flushSoon();
     return true;
 }
 
@@ -381,7 +417,7 @@ template <typename Stream>
 bool BasicSession<Stream>::sendBurst(SharedText text) {
     if (phase != Phase::webSocket) return false;
     queue.push_back(std::move(text));
-    if (!writing) writeNext();
+    flushSoon();
     return true;
 }
 
@@ -402,6 +438,18 @@ std::size_t writeFrameHeader(unsigned char* header, std::size_t payload) {
     for (int byte = 0; byte < 8; ++byte)
         header[2 + byte] = static_cast<unsigned char>(static_cast<std::uint64_t>(payload) >> (8 * (7 - byte)));
     return 10;
+}
+
+template <typename Stream>
+void BasicSession<Stream>::flushSoon() {
+    if (writing || flushPosted) return;
+    flushPosted = true;
+    asio::post(ws.get_executor(), [self = this->shared_from_this()] {
+        self->flushPosted = false;
+        if (self->phase == Phase::finished || self->writing) return;
+        self->writeNext();
+        if (self->paused) self->settlePause();
+    });
 }
 
 template <typename Stream>
@@ -437,6 +485,7 @@ void BasicSession<Stream>::onWritten(beast::error_code error) {
     queuedSinceWritten = 0;
     lastWritten = Clock::now();
     writeNext();
+    if (paused) settlePause();
 }
 
 template <typename Stream>
@@ -446,6 +495,7 @@ void BasicSession<Stream>::ping() {
         self->pinging = false;
         self->lastWritten = Clock::now();
         if (error && self->phase != Phase::finished) self->drop(CloseReason::left);
+        if (self->paused) self->settlePause();
     });
 }
 
@@ -454,7 +504,8 @@ void BasicSession<Stream>::ping() {
 template <typename Stream>
 void BasicSession<Stream>::closeWith(std::uint16_t code, CloseReason reason) {
     if (phase == Phase::closing || phase == Phase::finished) return;
-    if (phase == Phase::http) {
+    // A paused session reads no close frame back: it closes at once, and finishes when its writes are done.
+    if (phase == Phase::http || paused) {
         drop(reason);
         return;
     }
@@ -462,7 +513,7 @@ void BasicSession<Stream>::closeWith(std::uint16_t code, CloseReason reason) {
     closeReason = reason;
     closeCode = code;
     since = Clock::now();
-    if (!writing) startClose();
+    if (!writing && !flushPosted) startClose();
 }
 
 template <typename Stream>
@@ -506,6 +557,8 @@ void BasicSession<Stream>::drop(CloseReason reason) {
     if (!closeReason) closeReason = reason;
     if (phase != Phase::http) phase = Phase::closing;
     closeSocket();
+    // A paused session has no read under way to finish it: it finishes here, or once its writes are done.
+    if (paused) settlePause();
 }
 
 template <typename Stream>
@@ -544,7 +597,7 @@ void BasicSession<Stream>::sweep(TimePoint now) {
                 // Only a connection quiet in either direction needs a ping: one that both spoke and was
                 // written to lately is plainly alive, and its client has heard from us.
                 const TimePoint quietSince = std::min(lastHeard, lastWritten);
-                if (!pinging && now >= nextPing && now - quietSince >= settings.pingInterval - pingOffset) {
+                if (!pinging && !paused && now >= nextPing && now - quietSince >= settings.pingInterval - pingOffset) {
                     nextPing = now + settings.pingInterval;
                     ping();
                 }
@@ -555,6 +608,42 @@ void BasicSession<Stream>::sweep(TimePoint now) {
             return;
         case Phase::finished: return;
     }
+}
+
+// [Moving]
+
+template <typename Stream>
+void BasicSession<Stream>::pause(std::function<void(std::shared_ptr<Session>)> idle) {
+    paused = true;
+    onIdle = std::move(idle);
+}
+
+template <typename Stream>
+void BasicSession<Stream>::settlePause() {
+    if (!paused || writing || pinging || flushPosted || !ws.next_layer().idle()) return;
+    paused = false;
+    auto idle = std::move(onIdle);
+    onIdle = nullptr;
+    if (phase != Phase::webSocket || socketClosed) {
+        finish(closeReason.value_or(CloseReason::left));
+        return;
+    }
+    idle(this->shared_from_this());
+}
+
+template <typename Stream>
+bool BasicSession<Stream>::moveTo(asio::io_context& io, std::shared_ptr<SessionHost> newHost) {
+    beast::error_code error;
+    beast::get_lowest_layer(ws).moveTo(io, error);
+    host = std::move(newHost);
+    if (error) socketClosed = true;
+    return !error;
+}
+
+template <typename Stream>
+void BasicSession<Stream>::resume() {
+    lastHeard = Clock::now();
+    readNext();
 }
 
 }  // namespace

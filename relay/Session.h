@@ -23,10 +23,16 @@
 // deadlines, pings). Handlers keep the session alive through shared_from_this(), and everything runs on
 // the thread of the io_context.
 //
+// A session past hello may move to another loop of the relay (LoopSet.h): paused, it reads nothing after the
+// message that asked for the move; once nothing of it is under way its socket goes to the other loop's
+// io_context and its host becomes that loop's server, and there it reads on. Whatever the peer sent after
+// that message stays in the streams' buffers, which move with the session.
+//
 // On a TLS port the handshake comes first and belongs to the http phase (its deadline is the handshake's);
 // everything after it is the same over the TLS stream, whose type is the only difference (Session.cpp).
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,6 +40,7 @@
 #include <string_view>
 #include <vector>
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 
@@ -69,7 +76,8 @@ class SessionHost {
 public:
     virtual ~SessionHost() = default;
     virtual const Settings& settings() const = 0;
-    virtual HttpAnswer answerHttp(const HttpRequest& request) = 0;
+    // The answer may come later (from the relay's other loops), but always on the session's loop.
+    virtual void answerHttp(const HttpRequest& request, std::function<void(HttpAnswer)> answered) = 0;
     // Every HTTP answer written, the session's own refusals of a bad request too.
     virtual void answeredHttp(unsigned status) = 0;
     // One whole WebSocket message, while the session is open for messages.
@@ -122,6 +130,15 @@ public:
 
     // [Time] Deadlines and pings, checked by the server's sweep.
     virtual void sweep(TimePoint now) = 0;
+
+    // [Moving] Called while the host handles a message: no more is read, and once nothing of the session is
+    // under way `idle` is called on this loop. A session closed meanwhile finishes instead (ended() on this
+    // host), and `idle` is never called.
+    virtual void pause(std::function<void(std::shared_ptr<Session>)> idle) = 0;
+    // In `idle`: the socket goes to `io` and the host becomes `host`; false (the socket closed) when the
+    // system refused. Then resume() on the new loop's thread reads on.
+    virtual bool moveTo(boost::asio::io_context& io, std::shared_ptr<SessionHost> host) = 0;
+    virtual void resume() = 0;
 };
 
 // A session on a plain socket, and one that first makes the TLS handshake with `tls` (which must outlive it).

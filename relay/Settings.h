@@ -37,6 +37,8 @@ struct Settings;
 std::optional<std::string> directoryTimesProblem(const Settings& settings);
 
 struct Settings {
+    static constexpr std::size_t maxThreads = 64;
+
     ListenAddress listen;
     // [TLS] Both PEM files, or neither: then the port speaks plain ws:// and http://.
     std::string tlsCertificateFile;  // the certificate chain, the node's own first
@@ -81,6 +83,10 @@ struct Settings {
     // = 64 // messages queued for a connection while none of its writes completes; one more and it is a
     // slow reader (see Session.h for a reader that is merely behind)
     std::size_t writeQueue = 64;
+
+    // [Loops] = 1 // event loops, each on its own thread with its own rooms (relay/LoopSet.h); pellandry-relay's
+    // default is one for each core, at most maxThreads
+    std::size_t threads = 1;
 
     // [Load] = 100 ms // how far behind the loop may run before the relay refuses new connections and rooms
     // and sheds its slowest readers (LoadShedding.h); 5 ms to 60 s

@@ -1,9 +1,10 @@
-// pellandry-relay: the room server of Pellandry's online games. One thread, one port: WebSocket rooms on
+// pellandry-relay: the room server of Pellandry's online games. One event loop for each core (--threads), one port: WebSocket rooms on
 // "/", /metrics and /healthz beside them, and with --web-root the game's web build. SIGTERM or SIGINT closes every connection and exits 0. SIGUSR1
 // drains: no new rooms, and once the last room has ended, the same exit.
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 #include <boost/asio/io_context.hpp>
@@ -147,6 +149,11 @@ int main(int argc, char** argv) {
                    "rooms (32757); 100 refuses nothing for it")
         ->check(CLI::Range(relay::BusyShare::minimumBound * 100, 100.0))
         ->capture_default_str();
+    settings.threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, relay::Settings::maxThreads);
+    cli.add_option("--threads", settings.threads,
+                   "event loops, each on a thread of its own with its own rooms; the default is one for each core")
+        ->check(CLI::Range(std::size_t{1}, relay::Settings::maxThreads))
+        ->capture_default_str();
     std::string redis;
     std::int64_t directoryExpiryMs = settings.directoryExpiry.count();
     std::int64_t directoryLivenessMs = settings.directoryLiveness.count();
@@ -189,7 +196,12 @@ int main(int argc, char** argv) {
                    "a folder whose files (the web build of the game) are served at / beside the rooms, read "
                    "afresh for each request")
         ->check(CLI::ExistingDirectory);
-    CLI11_PARSE(cli, argc, argv);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // The message names the option; a usage error exits 2, as one the relay finds itself does.
+        return cli.exit(error) == 0 ? 0 : 2;
+    }
 
     settings.listen = *relay::parseListenAddress(listen);
     settings.pingInterval = std::chrono::milliseconds(pingIntervalMs);

@@ -1,5 +1,8 @@
 #include "bench/relay-load/LatencyHistogram.h"
 
+#include <sstream>
+#include <string>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -49,6 +52,33 @@ std::uint64_t LatencyHistogram::quantile(double q) const {
         if (seen >= rank) return std::min(largest, lowestOf(i) + widthOf(i) / 2);
     }
     return largest;
+}
+
+void LatencyHistogram::write(std::ostream& out) const {
+    // The buckets that hold anything, as "index:count", after the total and the maximum.
+    out << total << ' ' << largest;
+    for (std::size_t bucket = 0; bucket < bucketCount; ++bucket)
+        if (buckets[bucket] != 0) out << ' ' << bucket << ':' << buckets[bucket];
+    out << '\n';
+}
+
+std::optional<LatencyHistogram> LatencyHistogram::read(std::istream& in) {
+    LatencyHistogram histogram;
+    std::string line;
+    if (!std::getline(in, line)) return std::nullopt;
+    std::istringstream fields(line);
+    if (!(fields >> histogram.total >> histogram.largest)) return std::nullopt;
+    std::uint64_t counted = 0;
+    std::size_t bucket = 0;
+    char colon = 0;
+    std::uint64_t count = 0;
+    while (fields >> bucket >> colon >> count) {
+        if (colon != ':' || bucket >= bucketCount) return std::nullopt;
+        histogram.buckets[bucket] += count;
+        counted += count;
+    }
+    if (!fields.eof() || counted != histogram.total) return std::nullopt;
+    return histogram;
 }
 
 }  // namespace relayload

@@ -6,6 +6,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <istream>
+#include <optional>
+#include <ostream>
 
 namespace relayload {
 
@@ -18,6 +21,10 @@ public:
     std::uint64_t maximum() const { return largest; }
     // The value below or at which the fraction q (0 to 1) of the records lie; 0 when nothing was recorded.
     std::uint64_t quantile(double q) const;
+
+    // [Several processes] One line of text that another process reads back into a histogram and merges.
+    void write(std::ostream& out) const;
+    static std::optional<LatencyHistogram> read(std::istream& in);
 
 private:
     // Values below 2^linearBits have a bucket each; above, every power of two is split into

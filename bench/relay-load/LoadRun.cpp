@@ -1,5 +1,8 @@
 #include "bench/relay-load/LoadRun.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
@@ -317,6 +320,18 @@ const char* Client::awaited() const {
 void Client::start() {
     holdsSlot = true;
     moveTo(Step::connecting);
+    if (const auto& sources = worker.common().settings.sourceAddresses; !sources.empty()) {
+        tcp::socket& socket = ws.next_layer();
+        beast::error_code error;
+        socket.open(tcp::v4(), error);
+        // The port is chosen at connect, for the relay's address and port as well: a source address's ports
+        // then serve every destination.
+        const int yes = 1;
+        if (!error) ::setsockopt(socket.native_handle(), IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &yes, sizeof yes);
+        if (!error)
+            socket.bind(tcp::endpoint(sources[static_cast<std::size_t>(number_) % sources.size()], 0), error);
+        if (error) return fail("cannot bind to the source address: " + error.message());
+    }
     ws.next_layer().async_connect(worker.common().relay,
                                   [this](const beast::error_code& error) { onConnected(error); });
 }

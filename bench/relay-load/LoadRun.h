@@ -25,6 +25,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "bench/relay-load/LatencyHistogram.h"
 #include "net/wire/ServerAddress.h"
@@ -39,6 +40,10 @@ struct LoadSettings {
     int threads = 1;
     int maxHandshakes = 100;  // connections between TCP connect and welcome, over all threads
     bool sendDuringSetup = false;  // = false // rooms send once ready, from the first connect on (above)
+    // Local addresses the clients' sockets are bound to before they connect, client n to the (n mod size)th:
+    // each address has its own ports, so a run can hold more connections than one address has ports. None:
+    // the system picks.
+    std::vector<boost::asio::ip::address_v4> sourceAddresses;
     std::chrono::milliseconds stepTimeout{10000};  // = 10 s // connect, handshake, hello, create or join, each
     std::chrono::milliseconds closeTimeout{3000};  // for the relay to answer the closing handshakes
     std::chrono::milliseconds drainTimeout{2000};  // for the last events to arrive after the sending ended

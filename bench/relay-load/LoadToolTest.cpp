@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "bench/relay-load/LatencyHistogram.h"
+#include "bench/relay-load/Processes.h"
 #include "bench/relay-load/RelayMetrics.h"
 
 namespace relayload {
@@ -61,6 +63,48 @@ TEST(RelayMetrics, MissingOrUnreadableSeriesStayUnknown) {
         parseRelayMetrics("pellandry_relay_connections\nprocess_resident_memory_bytes lots\npellandry_relay_rooms 2");
     EXPECT_FALSE(metrics.connections);
     EXPECT_FALSE(metrics.residentBytes);
+}
+
+// What a child of --processes reports is what the parent reads back, and two parts add up as one run would.
+TEST(LoadProcesses, AResultReadBackAndMergedAddsUpCountsAndHistograms) {
+    LoadResult part;
+    part.clients = 4;
+    part.roomsReady = 2;
+    part.setupSeconds = 1.25;
+    part.connectionsPeak = 4;
+    part.eventsSent = 10;
+    part.eventsReceived = 9;
+    part.roomsKept = 2;
+    for (std::uint64_t value : {1000u, 2000u, 5000000u}) part.latency.record(value);
+    part.keptLatency.record(7);
+    part.errors["events sent but never received"] = 1;
+    part.errors["error from the relay: join 32765 the room is full"] = 2;
+
+    std::stringstream text;
+    writeResult(part, text);
+    const std::optional<LoadResult> read = readResult(text);
+    ASSERT_TRUE(read) << text.str();
+    EXPECT_EQ(read->eventsReceived, 9u);
+    EXPECT_EQ(read->setupSeconds, 1.25);
+    EXPECT_EQ(read->latency.count(), 3u);
+    EXPECT_EQ(read->latency.maximum(), 5000000u);
+    EXPECT_EQ(read->latency.quantile(0.5), part.latency.quantile(0.5));
+    EXPECT_EQ(read->errors, part.errors);
+
+    LoadResult total = *read;
+    LoadResult slower = part;
+    slower.setupSeconds = 2.5;
+    mergeResult(total, slower);
+    EXPECT_EQ(total.clients, 8);
+    EXPECT_EQ(total.eventsSent, 20u);
+    EXPECT_EQ(total.setupSeconds, 2.5);
+    EXPECT_EQ(total.latency.count(), 6u);
+    EXPECT_EQ(total.keptLatency.count(), 2u);
+    EXPECT_EQ(total.errors.at("error from the relay: join 32765 the room is full"), 4u);
+
+    // A report cut short is not taken for a result.
+    std::stringstream cut(text.str().substr(0, text.str().size() / 2));
+    EXPECT_FALSE(readResult(cut));
 }
 
 }  // namespace

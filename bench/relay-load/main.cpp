@@ -12,10 +12,13 @@
 #include <chrono>
 #include <iostream>
 #include <optional>
+#include <sstream>
+#include <vector>
 #include <string>
 #include <variant>
 
 #include "bench/relay-load/LoadRun.h"
+#include "bench/relay-load/Processes.h"
 #include "net/wire/ServerAddress.h"
 #include "bench/relay-load/RelayMetrics.h"
 #include "bench/relay-load/Report.h"
@@ -68,6 +71,22 @@ std::optional<relayload::RelayMetrics> readMetrics(const boost::asio::ip::tcp::e
     return std::nullopt;
 }
 
+// "127.0.0.2-127.0.0.17" or one address, all within 127.0.0.0/8: the load never leaves the machine.
+std::optional<std::vector<boost::asio::ip::address_v4>> parseSourceAddresses(const std::string& text) {
+    const std::size_t dash = text.find('-');
+    boost::system::error_code error;
+    const auto first = boost::asio::ip::make_address_v4(text.substr(0, dash), error);
+    if (error) return std::nullopt;
+    const auto last = dash == std::string::npos ? first : boost::asio::ip::make_address_v4(text.substr(dash + 1), error);
+    if (error || first.to_uint() > last.to_uint() || (first.to_uint() >> 24) != 127 || (last.to_uint() >> 24) != 127 ||
+        last.to_uint() - first.to_uint() >= 65536)
+        return std::nullopt;
+    std::vector<boost::asio::ip::address_v4> addresses;
+    for (std::uint32_t address = first.to_uint(); address <= last.to_uint(); ++address)
+        addresses.emplace_back(address);
+    return addresses;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,7 +119,23 @@ int main(int argc, char** argv) {
                  "Each room sends from the moment both members are in, while later rooms still connect (the "
                  "sending's time counts from the first connect)");
     app.add_flag("--json", json, "Print the figures as one JSON object");
+    std::string sources;
+    app.add_option("--source-addresses", sources,
+                   "Bind the clients' sockets to these local addresses in turn, FIRST-LAST within 127.0.0.0/8 "
+                   "(e.g. 127.0.0.2-127.0.0.17), for more connections than one address has ports")
+        ->check([](const std::string& text) -> std::string {
+            return parseSourceAddresses(text) ? "" : "expected FIRST-LAST addresses within 127.0.0.0/8, not " + text;
+        });
+    int processes = 1;
+    app.add_option("--processes", processes,
+                   "Split the rooms over this many processes, each with --threads threads, sending at once; their "
+                   "figures are added up")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 64));
+    bool child = false;
+    app.add_flag("--child", child, "Run as one of --processes: figures for the parent on standard output");
     CLI11_PARSE(app, argc, argv);
+    if (!sources.empty()) settings.sourceAddresses = *parseSourceAddresses(sources);
 
     const std::optional<net::wire::ServerAddress> address = net::wire::parseServerAddress(server);
     if (!address || address->secure) {  // the load's clients speak plain WebSocket only
@@ -111,8 +146,20 @@ int main(int argc, char** argv) {
         std::cerr << "pellandry-relay-load: --rate times --seconds gives no event to send\n";
         return exitUsage;
     }
+    processes = std::min(processes, settings.rooms);
+    if (child) {
+        // The parent reads the relay's metrics and prints the report.
+        settings.threads = std::min(settings.threads, settings.rooms);
+        if (!raiseOpenFileLimit(static_cast<rlim_t>(settings.rooms) * 2 + spareDescriptors)) return exitUsage;
+        const auto relay = resolve(*address);
+        if (!relay) return exitFailed;
+        const relayload::LoadResult result =
+            relayload::runLoad(settings, *relay, *address, relayload::awaitTurnToSend, std::cerr);
+        relayload::writeResult(result, std::cout);
+        return 0;
+    }
     settings.threads = std::min(settings.threads, settings.rooms);
-    if (!raiseOpenFileLimit(static_cast<rlim_t>(settings.rooms) * 2 + spareDescriptors)) return exitUsage;
+    if (processes == 1 && !raiseOpenFileLimit(static_cast<rlim_t>(settings.rooms) * 2 + spareDescriptors)) return exitUsage;
     const auto relay = resolve(*address);
     if (!relay) return exitFailed;
 
@@ -121,9 +168,25 @@ int main(int argc, char** argv) {
     const std::optional<relayload::RelayMetrics> before = readMetrics(*relay, *address, "before connecting",
                                                                       beforeFailure);
     std::optional<relayload::RelayMetrics> after;
-    relayload::LoadResult result = relayload::runLoad(
-        settings, *relay, *address, [&] { after = readMetrics(*relay, *address, "once connected", afterFailure); },
-        std::cerr);
+    const auto afterSetUp = [&] { after = readMetrics(*relay, *address, "once connected", afterFailure); };
+    const auto number = [](double value) {
+        std::ostringstream text;
+        text.precision(17);
+        text << value;
+        return text.str();
+    };
+    const auto childArguments = [&](int index) {
+        const int rooms = settings.rooms / processes + (index < settings.rooms % processes ? 1 : 0);
+        std::vector<std::string> arguments{"pellandry-relay-load", "--child", "--server", server, "--rooms",
+                                           std::to_string(rooms), "--rate", number(settings.rate), "--seconds",
+                                           number(settings.seconds), "--ramp-seconds", number(settings.rampSeconds),
+                                           "--threads", std::to_string(settings.threads), "--max-handshakes",
+                                           std::to_string(std::max(1, settings.maxHandshakes / processes))};
+        if (!sources.empty()) arguments.insert(arguments.end(), {"--source-addresses", sources});
+        return arguments;
+    };
+    relayload::LoadResult result = processes > 1 ? relayload::runChildren(processes, childArguments, afterSetUp)
+                                                 : relayload::runLoad(settings, *relay, *address, afterSetUp, std::cerr);
     for (const std::string* failure : {&beforeFailure, &afterFailure})
         if (!failure->empty()) ++result.errors[*failure];
 

@@ -38,7 +38,7 @@ TEST(RelayCommandLine, HelpNamesEveryOption) {
           "--handshake-timeout-ms", "--max-player-ttl-ms", "--max-empty-room-ttl-ms", "--join-failures-per-minute",
           "--message-rate", "--message-burst", "--write-queue", "--max-connections-per-address",
           "--max-rooms-per-connection", "--max-rooms-per-address", "--max-unjoined-room-ttl-ms", "--web-root",
-          "--directory-liveness-ms", "--directory-heartbeat-ms"}) {
+          "--directory-liveness-ms", "--directory-heartbeat-ms", "--threads"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option << " is not in\n" << help;
     }
     EXPECT_NE(help.find("a connection not heard from for this long is dropped"), std::string::npos) << help;

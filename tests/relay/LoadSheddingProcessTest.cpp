@@ -50,9 +50,11 @@ void openFilesForConnections() {
 
 TEST(RelayUnderLoad, RefusesAndShedsTheSlowestReadersWhileBehindAndRecovers) {
     openFilesForConnections();
-    // Nothing refused for how much the loop works: that would keep the flood out before the loop is behind.
-    RelayProcess relay({"--max-loop-lag-ms", "100", "--max-loop-busy", "100", "--message-rate", "1000000000",
-                        "--message-burst", "1000000000",
+    // One loop: each loop judges its own lag and sheds its own connections, and the rooms and latecomers
+    // below must meet the loop that the flood keeps behind (a relay of N loops would need N floods). Nothing
+    // refused for how much the loop works: that would keep the flood out before the loop is behind.
+    RelayProcess relay({"--threads", "1", "--max-loop-lag-ms", "100", "--max-loop-busy", "100", "--message-rate",
+                        "1000000000", "--message-burst", "1000000000",
                         // Slow readers are left for the shedding, not dropped by their queue.
                         "--write-queue", "1000000", "--max-connections-per-address", "100000",
                         "--max-rooms-per-address", "100000", "--idle-timeout-ms", "600000",
@@ -179,7 +181,8 @@ TEST(RelayUnderLoad, TakesNoNewcomerWhileItsLoopWorksNearItsBound) {
     openFilesForConnections();
     // The lag's bound out of reach: on a machine busy with other work the loop may lag as well, and this is
     // about the work alone.
-    RelayProcess relay({"--max-loop-busy", "50", "--max-loop-lag-ms", "60000", "--message-rate", "1000000000", "--message-burst", "1000000000",
+    // One loop, as above: a newcomer must meet the loop that the flood keeps busy.
+    RelayProcess relay({"--threads", "1", "--max-loop-busy", "50", "--max-loop-lag-ms", "60000", "--message-rate", "1000000000", "--message-burst", "1000000000",
                         "--max-connections-per-address", "100000", "--max-rooms-per-address", "100000",
                         "--idle-timeout-ms", "600000", "--handshake-timeout-ms", "600000"});
     ASSERT_TRUE(relay.started());

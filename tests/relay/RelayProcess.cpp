@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <regex>
@@ -54,6 +55,10 @@ void RelayProcess::start(const std::vector<std::string>& options) {
     if (std::find(options.begin(), options.end(), "--listen") == options.end())
         arguments.insert(arguments.end(), {"--listen", "127.0.0.1:0"});
     arguments.insert(arguments.end(), options.begin(), options.end());
+    // The whole suite can be run against relays of any number of loops: PELLANDRY_RELAY_THREADS=1 ctest ...
+    if (const char* threads = std::getenv("PELLANDRY_RELAY_THREADS");
+        threads && std::find(options.begin(), options.end(), "--threads") == options.end())
+        arguments.insert(arguments.end(), {"--threads", threads});
 
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) {

@@ -30,7 +30,8 @@ public:
     static constexpr MayFail mayFail{};
 
     // Starts `pellandry-relay --listen 127.0.0.1:0 <options>` (without that --listen when the options have
-    // one) and waits for its listening line.
+    // one, and with --threads $PELLANDRY_RELAY_THREADS when that is set and the options have none) and waits
+    // for its listening line.
     explicit RelayProcess(const std::vector<std::string>& options = {});
     RelayProcess(const std::vector<std::string>& options, MayFail);
     // For a test that must know the port before the relay starts (to give it as the relay's public URL):
