@@ -31,6 +31,15 @@ std::string endpointText(const tcp::endpoint& endpoint) {
 
 namespace {
 
+// How long a join or rejoin of a room not held here waits for Redis to be reachable, and how often it looks.
+constexpr std::chrono::milliseconds directoryWait = 3s;
+constexpr std::chrono::milliseconds directoryPoll = 50ms;
+
+std::int64_t wallClockMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 HttpAnswer plainAnswer(unsigned status, std::string contentType, std::string body) {
     HttpAnswer answer;
     answer.status = status;
@@ -124,6 +133,10 @@ tcp::endpoint Server::start() {
                 const auto self = weak.lock();
                 if (self && self->rooms.hasRoom(key, Clock::now())) self->heldElsewhere.insert(key);
             });
+        // A stored room outlasts its name's key in the directory, so that its members have time to come back
+        // after the relay that held it died.
+        store = std::make_unique<RoomStore>(*shared, 4 * settings_.directoryExpiry);
+        rooms.trackChanges();
         scheduleRefresh();
     }
     acceptNext();
@@ -252,7 +265,17 @@ void Server::scheduleRefresh() {
     refreshTimer.expires_after(std::max(settings_.directoryExpiry / 3, std::chrono::milliseconds(10)));
     refreshTimer.async_wait([self = shared_from_this()](boost::system::error_code error) {
         if (error || self->stopping) return;
-        self->shared->refresh(self->rooms.roomKeys());
+        const std::vector<RoomKey> held = self->rooms.roomKeys();
+        self->shared->refresh(held);
+        if (self->shared->reachable()) {
+            for (const RoomKey& key : std::exchange(self->storeWholeLater, {})) self->rooms.storeWhole(key);
+            self->store->touch(held, [self](const RoomKey& key) {
+                if (self->abandoned) return;
+                ++self->metrics.roomStatesRestored;
+                self->log.write("redis: room " + key.name + " had no stored state; storing it whole again");
+                self->rooms.storeWhole(key);
+            });
+        }
         self->scheduleRefresh();
     });
 }
@@ -502,21 +525,41 @@ Outcome Server::attemptJoin(Session& session, const wire::RejoinRoom& request, T
 }
 
 template <typename Request>
-Outcome Server::joinAnywhere(Session& session, const Request& request, TimePoint now) {
+Outcome Server::joinAnywhere(Session& session, const Request& request, TimePoint now, bool mayWait) {
     const ConnectionId id = session.id();
     const std::optional<RoomKey> key = rooms.keyFor(id, request.room);
     // A rejoin's place is wherever its room is; a join of a room held here counts only while the directory
     // agrees.
     const bool joinsHere = key && rooms.hasRoom(*key, now) &&
                            (std::is_same_v<Request, wire::RejoinRoom> || !heldElsewhere.contains(*key));
-    if (!shared || !key || rooms.isInRoom(id) || joinsHere || !shared->reachable() ||
-        joinLimiter.isBlocked(session.addressKey(), now))
-        return attemptJoin(session, request, now);
+    const bool local = !shared || !key || rooms.isInRoom(id) || joinsHere || joinLimiter.isBlocked(session.addressKey(), now);
+    // Just started, the relay is not connected to Redis yet while its old room's members come back to it.
+    if (!local && store && mayWait && !shared->reachable()) {
+        awaitDirectory(id, request, now + directoryWait);
+        return std::nullopt;
+    }
+    if (local || !shared->reachable()) return attemptJoin(session, request, now);
     awaiting.insert(id);
     shared->findHolder(*key, [self = shared_from_this(), id, request](const SharedRooms::Holder& holder) {
         self->onHolderFound(id, request, holder);
     });
     return std::nullopt;
+}
+
+template <typename Request>
+void Server::awaitDirectory(ConnectionId id, const Request& request, TimePoint until) {
+    awaiting.insert(id);
+    auto timer = std::make_shared<asio::steady_timer>(io, directoryPoll);
+    timer->async_wait([self = shared_from_this(), timer, id, request, until](boost::system::error_code) {
+        if (self->abandoned) return;
+        self->awaiting.erase(id);
+        Session* session = self->sessionOf(id);
+        if (!session || self->stopping) return;
+        const TimePoint now = Clock::now();
+        if (!self->shared->reachable() && now < until) return self->awaitDirectory(id, request, until);
+        if (Outcome refusal = self->joinAnywhere(*session, request, now, false))
+            self->refuse(*session, wire::opName(wire::ClientMessage{request}), std::move(*refusal));
+    });
 }
 
 template <typename Request>
@@ -531,7 +574,64 @@ void Server::onHolderFound(ConnectionId id, const Request& request, const Shared
                  Refusal{wire::errorNoSuchRoom, "the room is held by another relay: " + holder->substr(0, 150)});
         return;
     }
+    // Nobody holds it, or the name is this relay's from before it restarted: its state may be in Redis.
+    if (holder && store) {
+        const std::optional<RoomKey> key = rooms.keyFor(id, request.room);
+        if (key && !rooms.hasRoom(*key, Clock::now())) return takeOver(id, request, *key);
+    }
     if (Outcome refusal = attemptJoin(*session, request, Clock::now())) refuse(*session, op, std::move(*refusal));
+}
+
+template <typename Request>
+void Server::takeOver(ConnectionId id, const Request& request, const RoomKey& key) {
+    awaiting.insert(id);
+    // The claim makes this relay the one that loads the room: a write of the relay that held it before is
+    // refused from then on (RoomStore.h), and another relay's claim fails.
+    shared->claim(key, [self = shared_from_this(), id, request, key](SharedRooms::Claim claim) {
+        if (self->abandoned) return;
+        if (claim == SharedRooms::Claim::claimed) {
+            self->store->load(key, [self, id, request, key](std::optional<StoredRoom> stored, bool) {
+                self->onStoredRoomLoaded(id, request, key, std::move(stored));
+            });
+            return;
+        }
+        if (claim != SharedRooms::Claim::taken) return self->onStoredRoomLoaded(id, request, key, std::nullopt);
+        // Another relay claimed it meanwhile, and may be loading it: the request goes where it is.
+        self->shared->findHolder(key, [self, id, request, key](const SharedRooms::Holder& holder) {
+            if (self->abandoned) return;
+            if (holder && !holder->empty() && *holder != self->shared->publicUrl()) {
+                self->awaiting.erase(id);
+                if (Session* session = self->sessionOf(id))
+                    self->redirect(*session, wire::opName(wire::ClientMessage{request}), request.room, *holder,
+                                   Refusal{wire::errorNoSuchRoom, "the room is held by another relay: " + holder->substr(0, 150)});
+                return;
+            }
+            self->onStoredRoomLoaded(id, request, key, std::nullopt);
+        });
+    });
+}
+
+template <typename Request>
+void Server::onStoredRoomLoaded(ConnectionId id, const Request& request, const RoomKey& key,
+                                std::optional<StoredRoom> stored) {
+    if (abandoned) return;
+    awaiting.erase(id);
+    const TimePoint now = Clock::now();
+    if (stored && !rooms.hasRoom(key, now)) {
+        const std::size_t events = stored->events.size();
+        const std::int64_t lastSeq = stored->lastSeq;
+        if (rooms.restoreRoom(key, std::move(*stored), now, wallClockMs())) {
+            ++metrics.roomsLoaded;
+            log.write("room " + key.name + " of version " + quoted(key.version) + " loaded from redis: last event " +
+                      std::to_string(lastSeq) + ", " + std::to_string(events) + " kept");
+        }
+    }
+    // A name claimed for nothing is given back at once.
+    if (!rooms.hasRoom(key, now) && shared) shared->release(key);
+    Session* session = sessionOf(id);
+    if (!session) return;
+    if (Outcome refusal = attemptJoin(*session, request, now))
+        refuse(*session, wire::opName(wire::ClientMessage{request}), std::move(*refusal));
 }
 
 void Server::redirect(Session& session, const std::string& request, const std::string& room, const std::string& url,
@@ -605,6 +705,13 @@ Outcome Server::eventSizeRefusal(const wire::SendEvent& event, std::size_t bytes
 }
 
 void Server::sendTo(Session& session, const wire::ServerMessage& message) {
+    // Behind what is held for a connection, never before it.
+    if (holdsMessages()) {
+        hold([this, id = session.id(), message] {
+            if (Session* receiver = sessionOf(id)) sendTo(*receiver, message);
+        });
+        return;
+    }
     if (session.send(SharedText(wire::encode(asProtocol(message, session.protocol()))))) ++metrics.messagesOut;
 }
 
@@ -635,12 +742,20 @@ std::string Server::newToken() {
 // [RoomEvents]
 
 void Server::deliver(const std::vector<ConnectionId>& receivers, const wire::ServerMessage& message) {
+    if (holdsMessages()) {
+        hold([this, receivers, message] { deliver(receivers, message); });
+        return;
+    }
     SharedText texts[wire::protocolVersion + 1];
     deliverTexts(receivers, message, texts);
 }
 
 void Server::deliverEvent(const std::vector<ConnectionId>& receivers, const wire::EventArrived& event,
                           const SharedText& newestForm) {
+    if (holdsMessages()) {
+        hold([this, receivers, event, newestForm] { deliverEvent(receivers, event, newestForm); });
+        return;
+    }
     SharedText texts[wire::protocolVersion + 1];
     texts[wire::protocolVersion] = newestForm;
     deliverTexts(receivers, event, texts);
@@ -661,6 +776,10 @@ void Server::deliverTexts(const std::vector<ConnectionId>& receivers, const wire
 }
 
 void Server::replay(ConnectionId connection, const std::vector<SharedText>& events) {
+    if (holdsMessages()) {
+        hold([this, connection, events] { replay(connection, events); });
+        return;
+    }
     const auto found = sessions.find(connection);
     if (found == sessions.end()) return;
     Session& session = *found->second;
@@ -679,6 +798,10 @@ void Server::replay(ConnectionId connection, const std::vector<SharedText>& even
 }
 
 void Server::replaced(ConnectionId connection) {
+    if (holdsMessages()) {
+        hold([this, connection] { replaced(connection); });
+        return;
+    }
     const auto found = sessions.find(connection);
     if (found != sessions.end()) found->second->closeWith(close_code::policy_error, CloseReason::replaced);
 }
@@ -693,7 +816,8 @@ void Server::roomRemoved(const RoomKey& key, RoomRemoval removal) {
     quotas.roomRemoved(key);
     heldElsewhere.erase(key);
     log.write("room " + key.name + " of version " + quoted(key.version) + " removed: " + removalName(removal));
-    if (shared) shared->release(key);
+    // With the rooms' state in Redis, the name goes with the state, in one script (RoomStore.h).
+    if (shared && !store) shared->release(key);
     if (draining && rooms.roomCount() == 0 && !stopping) {
         // Not from inside the room logic, which is still in the call that removed the room.
         asio::post(io, [self = shared_from_this()] {
@@ -702,6 +826,85 @@ void Server::roomRemoved(const RoomKey& key, RoomRemoval removal) {
             if (self->drained) self->drained();
             self->shutDown();
         });
+    }
+}
+
+}  // namespace relay
+
+namespace relay {
+
+// [Stored rooms] The order that makes a room outlive its relay: whatever a member could have seen of a room
+// is in Redis before the relay could die without it. So nothing the room logic says goes out while a change
+// of a room is not yet written: the messages wait behind the writes of the changes made before them (all the
+// changes made in one turn of the loop are written together, one script per room, pipelined), and go out in
+// the order they were made once Redis has answered. A write that fails (Redis cannot be reached) lets them go
+// all the same: play goes on, only it would not survive this relay meanwhile.
+
+bool Server::holdsMessages() const {
+    return store && (!unsealed.empty() || !held.empty() || rooms.hasChanges() || writesAnswered < writesIssued);
+}
+
+void Server::hold(std::function<void()> send) {
+    unsealed.push_back(std::move(send));
+    settleSoon();
+}
+
+void Server::settleSoon() {
+    if (!store || settlePosted || abandoned) return;
+    settlePosted = true;
+    // After the handler that made the change, and whatever else it changes and says.
+    asio::post(io, [self = shared_from_this()] {
+        self->settlePosted = false;
+        if (!self->abandoned) self->settle();
+    });
+}
+
+void Server::settle() {
+    std::vector<RoomChange> changes = rooms.takeChanges(Clock::now(), wallClockMs());
+    if (!changes.empty()) {
+        const std::uint64_t ticket = ++writesIssued;
+        metrics.roomStateWrites += changes.size();
+        store->write(
+            changes,
+            [self = shared_from_this()](const RoomKey& key, RoomStore::Written written) {
+                if (!self->abandoned) self->onStoredState(key, written);
+            },
+            [self = shared_from_this(), ticket] {
+                self->writesAnswered = std::max(self->writesAnswered, ticket);
+                if (!self->abandoned) self->releaseHeld();
+            });
+    }
+    for (std::function<void()>& send : unsealed) held.emplace_back(writesIssued, std::move(send));
+    unsealed.clear();
+    releaseHeld();
+}
+
+void Server::releaseHeld() {
+    while (!held.empty() && held.front().first <= writesAnswered) {
+        std::function<void()> send = std::move(held.front().second);
+        held.pop_front();
+        send();
+    }
+}
+
+void Server::onStoredState(const RoomKey& key, RoomStore::Written written) {
+    switch (written) {
+        case RoomStore::Written::stored: return;
+        case RoomStore::Written::missing:
+            ++metrics.roomStatesRestored;
+            log.write("redis: room " + key.name + " had no stored state; storing it whole again");
+            rooms.storeWhole(key);
+            return;
+        case RoomStore::Written::heldElsewhere:
+            ++metrics.roomStateWritesFailed;
+            if (rooms.hasRoom(key, Clock::now()) && heldElsewhere.insert(key).second)
+                log.write("redis: room " + key.name + " is held by another relay; its state here is no longer stored");
+            return;
+        case RoomStore::Written::failed:
+            ++metrics.roomStateWritesFailed;
+            // Not now: Redis is not answering, and a write made at once would fail at once.
+            storeWholeLater.insert(key);
+            return;
     }
 }
 

@@ -107,6 +107,8 @@ void onReply(redisAsyncContext*, void* reply, void* handler) {
 
 std::string SharedRooms::keyOf(const RoomKey& room) { return "pellandry:room:" + room.version + ":" + room.name; }
 
+const char* SharedRooms::livesScript() { return livesFunction; }
+
 // [The connection] One hiredis context at a time, watched through the io_context.
 struct SharedRooms::Connection : std::enable_shared_from_this<Connection> {
     Connection(asio::io_context& io, RedisAddress address, std::string url, DirectoryTimes times, Log log)
@@ -481,6 +483,12 @@ void SharedRooms::refresh(const std::vector<RoomKey>& rooms) {
     connection->refreshRooms(rooms);
     connection->offerNode();
 }
+
+void SharedRooms::command(const std::vector<std::string>& arguments, std::function<void(const redisReply*)> done) {
+    connection->command(arguments, std::move(done));
+}
+
+std::chrono::milliseconds SharedRooms::expiry() const { return connection->expiry; }
 
 void SharedRooms::leaveNodes() {
     connection->offered = false;
