@@ -708,10 +708,14 @@ void Server::sendTo(Session& session, const wire::ServerMessage& message) {
     // Behind what is held for a connection, never before it.
     if (holdsMessages()) {
         hold([this, id = session.id(), message] {
-            if (Session* receiver = sessionOf(id)) sendTo(*receiver, message);
+            if (Session* receiver = sessionOf(id)) sendNow(*receiver, message);
         });
         return;
     }
+    sendNow(session, message);
+}
+
+void Server::sendNow(Session& session, const wire::ServerMessage& message) {
     if (session.send(SharedText(wire::encode(asProtocol(message, session.protocol()))))) ++metrics.messagesOut;
 }
 
@@ -743,9 +747,13 @@ std::string Server::newToken() {
 
 void Server::deliver(const std::vector<ConnectionId>& receivers, const wire::ServerMessage& message) {
     if (holdsMessages()) {
-        hold([this, receivers, message] { deliver(receivers, message); });
+        hold([this, receivers, message] { deliverNow(receivers, message); });
         return;
     }
+    deliverNow(receivers, message);
+}
+
+void Server::deliverNow(const std::vector<ConnectionId>& receivers, const wire::ServerMessage& message) {
     SharedText texts[wire::protocolVersion + 1];
     deliverTexts(receivers, message, texts);
 }
@@ -753,9 +761,14 @@ void Server::deliver(const std::vector<ConnectionId>& receivers, const wire::Ser
 void Server::deliverEvent(const std::vector<ConnectionId>& receivers, const wire::EventArrived& event,
                           const SharedText& newestForm) {
     if (holdsMessages()) {
-        hold([this, receivers, event, newestForm] { deliverEvent(receivers, event, newestForm); });
+        hold([this, receivers, event, newestForm] { deliverEventNow(receivers, event, newestForm); });
         return;
     }
+    deliverEventNow(receivers, event, newestForm);
+}
+
+void Server::deliverEventNow(const std::vector<ConnectionId>& receivers, const wire::EventArrived& event,
+                             const SharedText& newestForm) {
     SharedText texts[wire::protocolVersion + 1];
     texts[wire::protocolVersion] = newestForm;
     deliverTexts(receivers, event, texts);
@@ -777,9 +790,13 @@ void Server::deliverTexts(const std::vector<ConnectionId>& receivers, const wire
 
 void Server::replay(ConnectionId connection, const std::vector<SharedText>& events) {
     if (holdsMessages()) {
-        hold([this, connection, events] { replay(connection, events); });
+        hold([this, connection, events] { replayNow(connection, events); });
         return;
     }
+    replayNow(connection, events);
+}
+
+void Server::replayNow(ConnectionId connection, const std::vector<SharedText>& events) {
     const auto found = sessions.find(connection);
     if (found == sessions.end()) return;
     Session& session = *found->second;
@@ -799,9 +816,13 @@ void Server::replay(ConnectionId connection, const std::vector<SharedText>& even
 
 void Server::replaced(ConnectionId connection) {
     if (holdsMessages()) {
-        hold([this, connection] { replaced(connection); });
+        hold([this, connection] { replacedNow(connection); });
         return;
     }
+    replacedNow(connection);
+}
+
+void Server::replacedNow(ConnectionId connection) {
     const auto found = sessions.find(connection);
     if (found != sessions.end()) found->second->closeWith(close_code::policy_error, CloseReason::replaced);
 }

@@ -114,6 +114,13 @@ private:
     void settle();
     void releaseHeld();
     void onStoredState(const RoomKey& key, RoomStore::Written written);
+    // What the room logic says, past the hold: the RoomEvents above hold it when they must.
+    void sendNow(Session& session, const net::wire::ServerMessage& message);
+    void deliverNow(const std::vector<ConnectionId>& receivers, const net::wire::ServerMessage& message);
+    void deliverEventNow(const std::vector<ConnectionId>& receivers, const net::wire::EventArrived& event,
+                         const SharedText& newestForm);
+    void replayNow(ConnectionId connection, const std::vector<SharedText>& events);
+    void replacedNow(ConnectionId connection);
     void scheduleRefresh();
     void startDraining();
     // `bytes`: the message as it came, which bounds how large it can be passed on.
