@@ -70,6 +70,13 @@ std::vector<RoomKey> RoomDirectory::roomKeys() const {
     return keys;
 }
 
+std::vector<std::pair<RoomKey, std::int64_t>> RoomDirectory::roomSeqs() const {
+    std::vector<std::pair<RoomKey, std::int64_t>> seqs;
+    seqs.reserve(rooms.size());
+    for (const auto& [key, room] : rooms) seqs.emplace_back(key, room->lastSeq);
+    return seqs;
+}
+
 bool RoomDirectory::isInRoom(ConnectionId connection) const {
     const auto found = clients.find(connection);
     return found != clients.end() && found->second.room != nullptr;

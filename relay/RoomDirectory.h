@@ -130,6 +130,8 @@ public:
     std::optional<RoomKey> keyFor(ConnectionId connection, const std::string& room) const;
     bool hasRoom(const RoomKey& key, TimePoint now);
     std::vector<RoomKey> roomKeys() const;
+    // Each room with the number of its last event.
+    std::vector<std::pair<RoomKey, std::int64_t>> roomSeqs() const;
     // The connection is gone. In a room it counts as leave {inactive: true}, unless it was replaced.
     void removeClient(ConnectionId connection, TimePoint now);
     bool hasClient(ConnectionId connection) const { return clients.contains(connection); }

@@ -8,20 +8,21 @@ namespace {
 
 // KEYS: the directory key, the state hash, the events list. ARGV: this relay's URL, the directory key's
 // expiry, the state's expiry, "1" for a whole write, the room's text ("" when unchanged), the last seq, how
-// many events the room keeps, then the new events. 1 when written, 0 when another live relay holds the name,
-// 2 when the state is missing and the write was not whole.
+// many events the room keeps, the seq the stored state must be at for the write to follow on from it, then
+// the new events. 1 when written, 0 when another live relay holds the name, 2 when the write was not whole
+// and the state is missing or not where it follows on from (Redis lost it, or came back from an older copy).
 constexpr const char* writeBody =
     "local holder = redis.call('GET', KEYS[1]) "
     "if holder ~= ARGV[1] then "
     "if lives(holder) then return 0 end "
     "redis.call('SET', KEYS[1], ARGV[1], 'PX', ARGV[2]) end "
     "local whole = ARGV[4] == '1' "
-    "if not whole and redis.call('EXISTS', KEYS[2]) == 0 then return 2 end "
+    "if not whole and redis.call('HGET', KEYS[2], 'seq') ~= ARGV[8] then return 2 end "
     "if whole then redis.call('DEL', KEYS[3]) end "
     "if ARGV[5] ~= '' then redis.call('HSET', KEYS[2], 'room', ARGV[5], 'seq', ARGV[6]) "
     "else redis.call('HSET', KEYS[2], 'seq', ARGV[6]) end "
     "redis.call('PEXPIRE', KEYS[2], ARGV[3]) "
-    "if #ARGV > 7 then redis.call('RPUSH', KEYS[3], unpack(ARGV, 8)) end "
+    "if #ARGV > 8 then redis.call('RPUSH', KEYS[3], unpack(ARGV, 9)) end "
     "local keep = tonumber(ARGV[7]) "
     "if keep == 0 then redis.call('DEL', KEYS[3]) "
     "else redis.call('LTRIM', KEYS[3], -keep, -1) redis.call('PEXPIRE', KEYS[3], ARGV[3]) end "
@@ -34,6 +35,12 @@ constexpr const char* removeBody =
     "redis.call('DEL', KEYS[2], KEYS[3]) "
     "if holder == ARGV[1] then redis.call('DEL', KEYS[1]) end "
     "return 1";
+
+// KEYS: the state hash, the events list. ARGV: the state's expiry, the seq the room is at. 0 when the state
+// is missing or behind.
+constexpr const char* touchScript =
+    "if redis.call('HGET', KEYS[1], 'seq') ~= ARGV[2] then return 0 end "
+    "redis.call('PEXPIRE', KEYS[1], ARGV[1]) redis.call('PEXPIRE', KEYS[2], ARGV[1]) return 1";
 
 constexpr const char* loadScript =
     "local room = redis.call('HGET', KEYS[1], 'room') "
@@ -72,7 +79,8 @@ void RoomStore::write(const std::vector<RoomChange>& changes, std::function<void
             arguments = {"EVAL", writeScript, "3", SharedRooms::keyOf(change.key), stateKeyOf(change.key),
                          eventsKeyOf(change.key), shared.publicUrl(), expiryMs, stateExpiryMs,
                          change.whole ? "1" : "0", change.room.value_or(""), std::to_string(change.lastSeq),
-                         std::to_string(change.keptEvents)};
+                         std::to_string(change.keptEvents),
+                         std::to_string(change.events.empty() ? change.lastSeq : change.events.front().seq - 1)};
             arguments.reserve(arguments.size() + change.events.size());
             for (const ReplayLog::Event& event : change.events) arguments.push_back(eventText(event));
         }
@@ -118,12 +126,14 @@ void RoomStore::load(const RoomKey& room, std::function<void(std::optional<Store
                    });
 }
 
-void RoomStore::touch(const std::vector<RoomKey>& rooms, std::function<void(const RoomKey&)> missing) {
-    for (const RoomKey& room : rooms) {
-        shared.command({"PEXPIRE", stateKeyOf(room), stateExpiryMs}, [missing, room](const redisReply* reply) {
-            if (reply && reply->type == REDIS_REPLY_INTEGER && reply->integer == 0) missing(room);
-        });
-        shared.command({"PEXPIRE", eventsKeyOf(room), stateExpiryMs}, [](const redisReply*) {});
+void RoomStore::touch(const std::vector<std::pair<RoomKey, std::int64_t>>& rooms,
+                      std::function<void(const RoomKey&)> missing) {
+    for (const auto& [room, lastSeq] : rooms) {
+        shared.command({"EVAL", touchScript, "2", stateKeyOf(room), eventsKeyOf(room), stateExpiryMs,
+                        std::to_string(lastSeq)},
+                       [missing, room](const redisReply* reply) {
+                           if (reply && reply->type == REDIS_REPLY_INTEGER && reply->integer == 0) missing(room);
+                       });
     }
 }
 

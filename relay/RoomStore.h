@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "relay/RoomDirectory.h"
@@ -45,8 +46,9 @@ public:
     // The stored room, nothing when there is none or it cannot be read; `answered` is false when Redis gave no
     // answer. Call it under this relay's claim of the name.
     void load(const RoomKey& room, std::function<void(std::optional<StoredRoom>, bool answered)> done);
-    // Keeps the stored state of the rooms held from expiring; `missing` hears of a room Redis has no state for.
-    void touch(const std::vector<RoomKey>& rooms, std::function<void(const RoomKey&)> missing);
+    // Keeps the stored state of the rooms held (with the seq each is at, all its changes written) from expiring;
+    // `missing` hears of a room whose state Redis lost, or has only from before its last events.
+    void touch(const std::vector<std::pair<RoomKey, std::int64_t>>& rooms, std::function<void(const RoomKey&)> missing);
 
 private:
     SharedRooms& shared;

@@ -269,10 +269,12 @@ void Server::scheduleRefresh() {
         self->shared->refresh(held);
         if (self->shared->reachable()) {
             for (const RoomKey& key : std::exchange(self->storeWholeLater, {})) self->rooms.storeWhole(key);
-            self->store->touch(held, [self](const RoomKey& key) {
+            // Every change written first, so that the seq each room is at is the one its state should have.
+            self->settle();
+            self->store->touch(self->rooms.roomSeqs(), [self](const RoomKey& key) {
                 if (self->abandoned) return;
                 ++self->metrics.roomStatesRestored;
-                self->log.write("redis: room " + key.name + " had no stored state; storing it whole again");
+                self->log.write("redis: room " + key.name + " had no stored state, or an old one; storing it whole again");
                 self->rooms.storeWhole(key);
             });
         }
@@ -913,7 +915,7 @@ void Server::onStoredState(const RoomKey& key, RoomStore::Written written) {
         case RoomStore::Written::stored: return;
         case RoomStore::Written::missing:
             ++metrics.roomStatesRestored;
-            log.write("redis: room " + key.name + " had no stored state; storing it whole again");
+            log.write("redis: room " + key.name + " had no stored state, or an old one; storing it whole again");
             rooms.storeWhole(key);
             return;
         case RoomStore::Written::heldElsewhere:
