@@ -1,6 +1,7 @@
 #include "relay/RoomStore.h"
 
 #include <hiredis/hiredis.h>
+#include <openssl/sha.h>
 
 namespace relay {
 
@@ -49,6 +50,18 @@ constexpr const char* loadScript =
     "for _, event in ipairs(redis.call('LRANGE', KEYS[2], 0, -1)) do table.insert(found, event) end "
     "return found";
 
+std::string scriptHash(const std::string& script) {
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(script.data()), script.size(), digest);
+    constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char byte : digest) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    return hex;
+}
+
 std::optional<std::string> textOf(const redisReply* reply) {
     if (!reply || reply->type != REDIS_REPLY_STRING) return std::nullopt;
     return std::string(reply->str, reply->len);
@@ -61,7 +74,14 @@ RoomStore::RoomStore(SharedRooms& shared, std::chrono::milliseconds stateExpiry)
       expiryMs(std::to_string(shared.expiry().count())),
       stateExpiryMs(std::to_string(stateExpiry.count())),
       writeScript(std::string(SharedRooms::livesScript()) + writeBody),
-      removeScript(std::string(SharedRooms::livesScript()) + removeBody) {}
+      removeScript(std::string(SharedRooms::livesScript()) + removeBody),
+      writeHash(scriptHash(writeScript)),
+      removeHash(scriptHash(removeScript)) {}
+
+void RoomStore::loadScripts() {
+    shared.command({"SCRIPT", "LOAD", writeScript}, [](const redisReply*) {});
+    shared.command({"SCRIPT", "LOAD", removeScript}, [](const redisReply*) {});
+}
 
 std::string RoomStore::stateKeyOf(const RoomKey& room) { return "pellandry:state:" + room.version + ":" + room.name; }
 
@@ -73,10 +93,10 @@ void RoomStore::write(const std::vector<RoomChange>& changes, std::function<void
         const RoomChange& change = changes[i];
         std::vector<std::string> arguments;
         if (change.removed) {
-            arguments = {"EVAL", removeScript, "3", SharedRooms::keyOf(change.key), stateKeyOf(change.key),
+            arguments = {"EVALSHA", removeHash, "3", SharedRooms::keyOf(change.key), stateKeyOf(change.key),
                          eventsKeyOf(change.key), shared.publicUrl()};
         } else {
-            arguments = {"EVAL", writeScript, "3", SharedRooms::keyOf(change.key), stateKeyOf(change.key),
+            arguments = {"EVALSHA", writeHash, "3", SharedRooms::keyOf(change.key), stateKeyOf(change.key),
                          eventsKeyOf(change.key), shared.publicUrl(), expiryMs, stateExpiryMs,
                          change.whole ? "1" : "0", change.room.value_or(""), std::to_string(change.lastSeq),
                          std::to_string(change.keptEvents),
@@ -128,6 +148,7 @@ void RoomStore::load(const RoomKey& room, std::function<void(std::optional<Store
 
 void RoomStore::touch(const std::vector<std::pair<RoomKey, std::int64_t>>& rooms,
                       std::function<void(const RoomKey&)> missing) {
+    loadScripts();
     for (const auto& [room, lastSeq] : rooms) {
         shared.command({"EVAL", touchScript, "2", stateKeyOf(room), eventsKeyOf(room), stateExpiryMs,
                         std::to_string(lastSeq)},

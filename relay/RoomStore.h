@@ -36,6 +36,10 @@ public:
 
     RoomStore(SharedRooms& shared, std::chrono::milliseconds stateExpiry);
 
+    // The store's scripts into Redis's cache, so that each write names its script by its hash (EVALSHA)
+    // rather than sending it whole: on each connection before any write, and again with every touch, should
+    // the cache have been flushed meanwhile.
+
     static std::string stateKeyOf(const RoomKey& room);
     static std::string eventsKeyOf(const RoomKey& room);
 
@@ -49,6 +53,7 @@ public:
     // Keeps the stored state of the rooms held (with the seq each is at, all its changes written) from expiring;
     // `missing` hears of a room whose state Redis lost, or has only from before its last events.
     void touch(const std::vector<std::pair<RoomKey, std::int64_t>>& rooms, std::function<void(const RoomKey&)> missing);
+    void loadScripts();
 
 private:
     SharedRooms& shared;
@@ -56,6 +61,8 @@ private:
     const std::string stateExpiryMs;
     const std::string writeScript;
     const std::string removeScript;
+    const std::string writeHash;  // SHA-1 in hex, as Redis names a cached script
+    const std::string removeHash;
 };
 
 }  // namespace relay

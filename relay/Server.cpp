@@ -136,6 +136,19 @@ tcp::endpoint Server::start() {
         // A stored room outlasts its name's key in the directory, so that its members have time to come back
         // after the relay that held it died.
         store = std::make_unique<RoomStore>(*shared, 4 * settings_.directoryExpiry);
+        shared->onConnected([weak = weak_from_this()] {
+            const auto self = weak.lock();
+            if (!self || !self->store) return;
+            self->store->loadScripts();
+            // Redis may have come back without the rooms' state, or with an older copy: every room is checked
+            // at once, not only at its next turn.
+            asio::post(self->io, [self] {
+                if (self->abandoned || self->stopping) return;
+                for (const RoomKey& key : std::exchange(self->storeWholeLater, {})) self->rooms.storeWhole(key);
+                self->settle();
+                self->touchStoredRooms(self->rooms.roomSeqs());
+            });
+        });
         rooms.trackChanges();
         scheduleRefresh();
     }
@@ -271,12 +284,14 @@ void Server::scheduleRefresh() {
             for (const RoomKey& key : std::exchange(self->storeWholeLater, {})) self->rooms.storeWhole(key);
             // Every change written first, so that the seq each room is at is the one its state should have.
             self->settle();
-            self->store->touch(self->rooms.roomSeqs(), [self](const RoomKey& key) {
-                if (self->abandoned) return;
-                ++self->metrics.roomStatesRestored;
-                self->log.write("redis: room " + key.name + " had no stored state, or an old one; storing it whole again");
-                self->rooms.storeWhole(key);
-            });
+            // A third of the rooms each time (each is touched every 15 s, its state kept for 60 s), so that Redis
+            // works through fewer at once, and the writes behind them wait less.
+            std::vector<std::pair<RoomKey, std::int64_t>> touched;
+            const std::uint64_t share = self->refreshes++ % 3;
+            std::uint64_t index = 0;
+            for (auto& room : self->rooms.roomSeqs())
+                if (index++ % 3 == share) touched.push_back(std::move(room));
+            self->touchStoredRooms(touched);
         }
         self->scheduleRefresh();
     });
@@ -908,6 +923,15 @@ void Server::releaseHeld() {
         held.pop_front();
         send();
     }
+}
+
+void Server::touchStoredRooms(const std::vector<std::pair<RoomKey, std::int64_t>>& held) {
+    store->touch(held, [self = shared_from_this()](const RoomKey& key) {
+        if (self->abandoned) return;
+        ++self->metrics.roomStatesRestored;
+        self->log.write("redis: room " + key.name + " had no stored state, or an old one; storing it whole again");
+        self->rooms.storeWhole(key);
+    });
 }
 
 void Server::onStoredState(const RoomKey& key, RoomStore::Written written) {

@@ -114,6 +114,8 @@ private:
     void settle();
     void releaseHeld();
     void onStoredState(const RoomKey& key, RoomStore::Written written);
+    // Keeps the rooms' state from expiring, and writes whole those Redis lost.
+    void touchStoredRooms(const std::vector<std::pair<RoomKey, std::int64_t>>& held);
     // What the room logic says, past the hold: the RoomEvents above hold it when they must.
     void sendNow(Session& session, const net::wire::ServerMessage& message);
     void deliverNow(const std::vector<ConnectionId>& receivers, const net::wire::ServerMessage& message);
@@ -159,6 +161,7 @@ private:
     std::uint64_t writesIssued = 0;
     std::uint64_t writesAnswered = 0;
     bool settlePosted = false;
+    std::uint64_t refreshes = 0;
     std::set<RoomKey> storeWholeLater;  // their writes failed: written whole once Redis answers again
     boost::asio::steady_timer refreshTimer;
     std::set<RoomKey> claiming;                      // names being claimed in the directory by this relay

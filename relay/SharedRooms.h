@@ -100,6 +100,8 @@ public:
     // Any command on the directory's connection, answered in order with the others; the reply is nothing when
     // Redis gave none or an error. The reply lives only during the call.
     void command(const std::vector<std::string>& arguments, std::function<void(const redisReply*)> done);
+    // Called on each new connection, before anything else is sent on it but its first heartbeat.
+    void onConnected(std::function<void()> hook);
     std::chrono::milliseconds expiry() const;
 
 private:
