@@ -82,4 +82,5 @@ kill -CONT "$host_pid" "$guest_pid"
 check_match_finished
 [ "$(grep -c "^.* room $code of version .* loaded from redis: " "$work/a.log")" = 1 ] ||
   fail "the room was not loaded from redis once"
+stop_relay a
 echo "$mode: Redis restarted after event $before; the relay took the room on again and both saw the same $rounds rounds"

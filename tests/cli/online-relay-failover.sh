@@ -53,4 +53,5 @@ before=$(seq_in_state)
 check_match_finished
 [ "$(grep -c "^.* room $code of version .* loaded from redis: " "$work/b.log")" = 1 ] ||
   fail "the second relay did not load the room once"
+stop_relay b
 echo "the first relay was killed after event $before; the second took the room on, and both players saw the same $rounds rounds"

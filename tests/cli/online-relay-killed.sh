@@ -41,4 +41,5 @@ start_relay_on a "$port" || fail "the relay did not start again"
 check_match_finished
 [ "$(grep -c "^.* room $code of version .* loaded from redis: " "$work/a.log")" = 1 ] ||
   fail "the room was not loaded from redis once"
+stop_relay a
 echo "the relay was killed after event $before and started again; both players saw the same $rounds rounds"

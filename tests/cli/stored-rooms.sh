@@ -47,6 +47,16 @@ kill_relay() {
   unset "relay_pids[$1]"
 }
 
+# Stops a relay as an operator would (SIGTERM) and fails unless it exits cleanly: in the sanitizer build a
+# report at exit (a leak) makes its status other than 0.
+stop_relay() {
+  kill "${relay_pids[$1]}"
+  local status=0
+  wait "${relay_pids[$1]}" || status=$?
+  unset "relay_pids[$1]"
+  [ "$status" = 0 ] || fail "relay $1 exited with status $status"
+}
+
 stop_stored_rooms() {
   [ -n "$guest_pid" ] && kill "$guest_pid" 2>/dev/null || true
   for name in "${!relay_pids[@]}"; do kill "${relay_pids[$name]}" 2>/dev/null || true; done
