@@ -9,6 +9,10 @@
 
 namespace relay {
 
+std::size_t loopCount(const Settings& settings) {
+    return settings.redis ? 1 : std::max<std::size_t>(settings.threads, 1);
+}
+
 namespace asio = boost::asio;
 
 namespace {
@@ -27,7 +31,7 @@ LogSink lockedSink(LogSink sink) {
 
 LoopSet::LoopSet(asio::io_context& first, Settings settings, LogSink sink)
     : share(std::make_shared<LoopShare>(settings)), first(first) {
-    const std::size_t count = std::max<std::size_t>(settings.threads, 1);
+    const std::size_t count = loopCount(settings);
     if (count > 1) sink = lockedSink(std::move(sink));
     for (std::size_t index = 0; index < count; ++index) {
         asio::io_context* io = &first;

@@ -123,6 +123,17 @@ std::string metricsText(const Metrics& metrics, const Gauges& gauges, std::optio
         single("pellandry_relay_directory_settling_refusals_total", "counter",
                "Creates refused while the directory gathered its rooms again after Redis lost its data.",
                directory->settlingRefusals);
+        single("pellandry_relay_rooms_loaded_total", "counter",
+               "Rooms taken on from their state in Redis, after the relay that held them died or restarted.",
+               metrics.roomsLoaded);
+        single("pellandry_relay_room_state_writes_total", "counter",
+               "Changes of rooms written to their state in Redis, one per room and write.", metrics.roomStateWrites);
+        single("pellandry_relay_room_state_writes_failed_total", "counter",
+               "Writes of a room's state that Redis did not answer, or refused because another relay holds the "
+               "room; the messages they held went out all the same.",
+               metrics.roomStateWritesFailed);
+        single("pellandry_relay_room_states_restored_total", "counter",
+               "Rooms whose state Redis had lost, written whole again.", metrics.roomStatesRestored);
         single("pellandry_relay_directory_unanswered_total", "counter",
                "Connections to Redis given up because a heartbeat went unanswered past the liveness.",
                directory->unanswered);

@@ -39,6 +39,11 @@ struct Metrics {
     std::uint64_t eventsReplayed = 0;  // events sent again to members that rejoined
     std::uint64_t redirects = 0;       // creates, joins and rejoins sent to another relay
     std::uint64_t connectionsMoved = 0;  // to the loop of the room they created or joined (LoopSet.h)
+    // [Stored rooms] (with --redis)
+    std::uint64_t roomsLoaded = 0;            // rooms taken on from their state in Redis
+    std::uint64_t roomStateWrites = 0;        // rooms' changes written, one per room and write
+    std::uint64_t roomStateWritesFailed = 0;  // unanswered, or refused because another relay holds the room
+    std::uint64_t roomStatesRestored = 0;     // rooms written whole again after Redis lost their state
     std::map<int, std::uint64_t> errorsByCode;  // error answers sent, by code
     std::array<std::uint64_t, limitCount> refusalsByLimit{};  // indexed by Limit
     std::array<std::uint64_t, 4> httpAnswersByClass{};       // plain HTTP answers: [0] 2xx ... [3] 5xx

@@ -35,6 +35,11 @@ void ReplayLog::restart(std::int64_t lastSeq) {
     droppedUpTo = lastSeq;
 }
 
+void ReplayLog::resume(std::int64_t sinceLoad, std::int64_t dropped) {
+    since = sinceLoad;
+    droppedUpTo = dropped;
+}
+
 std::vector<SharedText> ReplayLog::missedBy(std::int32_t actor, std::int64_t after, bool& complete) const {
     complete = droppedUpTo == since || droppedUpTo <= after;
     std::vector<SharedText> missed;

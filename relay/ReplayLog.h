@@ -38,6 +38,12 @@ public:
     // The kept texts that `actor` would have received after `after`, and whether none of them was dropped.
     std::vector<SharedText> missedBy(std::int32_t actor, std::int64_t after, bool& complete) const;
 
+    // A log taken on from a stored room (StoredRoom.h): `since` as at its last screen load, and the events the
+    // bounds had dropped up to the first of those kept.
+    void resume(std::int64_t since, std::int64_t droppedUpTo);
+
+    const std::deque<Event>& kept() const { return events; }
+    std::int64_t keptSince() const { return since; }
     std::size_t size() const { return events.size(); }
     std::size_t heldBytes() const { return held; }
 

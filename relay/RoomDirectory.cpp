@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "net/wire/Codec.h"
+#include "relay/TokenHash.h"
 
 namespace relay {
 
@@ -22,8 +23,8 @@ Refusal invalid(std::string message) { return {wire::errorInvalidRequest, std::m
 
 Refusal noSuchRoom() { return {wire::errorNoSuchRoom, "no room of that name"}; }
 
-// Every character is looked at whatever the others are, so the time taken tells nothing of how much of a
-// guessed token was right.
+// Every byte is looked at whatever the others are, so the time taken tells nothing of how much of a guessed
+// token's hash was right.
 bool tokensMatch(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     unsigned char difference = 0;
@@ -69,6 +70,13 @@ std::vector<RoomKey> RoomDirectory::roomKeys() const {
     return keys;
 }
 
+std::vector<std::pair<RoomKey, std::int64_t>> RoomDirectory::roomSeqs() const {
+    std::vector<std::pair<RoomKey, std::int64_t>> seqs;
+    seqs.reserve(rooms.size());
+    for (const auto& [key, room] : rooms) seqs.emplace_back(key, room->lastSeq);
+    return seqs;
+}
+
 bool RoomDirectory::isInRoom(ConnectionId connection) const {
     const auto found = clients.find(connection);
     return found != clients.end() && found->second.room != nullptr;
@@ -104,8 +112,11 @@ Outcome RoomDirectory::createRoom(ConnectionId connection, const wire::CreateRoo
                                  limits.maxEmptyRoomTtl);
     rooms.emplace(key, std::move(made));
     events.roomCreated(room.key);
+    noteChange(room, true);
+    room.changedWhole = true;
 
-    room.members.push_back(Member{room.nextActor++, connection, client->nickname, client->token, {}, 0, client->protocol});
+    room.members.push_back(
+        Member{room.nextActor++, connection, client->nickname, hashToken(client->token), {}, 0, client->protocol});
     room.host = room.members.back().actor;
     client->room = &room;
     client->actor = room.host;
@@ -132,8 +143,9 @@ Outcome RoomDirectory::joinRoom(ConnectionId connection, const wire::JoinRoom& r
 
     const bool hostAbsent = hostRoleFree(*room);
     room->joinedOnce = true;
+    noteChange(*room, true);
     room->members.push_back(
-        Member{room->nextActor++, std::nullopt, client->nickname, client->token, {}, room->lastSeq});
+        Member{room->nextActor++, std::nullopt, client->nickname, hashToken(client->token), {}, room->lastSeq});
     const int actor = room->members.back().actor;
     seat(connection, *client, *room, room->members.back());
     if (hostAbsent) room->host = actor;
@@ -152,8 +164,9 @@ Outcome RoomDirectory::rejoinRoom(ConnectionId connection, const wire::RejoinRoo
     Room* room = liveRoom(RoomKey{client->version, request.room}, now);
     if (!room) return noSuchRoom();
     Member* member = nullptr;
+    const std::string tokenHash = hashToken(request.token);
     for (Member& candidate : room->members)
-        if (tokensMatch(candidate.token, request.token) && !member) member = &candidate;
+        if (tokensMatch(candidate.tokenHash, tokenHash) && !member) member = &candidate;
     if (!member) return Refusal{wire::errorNoSuchRoom, "no place in that room for that token"};
 
     const int actor = member->actor;
@@ -164,7 +177,8 @@ Outcome RoomDirectory::rejoinRoom(ConnectionId connection, const wire::RejoinRoo
         if (Client* old = clientOf(*previous)) old->room = nullptr;
         events.replaced(*previous);
     }
-    member->token = client->token;
+    noteChange(*room, true);
+    member->tokenHash = hashToken(client->token);
     member->nickname = client->nickname;
     seat(connection, *client, *room, *member);
     if (hostAbsent) room->host = actor;
@@ -210,8 +224,12 @@ Outcome RoomDirectory::sendEvent(ConnectionId connection, const wire::SendEvent&
     // Written once: the receivers of the newest protocol and the kept events share the text.
     const SharedText text(wire::encode(wire::ServerMessage{event}));
     if (!receivers.empty()) events.deliverEvent(receivers, event, text);
-    room.kept.keep(ReplayLog::Event{text, room.lastSeq, client->actor, room.host, request.to}, limits.keptEvents,
-                   limits.keptEventBytes);
+    ReplayLog::Event kept{text, room.lastSeq, client->actor, room.host, request.to};
+    if (tracking) {
+        room.unstored.push_back(kept);
+        noteChange(room, false);
+    }
+    room.kept.keep(std::move(kept), limits.keptEvents, limits.keptEventBytes);
     return std::nullopt;
 }
 
@@ -223,6 +241,9 @@ Outcome RoomDirectory::loadScreen(ConnectionId connection, const wire::LoadScree
     room.screen = request.name;
     // A screen load starts the match afresh: what came before it is of no use to a rejoin.
     room.kept.restart(room.lastSeq);
+    noteChange(room, true);
+    room.changedWhole = true;
+    room.unstored.clear();
     if (const auto others = activeConnections(room, connection); !others.empty())
         events.deliver(others, wire::ScreenChanged{request.name});
     return std::nullopt;
@@ -235,6 +256,7 @@ void RoomDirectory::setNickname(ConnectionId connection, const wire::SetNickname
     if (!client->room) return;
     Room& room = *client->room;
     if (Member* member = memberOf(room, client->actor)) member->nickname = request.nickname;
+    noteChange(room, true);
     if (const auto others = activeConnections(room, connection); !others.empty())
         events.deliver(others, wire::NicknameChanged{client->actor, request.nickname});
 }
@@ -316,6 +338,7 @@ std::vector<SharedText> RoomDirectory::missedBy(const Room& room, const Member& 
 void RoomDirectory::vacate(Room& room, int actor, bool keepPlace, wire::Departure reason, TimePoint now) {
     Member* member = memberOf(room, actor);
     if (!member) return;
+    noteChange(room, true);
     const bool inactive = keepPlace && room.playerTtl.count() > 0;
     if (inactive) {
         member->connection.reset();
@@ -360,6 +383,7 @@ void RoomDirectory::expireRoom(Room& room, TimePoint now) {
         return expired;
     });
     if (!gone.empty()) {
+        noteChange(room, true);
         const auto active = activeConnections(room);
         if (!active.empty())
             for (const int actor : gone)
@@ -383,7 +407,126 @@ void RoomDirectory::removeRoom(const RoomKey& key, RoomRemoval removal) {
     // The room goes before it is reported, and the key is copied out of it first.
     const RoomKey removed = found->second->key;
     rooms.erase(found);
+    if (tracking) {
+        changedRooms.push_back(removed);
+        if (changedRooms.size() == 1) events.roomStateChanged();
+    }
     events.roomRemoved(removed, removal);
+}
+
+}  // namespace relay
+
+namespace relay {
+
+// [Stored state]
+
+void RoomDirectory::noteChange(Room& room, bool more) {
+    if (!tracking) return;
+    room.changedMore = room.changedMore || more;
+    if (room.listedAsChanged) return;
+    room.listedAsChanged = true;
+    changedRooms.push_back(room.key);
+    if (changedRooms.size() == 1) events.roomStateChanged();
+}
+
+void RoomDirectory::storeWhole(const RoomKey& key) {
+    const auto found = rooms.find(key);
+    if (found == rooms.end()) return;
+    noteChange(*found->second, true);
+    found->second->changedWhole = true;
+}
+
+std::vector<RoomChange> RoomDirectory::takeChanges(TimePoint now, std::int64_t wallNowMs) {
+    std::vector<RoomChange> changes;
+    changes.reserve(changedRooms.size());
+    std::set<RoomKey> taken;
+    for (RoomKey& key : changedRooms) {
+        if (!taken.insert(key).second) continue;
+        const auto found = rooms.find(key);
+        if (found == rooms.end()) {
+            changes.push_back(RoomChange{std::move(key), true, false, std::nullopt, {}, 0, 0});
+            continue;
+        }
+        Room& room = *found->second;
+        RoomChange change{std::move(key), false, room.changedWhole, std::nullopt, {}, room.kept.size(), room.lastSeq};
+        if (room.changedMore || room.changedWhole) change.room = roomText(storedFormOf(room, now, wallNowMs));
+        if (room.changedWhole)
+            change.events.assign(room.kept.kept().begin(), room.kept.kept().end());
+        else
+            change.events = std::move(room.unstored);
+        room.unstored.clear();
+        room.listedAsChanged = room.changedMore = room.changedWhole = false;
+        changes.push_back(std::move(change));
+    }
+    changedRooms.clear();
+    return changes;
+}
+
+StoredRoom RoomDirectory::storedFormOf(const Room& room, TimePoint now, std::int64_t wallNowMs) const {
+    const auto wall = [&](TimePoint at) {
+        return wallNowMs + std::chrono::duration_cast<std::chrono::milliseconds>(at - now).count();
+    };
+    StoredRoom stored;
+    stored.maxPlayers = room.maxPlayers;
+    stored.playerTtlMs = room.playerTtl.count();
+    stored.emptyRoomTtlMs = room.emptyRoomTtl.count();
+    stored.host = room.host;
+    stored.nextActor = room.nextActor;
+    stored.screen = room.screen;
+    stored.joinedOnce = room.joinedOnce;
+    if (room.emptyUntil) stored.emptyUntilMs = wall(*room.emptyUntil);
+    stored.lastSeq = room.lastSeq;
+    stored.keptSince = room.kept.keptSince();
+    for (const Member& member : room.members)
+        stored.members.push_back(StoredMember{member.actor, member.nickname, member.tokenHash,
+                                              member.connection.has_value(),
+                                              member.connection ? 0 : wall(member.inactiveUntil), member.joinedAfter,
+                                              member.protocol, member.hostWhileAway});
+    return stored;
+}
+
+bool RoomDirectory::restoreRoom(const RoomKey& key, StoredRoom stored, TimePoint now, std::int64_t wallNowMs) {
+    if (rooms.contains(key) || rooms.size() >= limits.maxRooms) return false;
+    const auto local = [&](std::int64_t wallMs) { return now + std::chrono::milliseconds(wallMs - wallNowMs); };
+    auto made = std::make_unique<Room>();
+    Room& room = *made;
+    room.key = key;
+    room.maxPlayers = stored.maxPlayers;
+    room.playerTtl = std::min(std::chrono::milliseconds(stored.playerTtlMs), limits.maxPlayerTtl);
+    room.emptyRoomTtl = std::min(std::chrono::milliseconds(stored.emptyRoomTtlMs), limits.maxEmptyRoomTtl);
+    room.host = stored.host;
+    room.nextActor = stored.nextActor;
+    room.screen = std::move(stored.screen);
+    room.joinedOnce = stored.joinedOnce;
+    room.lastSeq = std::max(stored.lastSeq, stored.events.empty() ? 0 : stored.events.back().seq);
+    for (StoredMember& entry : stored.members) {
+        Member member{entry.actor, std::nullopt, std::move(entry.nickname), std::move(entry.tokenHash),
+                      local(entry.inactiveUntilMs), entry.joinedAfter, entry.protocol, entry.hostWhileAway};
+        if (entry.active) {
+            // Its connection went with the relay that held the room: a drop, as vacate() takes one.
+            if (room.playerTtl.count() == 0) continue;
+            member.inactiveUntil = now + room.playerTtl;
+            member.hostWhileAway = member.protocol >= 2 && member.actor == room.host;
+        }
+        room.members.push_back(std::move(member));
+    }
+    // Every member comes back on its own; the room waits for them at least as long as a client keeps trying
+    // a relay that went away.
+    const auto emptyRoomTtl =
+        room.joinedOnce ? room.emptyRoomTtl : std::min(room.emptyRoomTtl, limits.maxUnjoinedRoomTtl);
+    TimePoint emptyUntil = now + std::max<std::chrono::milliseconds>(emptyRoomTtl, restoredRoomGrace);
+    if (stored.emptyUntilMs) emptyUntil = std::max(emptyUntil, local(*stored.emptyUntilMs));
+    room.emptyUntil = emptyUntil;
+    // The stored list holds exactly what the log kept: a gap before its first event is what the bounds dropped.
+    const std::int64_t keptSince = std::min(stored.keptSince, room.lastSeq);
+    room.kept.restart(keptSince);
+    for (ReplayLog::Event& event : stored.events)
+        if (event.seq > keptSince && event.seq <= room.lastSeq)
+            room.kept.keep(std::move(event), limits.keptEvents, limits.keptEventBytes);
+    const std::int64_t firstKept = room.kept.size() ? room.kept.kept().front().seq : room.lastSeq + 1;
+    room.kept.resume(keptSince, std::max(keptSince, firstKept - 1));
+    rooms.emplace(key, std::move(made));
+    return true;
 }
 
 }  // namespace relay

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "net/wire/Messages.h"
 #include "relay/ReplayLog.h"
 #include "relay/SharedText.h"
+#include "relay/StoredRoom.h"
 
 namespace relay {
 
@@ -75,8 +77,13 @@ public:
     // has already moved, so its later removal is not a departure.
     virtual void replaced(ConnectionId connection) = 0;
     virtual void roomCreated(const RoomKey& key) = 0;
+    // With changes tracked: the first change since they were last taken (takeChanges).
+    virtual void roomStateChanged() {}
     virtual void roomRemoved(const RoomKey& key, RoomRemoval removal) = 0;
 };
+
+// A room taken on from its stored form waits at least this long for its members to come back.
+inline constexpr std::chrono::milliseconds restoredRoomGrace{10000};
 
 struct RoomLimits {
     std::size_t maxRooms = 10000;
@@ -86,6 +93,17 @@ struct RoomLimits {
     std::size_t keptEventBytes = 12288;                 // = 12 KiB // and the memory they hold (ReplayLog)
     // = 60 s // caps the empty-room time-to-live of a room that no second member ever joined
     std::chrono::milliseconds maxUnjoinedRoomTtl{60000};
+};
+
+// What changed in one room since the changes were last taken, for the room's state kept in Redis.
+struct RoomChange {
+    RoomKey key;
+    bool removed = false;
+    bool whole = false;               // the stored events are replaced by `events`: all the room keeps
+    std::optional<std::string> room;  // roomText, when more than the events changed
+    std::vector<ReplayLog::Event> events;  // kept since the last take, oldest first
+    std::size_t keptEvents = 0;       // how many the room keeps now: the stored list is cut to as many
+    std::int64_t lastSeq = 0;
 };
 
 struct Refusal {
@@ -120,6 +138,8 @@ public:
     std::optional<RoomKey> keyFor(ConnectionId connection, const std::string& room) const;
     bool hasRoom(const RoomKey& key, TimePoint now);
     std::vector<RoomKey> roomKeys() const;
+    // Each room with the number of its last event.
+    std::vector<std::pair<RoomKey, std::int64_t>> roomSeqs() const;
     // The connection is gone. In a room it counts as leave {inactive: true}, unless it was replaced.
     void removeClient(ConnectionId connection, TimePoint now);
     bool hasClient(ConnectionId connection) const { return clients.contains(connection); }
@@ -137,6 +157,17 @@ public:
     Outcome loadScreen(ConnectionId connection, const net::wire::LoadScreen& request);
     void setNickname(ConnectionId connection, const net::wire::SetNickname& request);
 
+    // [Stored state] From trackChanges() on, every change to a room is recorded until takeChanges() hands it
+    // over; `wallNowMs` is what `now` is on the wall clock, which the stored times are in.
+    void trackChanges() { tracking = true; }
+    bool hasChanges() const { return !changedRooms.empty(); }
+    std::vector<RoomChange> takeChanges(TimePoint now, std::int64_t wallNowMs);
+    // Its stored form was lost (Redis forgot it, or a write failed): the next take gives it whole.
+    void storeWhole(const RoomKey& key);
+    // A room taken on from its stored form, every member away (their connections went with the relay that
+    // held it); false when a room of that key is here already or the relay holds all the rooms it may.
+    bool restoreRoom(const RoomKey& key, StoredRoom stored, TimePoint now, std::int64_t wallNowMs);
+
     // [Time] Removes inactive members and empty rooms whose time is up.
     void expire(TimePoint now);
 
@@ -148,7 +179,7 @@ private:
         int actor = 0;
         std::optional<ConnectionId> connection;  // none while inactive
         std::string nickname;
-        std::string token;
+        std::string tokenHash;  // TokenHash.h
         TimePoint inactiveUntil{};
         std::int64_t joinedAfter = 0;  // the room's last seq when this member first joined: no replay of older
         int protocol = 1;              // of its latest connection
@@ -170,6 +201,12 @@ private:
         // [Events]
         std::int64_t lastSeq = 0;
         ReplayLog kept;
+
+        // [Stored state] What the next takeChanges() hands over.
+        bool listedAsChanged = false;
+        bool changedMore = false;  // more than the events
+        bool changedWhole = false;
+        std::vector<ReplayLog::Event> unstored;
     };
 
     struct Client {
@@ -199,11 +236,16 @@ private:
     void vacate(Room& room, int actor, bool keepPlace, net::wire::Departure reason, TimePoint now);
     void expireRoom(Room& room, TimePoint now);
     void removeRoom(const RoomKey& key, RoomRemoval removal);
+    // [Stored state]
+    void noteChange(Room& room, bool more);
+    StoredRoom storedFormOf(const Room& room, TimePoint now, std::int64_t wallNowMs) const;
 
     RoomLimits limits;
     RoomEvents& events;
     std::map<RoomKey, std::unique_ptr<Room>> rooms;
     std::unordered_map<ConnectionId, Client> clients;
+    bool tracking = false;
+    std::vector<RoomKey> changedRooms;  // in the order they first changed; removed ones too
 };
 
 }  // namespace relay

@@ -31,6 +31,15 @@ std::string endpointText(const tcp::endpoint& endpoint) {
 
 namespace {
 
+// How long a join or rejoin of a room not held here waits for Redis to be reachable, and how often it looks.
+constexpr std::chrono::milliseconds directoryWait = 3s;
+constexpr std::chrono::milliseconds directoryPoll = 50ms;
+
+std::int64_t wallClockMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 HttpAnswer plainAnswer(unsigned status, std::string contentType, std::string body) {
     HttpAnswer answer;
     answer.status = status;
@@ -104,6 +113,24 @@ tcp::endpoint Server::start() {
                     if (holder->rooms.hasRoom(key, Clock::now())) holder->heldElsewhere.insert(key);
                 });
             });
+            // With the rooms' state in Redis the relay runs one loop (LoopSet.h), and its store speaks through
+            // the directory's connection. A stored room outlasts its name's key in the directory, so that its
+            // members have time to come back after the relay that held it died.
+            store = std::make_unique<RoomStore>(*share->directory, 4 * settings_.directoryExpiry);
+            share->directory->onConnected([weak = weak_from_this()] {
+                const auto self = weak.lock();
+                if (!self || !self->store) return;
+                self->store->loadScripts();
+                // Redis may have come back without the rooms' state, or with an older copy: every room is
+                // checked at once, not only at its next turn.
+                asio::post(self->io, [self] {
+                    if (self->abandoned || self->stopping) return;
+                    for (const RoomKey& key : std::exchange(self->storeWholeLater, {})) self->rooms.storeWhole(key);
+                    self->settle();
+                    self->touchStoredRooms(self->rooms.roomSeqs());
+                });
+            });
+            rooms.trackChanges();
             scheduleRefresh();
         }
         const std::shared_ptr<Server> first = loopAt(0);
@@ -285,6 +312,19 @@ void Server::scheduleRefresh() {
     refreshTimer.async_wait([self = shared_from_this()](boost::system::error_code error) {
         if (error || self->stopping) return;
         self->shared->directory().refresh(self->share->limits.roomKeys());
+        if (self->store && self->shared->reachable()) {
+            for (const RoomKey& key : std::exchange(self->storeWholeLater, {})) self->rooms.storeWhole(key);
+            // Every change written first, so that the seq each room is at is the one its state should have.
+            self->settle();
+            // A third of the rooms each time (each is touched every 15 s, its state kept for 60 s), so that Redis
+            // works through fewer at once, and the writes behind them wait less.
+            std::vector<std::pair<RoomKey, std::int64_t>> touched;
+            const std::uint64_t third = self->refreshes++ % 3;
+            std::uint64_t index = 0;
+            for (auto& room : self->rooms.roomSeqs())
+                if (index++ % 3 == third) touched.push_back(std::move(room));
+            self->touchStoredRooms(touched);
+        }
         self->scheduleRefresh();
     });
 }
@@ -536,21 +576,42 @@ Outcome Server::attemptJoin(Session& session, const wire::RejoinRoom& request, T
 }
 
 template <typename Request>
-Outcome Server::joinAnywhere(Session& session, const Request& request, TimePoint now) {
+Outcome Server::joinAnywhere(Session& session, const Request& request, TimePoint now, bool mayWait) {
     const ConnectionId id = session.id();
     const std::optional<RoomKey> key = rooms.keyFor(id, request.room);
     // A rejoin's place is wherever its room is; a join of a room held here counts only while the directory
     // agrees.
     const bool joinsHere = key && rooms.hasRoom(*key, now) &&
                            (std::is_same_v<Request, wire::RejoinRoom> || !heldElsewhere.contains(*key));
-    if (!shared || !key || rooms.isInRoom(id) || joinsHere || !shared->reachable() ||
-        share->limits.joinBlocked(session.addressKey(), now))
-        return attemptJoin(session, request, now);
+    const bool local = !shared || !key || rooms.isInRoom(id) || joinsHere ||
+                       share->limits.joinBlocked(session.addressKey(), now);
+    // Just started, the relay is not connected to Redis yet while its old room's members come back to it.
+    if (!local && store && mayWait && !shared->reachable()) {
+        awaitDirectory(id, request, now + directoryWait);
+        return std::nullopt;
+    }
+    if (local || !shared->reachable()) return attemptJoin(session, request, now);
     awaiting.insert(id);
     shared->findHolder(*key, [self = shared_from_this(), id, request](const SharedRooms::Holder& holder) {
         self->onHolderFound(id, request, holder);
     });
     return std::nullopt;
+}
+
+template <typename Request>
+void Server::awaitDirectory(ConnectionId id, const Request& request, TimePoint until) {
+    awaiting.insert(id);
+    auto timer = std::make_shared<asio::steady_timer>(io, directoryPoll);
+    timer->async_wait([self = shared_from_this(), timer, id, request, until](boost::system::error_code) {
+        if (self->abandoned) return;
+        self->awaiting.erase(id);
+        Session* session = self->sessionOf(id);
+        if (!session || self->stopping) return;
+        const TimePoint now = Clock::now();
+        if (!self->shared->reachable() && now < until) return self->awaitDirectory(id, request, until);
+        if (Outcome refusal = self->joinAnywhere(*session, request, now, false))
+            self->refuse(*session, wire::opName(wire::ClientMessage{request}), std::move(*refusal));
+    });
 }
 
 template <typename Request>
@@ -565,7 +626,64 @@ void Server::onHolderFound(ConnectionId id, const Request& request, const Shared
                  Refusal{wire::errorNoSuchRoom, "the room is held by another relay: " + holder->substr(0, 150)});
         return;
     }
+    // Nobody holds it, or the name is this relay's from before it restarted: its state may be in Redis.
+    if (holder && store) {
+        const std::optional<RoomKey> key = rooms.keyFor(id, request.room);
+        if (key && !rooms.hasRoom(*key, Clock::now())) return takeOver(id, request, *key);
+    }
     if (Outcome refusal = attemptJoin(*session, request, Clock::now())) refuse(*session, op, std::move(*refusal));
+}
+
+template <typename Request>
+void Server::takeOver(ConnectionId id, const Request& request, const RoomKey& key) {
+    awaiting.insert(id);
+    // The claim makes this relay the one that loads the room: a write of the relay that held it before is
+    // refused from then on (RoomStore.h), and another relay's claim fails.
+    shared->claim(key, [self = shared_from_this(), id, request, key](SharedRooms::Claim claim) {
+        if (self->abandoned) return;
+        if (claim == SharedRooms::Claim::claimed) {
+            self->store->load(key, [self, id, request, key](std::optional<StoredRoom> stored, bool) {
+                self->onStoredRoomLoaded(id, request, key, std::move(stored));
+            });
+            return;
+        }
+        if (claim != SharedRooms::Claim::taken) return self->onStoredRoomLoaded(id, request, key, std::nullopt);
+        // Another relay claimed it meanwhile, and may be loading it: the request goes where it is.
+        self->shared->findHolder(key, [self, id, request, key](const SharedRooms::Holder& holder) {
+            if (self->abandoned) return;
+            if (holder && !holder->empty() && *holder != self->shared->publicUrl()) {
+                self->awaiting.erase(id);
+                if (Session* session = self->sessionOf(id))
+                    self->redirect(*session, wire::opName(wire::ClientMessage{request}), request.room, *holder,
+                                   Refusal{wire::errorNoSuchRoom, "the room is held by another relay: " + holder->substr(0, 150)});
+                return;
+            }
+            self->onStoredRoomLoaded(id, request, key, std::nullopt);
+        });
+    });
+}
+
+template <typename Request>
+void Server::onStoredRoomLoaded(ConnectionId id, const Request& request, const RoomKey& key,
+                                std::optional<StoredRoom> stored) {
+    if (abandoned) return;
+    awaiting.erase(id);
+    const TimePoint now = Clock::now();
+    if (stored && !rooms.hasRoom(key, now)) {
+        const std::size_t events = stored->events.size();
+        const std::int64_t lastSeq = stored->lastSeq;
+        if (rooms.restoreRoom(key, std::move(*stored), now, wallClockMs())) {
+            ++metrics.roomsLoaded;
+            log.write("room " + key.name + " of version " + quoted(key.version) + " loaded from redis: last event " +
+                      std::to_string(lastSeq) + ", " + std::to_string(events) + " kept");
+        }
+    }
+    // A name claimed for nothing is given back at once.
+    if (!rooms.hasRoom(key, now) && shared) shared->release(key);
+    Session* session = sessionOf(id);
+    if (!session) return;
+    if (Outcome refusal = attemptJoin(*session, request, now))
+        refuse(*session, wire::opName(wire::ClientMessage{request}), std::move(*refusal));
 }
 
 void Server::redirect(Session& session, const std::string& request, const std::string& room, const std::string& url,
@@ -643,6 +761,17 @@ Outcome Server::eventSizeRefusal(const wire::SendEvent& event, std::size_t bytes
 }
 
 void Server::sendTo(Session& session, const wire::ServerMessage& message) {
+    // Behind what is held for a connection, never before it.
+    if (holdsMessages()) {
+        hold([this, id = session.id(), message] {
+            if (Session* receiver = sessionOf(id)) sendNow(*receiver, message);
+        });
+        return;
+    }
+    sendNow(session, message);
+}
+
+void Server::sendNow(Session& session, const wire::ServerMessage& message) {
     if (session.send(SharedText(wire::encode(asProtocol(message, session.protocol()))))) ++metrics.messagesOut;
 }
 
@@ -673,12 +802,29 @@ std::string Server::newToken() {
 // [RoomEvents]
 
 void Server::deliver(const std::vector<ConnectionId>& receivers, const wire::ServerMessage& message) {
+    if (holdsMessages()) {
+        hold([this, receivers, message] { deliverNow(receivers, message); });
+        return;
+    }
+    deliverNow(receivers, message);
+}
+
+void Server::deliverNow(const std::vector<ConnectionId>& receivers, const wire::ServerMessage& message) {
     SharedText texts[wire::protocolVersion + 1];
     deliverTexts(receivers, message, texts);
 }
 
 void Server::deliverEvent(const std::vector<ConnectionId>& receivers, const wire::EventArrived& event,
                           const SharedText& newestForm) {
+    if (holdsMessages()) {
+        hold([this, receivers, event, newestForm] { deliverEventNow(receivers, event, newestForm); });
+        return;
+    }
+    deliverEventNow(receivers, event, newestForm);
+}
+
+void Server::deliverEventNow(const std::vector<ConnectionId>& receivers, const wire::EventArrived& event,
+                             const SharedText& newestForm) {
     SharedText texts[wire::protocolVersion + 1];
     texts[wire::protocolVersion] = newestForm;
     deliverTexts(receivers, event, texts);
@@ -699,6 +845,14 @@ void Server::deliverTexts(const std::vector<ConnectionId>& receivers, const wire
 }
 
 void Server::replay(ConnectionId connection, const std::vector<SharedText>& events) {
+    if (holdsMessages()) {
+        hold([this, connection, events] { replayNow(connection, events); });
+        return;
+    }
+    replayNow(connection, events);
+}
+
+void Server::replayNow(ConnectionId connection, const std::vector<SharedText>& events) {
     const auto found = sessions.find(connection);
     if (found == sessions.end()) return;
     Session& session = *found->second;
@@ -717,6 +871,14 @@ void Server::replay(ConnectionId connection, const std::vector<SharedText>& even
 }
 
 void Server::replaced(ConnectionId connection) {
+    if (holdsMessages()) {
+        hold([this, connection] { replacedNow(connection); });
+        return;
+    }
+    replacedNow(connection);
+}
+
+void Server::replacedNow(ConnectionId connection) {
     const auto found = sessions.find(connection);
     if (found != sessions.end()) found->second->closeWith(close_code::policy_error, CloseReason::replaced);
 }
@@ -731,10 +893,99 @@ void Server::roomRemoved(const RoomKey& key, RoomRemoval removal) {
     share->limits.roomRemoved(key);
     heldElsewhere.erase(key);
     log.write("room " + key.name + " of version " + quoted(key.version) + " removed: " + removalName(removal));
-    if (shared) shared->release(key);
+    // With the rooms' state in Redis, the name goes with the state, in one script (RoomStore.h).
+    if (shared && !store) shared->release(key);
     if (draining && rooms.roomCount() == 0 && !stopping) {
         // Not from inside the room logic, which is still in the call that removed the room.
         asio::post(io, [self = shared_from_this()] { self->loopDrained(); });
+    }
+}
+
+}  // namespace relay
+
+namespace relay {
+
+// [Stored rooms] The order that makes a room outlive its relay: whatever a member could have seen of a room
+// is in Redis before the relay could die without it. So nothing the room logic says goes out while a change
+// of a room is not yet written: the messages wait behind the writes of the changes made before them (all the
+// changes made in one turn of the loop are written together, one script per room, pipelined), and go out in
+// the order they were made once Redis has answered. A write that fails (Redis cannot be reached) lets them go
+// all the same: play goes on, only it would not survive this relay meanwhile.
+
+bool Server::holdsMessages() const {
+    return store && (!unsealed.empty() || !held.empty() || rooms.hasChanges() || writesAnswered < writesIssued);
+}
+
+void Server::hold(std::function<void()> send) {
+    unsealed.push_back(std::move(send));
+    settleSoon();
+}
+
+void Server::settleSoon() {
+    if (!store || settlePosted || abandoned) return;
+    settlePosted = true;
+    // After the handler that made the change, and whatever else it changes and says.
+    asio::post(io, [self = shared_from_this()] {
+        self->settlePosted = false;
+        if (!self->abandoned) self->settle();
+    });
+}
+
+void Server::settle() {
+    std::vector<RoomChange> changes = rooms.takeChanges(Clock::now(), wallClockMs());
+    if (!changes.empty()) {
+        const std::uint64_t ticket = ++writesIssued;
+        metrics.roomStateWrites += changes.size();
+        store->write(
+            changes,
+            [self = shared_from_this()](const RoomKey& key, RoomStore::Written written) {
+                if (!self->abandoned) self->onStoredState(key, written);
+            },
+            [self = shared_from_this(), ticket] {
+                self->writesAnswered = std::max(self->writesAnswered, ticket);
+                if (!self->abandoned) self->releaseHeld();
+            });
+    }
+    for (std::function<void()>& send : unsealed) held.emplace_back(writesIssued, std::move(send));
+    unsealed.clear();
+    releaseHeld();
+}
+
+void Server::releaseHeld() {
+    while (!held.empty() && held.front().first <= writesAnswered) {
+        std::function<void()> send = std::move(held.front().second);
+        held.pop_front();
+        send();
+    }
+}
+
+void Server::touchStoredRooms(const std::vector<std::pair<RoomKey, std::int64_t>>& held) {
+    store->touch(held, [self = shared_from_this()](const RoomKey& key) {
+        if (self->abandoned) return;
+        ++self->metrics.roomStatesRestored;
+        self->log.write("redis: room " + key.name + " had no stored state, or an old one; storing it whole again");
+        self->rooms.storeWhole(key);
+    });
+}
+
+void Server::onStoredState(const RoomKey& key, RoomStore::Written written) {
+    switch (written) {
+        case RoomStore::Written::stored: return;
+        case RoomStore::Written::missing:
+            ++metrics.roomStatesRestored;
+            log.write("redis: room " + key.name + " had no stored state, or an old one; storing it whole again");
+            rooms.storeWhole(key);
+            return;
+        case RoomStore::Written::heldElsewhere:
+            ++metrics.roomStateWritesFailed;
+            if (rooms.hasRoom(key, Clock::now()) && heldElsewhere.insert(key).second)
+                log.write("redis: room " + key.name + " is held by another relay; its state here is no longer stored");
+            return;
+        case RoomStore::Written::failed:
+            ++metrics.roomStateWritesFailed;
+            // Not now: Redis is not answering, and a write made at once would fail at once.
+            storeWholeLater.insert(key);
+            return;
     }
 }
 

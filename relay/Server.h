@@ -12,6 +12,7 @@
 // What must hold over all loops (limits, connection numbers, the drain's end) is in the LoopShare.
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <functional>
 #include <random>
@@ -32,6 +33,7 @@
 #include "relay/LoopShare.h"
 #include "relay/Metrics.h"
 #include "relay/RoomDirectory.h"
+#include "relay/RoomStore.h"
 #include "relay/Session.h"
 #include "relay/Settings.h"
 #include "relay/DirectoryLink.h"
@@ -72,6 +74,7 @@ public:
     void replaced(ConnectionId connection) override;
     void roomCreated(const RoomKey& key) override;
     void roomRemoved(const RoomKey& key, RoomRemoval removal) override;
+    void roomStateChanged() override { settleSoon(); }
 
 private:
     boost::asio::ip::tcp::endpoint listen();
@@ -113,8 +116,12 @@ private:
     // The room made here and counted against its maker; the directory's refusal otherwise.
     Outcome createHere(ConnectionId id, const net::wire::CreateRoom& request, TimePoint now);
     void onClaimed(ConnectionId id, const net::wire::CreateRoom& request, const RoomKey& key, SharedRooms::Claim claim);
+    // `mayWait`: a room that is not here waits (briefly) for the directory to be reachable, as it is not yet
+    // just after the relay started, rather than be refused.
     template <typename Request>
-    Outcome joinAnywhere(Session& session, const Request& request, TimePoint now);
+    Outcome joinAnywhere(Session& session, const Request& request, TimePoint now, bool mayWait = true);
+    template <typename Request>
+    void awaitDirectory(ConnectionId id, const Request& request, TimePoint until);
     template <typename Request>
     void onHolderFound(ConnectionId id, const Request& request, const SharedRooms::Holder& holder);
     Outcome attemptJoin(Session& session, const net::wire::JoinRoom& request, TimePoint now);
@@ -123,6 +130,28 @@ private:
     void redirect(Session& session, const std::string& request, const std::string& room, const std::string& url,
                   Refusal versionOne);
     Session* sessionOf(ConnectionId id);
+    // [Stored rooms] A room that no relay holds is claimed and loaded from Redis, then joined.
+    template <typename Request>
+    void takeOver(ConnectionId id, const Request& request, const RoomKey& key);
+    template <typename Request>
+    void onStoredRoomLoaded(ConnectionId id, const Request& request, const RoomKey& key,
+                            std::optional<StoredRoom> stored);
+    // What the room logic says goes out only once the state it follows is in Redis (see Server.cpp).
+    bool holdsMessages() const;
+    void hold(std::function<void()> send);
+    void settleSoon();
+    void settle();
+    void releaseHeld();
+    void onStoredState(const RoomKey& key, RoomStore::Written written);
+    // Keeps the rooms' state from expiring, and writes whole those Redis lost.
+    void touchStoredRooms(const std::vector<std::pair<RoomKey, std::int64_t>>& held);
+    // What the room logic says, past the hold: the RoomEvents above hold it when they must.
+    void sendNow(Session& session, const net::wire::ServerMessage& message);
+    void deliverNow(const std::vector<ConnectionId>& receivers, const net::wire::ServerMessage& message);
+    void deliverEventNow(const std::vector<ConnectionId>& receivers, const net::wire::EventArrived& event,
+                         const SharedText& newestForm);
+    void replayNow(ConnectionId connection, const std::vector<SharedText>& events);
+    void replacedNow(ConnectionId connection);
     void scheduleRefresh();
     void startDraining();
     // `bytes`: the message as it came, which bounds how large it can be passed on.
@@ -155,6 +184,16 @@ private:
     BusyShare busy;
     std::unique_ptr<boost::asio::ssl::context> tls;  // set when the relay speaks TLS
     std::unique_ptr<DirectoryLink> shared;           // set when relays share a room directory
+    std::unique_ptr<RoomStore> store;                // set with it: the rooms' state is kept in Redis too
+    // [Stored rooms] Messages made since the last settle, and those sealed behind a write: each goes once the
+    // writes up to its number are answered. Redis answers in order, so the numbers are answered in order.
+    std::deque<std::function<void()>> unsealed;
+    std::deque<std::pair<std::uint64_t, std::function<void()>>> held;
+    std::uint64_t writesIssued = 0;
+    std::uint64_t writesAnswered = 0;
+    bool settlePosted = false;
+    std::uint64_t refreshes = 0;
+    std::set<RoomKey> storeWholeLater;  // their writes failed: written whole once Redis answers again
     boost::asio::steady_timer refreshTimer;
     std::set<RoomKey> claiming;                      // names being claimed in the directory by this relay
     // Rooms that go on here for their members while the directory gives their names to another relay (this

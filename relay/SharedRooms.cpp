@@ -107,6 +107,8 @@ void onReply(redisAsyncContext*, void* reply, void* handler) {
 
 std::string SharedRooms::keyOf(const RoomKey& room) { return "pellandry:room:" + room.version + ":" + room.name; }
 
+const char* SharedRooms::livesScript() { return livesFunction; }
+
 // [The connection] One hiredis context at a time, watched through the io_context.
 struct SharedRooms::Connection : std::enable_shared_from_this<Connection> {
     Connection(asio::io_context& io, RedisAddress address, std::string url, DirectoryTimes times, Log log)
@@ -145,6 +147,7 @@ struct SharedRooms::Connection : std::enable_shared_from_this<Connection> {
     std::mt19937 random;
     std::function<std::vector<RoomKey>()> heldRooms;  // empty once stopped
     std::function<void(const RoomKey&)> heldElsewhere;  // likewise
+    std::function<void()> connectedHook;               // likewise
 
     redisAsyncContext* context = nullptr;
     std::optional<asio::posix::stream_descriptor> socket;
@@ -232,6 +235,7 @@ struct SharedRooms::Connection : std::enable_shared_from_this<Connection> {
         // connection's commands in order, and `registered` waits for the last of them.
         const bool again = std::exchange(connectedBefore, true);
         heartbeat(again);
+        if (connectedHook) connectedHook();
         const std::size_t rooms = registerHeldRooms();
         offerNode();
         command({"PING"}, [self = shared_from_this(), generation = generation, again, rooms](const redisReply* reply) {
@@ -422,6 +426,7 @@ void SharedRooms::stop(const std::vector<RoomKey>& rooms) {
     c.stopped = true;
     c.heldRooms = nullptr;
     c.heldElsewhere = nullptr;
+    c.connectedHook = nullptr;
     c.heartbeatTimer.cancel();
     c.retryTimer.cancel();
     c.resolver.cancel();
@@ -442,6 +447,7 @@ void SharedRooms::abandon() {
     c.stopped = true;
     c.heldRooms = nullptr;
     c.heldElsewhere = nullptr;
+    c.connectedHook = nullptr;
     c.heartbeatTimer.cancel();
     c.retryTimer.cancel();
     c.deadlineTimer.cancel();
@@ -481,6 +487,14 @@ void SharedRooms::refresh(const std::vector<RoomKey>& rooms) {
     connection->refreshRooms(rooms);
     connection->offerNode();
 }
+
+void SharedRooms::onConnected(std::function<void()> hook) { connection->connectedHook = std::move(hook); }
+
+void SharedRooms::command(const std::vector<std::string>& arguments, std::function<void(const redisReply*)> done) {
+    connection->command(arguments, std::move(done));
+}
+
+std::chrono::milliseconds SharedRooms::expiry() const { return connection->expiry; }
 
 void SharedRooms::leaveNodes() {
     connection->offered = false;

@@ -47,6 +47,8 @@
 #include "relay/RoomDirectory.h"
 #include "relay/Settings.h"
 
+struct redisReply;
+
 namespace relay {
 
 struct DirectoryTimes {
@@ -92,6 +94,15 @@ public:
     void findOtherNode(std::function<void(Holder)> done);
 
     static std::string keyOf(const RoomKey& room);
+    // The Lua function `lives(relay)` that every script reading a holder uses, for other scripts on this
+    // connection (RoomStore.h).
+    static const char* livesScript();
+    // Any command on the directory's connection, answered in order with the others; the reply is nothing when
+    // Redis gave none or an error. The reply lives only during the call.
+    void command(const std::vector<std::string>& arguments, std::function<void(const redisReply*)> done);
+    // Called on each new connection, before anything else is sent on it but its first heartbeat.
+    void onConnected(std::function<void()> hook);
+    std::chrono::milliseconds expiry() const;
 
 private:
     struct Connection;

@@ -19,7 +19,9 @@ rooms=500
 connections=$((2 * rooms))
 max_kib_per_connection=18
 
-start_relay "$relay_binary" --max-connections-per-address 100000 --max-rooms-per-address 100000
+# One loop, whose figures docs/architecture.md gives: glibc gives each loop's thread a heap arena of its own,
+# and each arena keeps back some of what was freed in it, so a relay of many loops on a small run keeps more.
+start_relay "$relay_binary" --threads 1 --max-connections-per-address 100000 --max-rooms-per-address 100000
 resident() { awk '/^VmRSS:/ { print $2 }' "/proc/$relay_pid/status"; }
 before=$(resident)
 

@@ -190,35 +190,40 @@ protected:
     SharedRoomsAsDeployed() { relayExpiry = 15s; }
 };
 
-TEST_F(SharedRoomsAsDeployed, ADeadRelayHoldsNothingWithinItsLivenessThoughItsKeysRemain) {
+// Within its liveness a dead relay's rooms are held by nobody, though their keys remain: the relay that lives
+// then takes a room on from its stored state at the next join, instead of sending it to the dead one.
+TEST_F(SharedRoomsAsDeployed, ADeadRelaysRoomIsTakenOnByTheOtherWithinItsLiveness) {
     struct Case {
         std::vector<std::string> options;
         std::chrono::milliseconds liveness;
+        std::string room;
     };
     // As relays run, and a shorter liveness an operator may choose.
-    const Case cases[] = {{{}, 2000ms}, {{"--directory-liveness-ms", "800", "--directory-heartbeat-ms", "200"}, 800ms}};
+    const Case cases[] = {{{}, 2000ms, "ABCD"},
+                          {{"--directory-liveness-ms", "800", "--directory-heartbeat-ms", "200"}, 800ms, "EFGH"}};
     for (const Case& c : cases) {
         SCOPED_TRACE("liveness " + std::to_string(c.liveness.count()) + " ms");
+        const std::string key = "pellandry:room:1:" + c.room;
         a = startRelay(portA, c.options);
         b = startRelay(portB, c.options);
         ASSERT_TRUE(a->started() && b->started());
         TestClient ada("ada", portA);
         ada.hello("Ada", "1", 2);
-        ada.create("ABCD", 2, 60000, 60000);
+        ada.create(c.room, 2, 60000, 60000);
         TestClient bo("bo", portB);
         bo.hello("Bo", "1", 2);
-        bo.send(wire::JoinRoom{"ABCD"});
-        bo.expectMessage(wire::Redirect{"join", "ABCD", urlOf(portA)});
+        bo.send(wire::JoinRoom{c.room});
+        bo.expectMessage(wire::Redirect{"join", c.room, urlOf(portA)});
 
         // Timed from before the kill: the liveness key was set at most one heartbeat before it.
         const auto killed = std::chrono::steady_clock::now();
         a->signal(SIGKILL);
         ASSERT_TRUE(a->waitForExit(2s));
-        std::optional<wire::Error> refused;
-        while (!refused && std::chrono::steady_clock::now() - killed < 8s) {
-            bo.send(wire::JoinRoom{"ABCD"});
+        std::optional<wire::Joined> joined;
+        while (!joined && std::chrono::steady_clock::now() - killed < 8s) {
+            bo.send(wire::JoinRoom{c.room});
             const wire::ServerMessage answer = next(bo);
-            if (const auto* error = std::get_if<wire::Error>(&answer)) refused = *error;
+            if (const auto* entered = std::get_if<wire::Joined>(&answer)) joined = *entered;
             else if (!std::holds_alternative<wire::Redirect>(answer))
                 ADD_FAILURE() << "a join got " << wire::encode(answer);
             else
@@ -226,17 +231,17 @@ TEST_F(SharedRoomsAsDeployed, ADeadRelayHoldsNothingWithinItsLivenessThoughItsKe
         }
         const auto noticed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
-        ASSERT_TRUE(refused) << "joins were still sent to the dead relay 8 s after it died";
-        EXPECT_EQ(refused->code, wire::errorNoSuchRoom);
+        ASSERT_TRUE(joined) << "joins were still sent to the dead relay 8 s after it died";
         std::printf("a dead relay was noticed after %lld ms (liveness %lld ms)\n",
                     static_cast<long long>(noticed.count()), static_cast<long long>(c.liveness.count()));
         // Not before its liveness ran out from its last heartbeat, and not long after.
         EXPECT_GE(noticed, c.liveness / 3);
         EXPECT_LE(noticed, c.liveness + 1s);
-        EXPECT_EQ(redis->get(roomKey), urlOf(portA)) << "the key ran out: this did not show the liveness at work";
-        // The name is free for a new room on the relay that lives.
-        bo.create("ABCD", 2, 60000, 0);
-        EXPECT_EQ(redis->get(roomKey), urlOf(portB));
+        // Ada's place waits for her, away, as after a drop, and the room's name is the living relay's now.
+        EXPECT_EQ(joined->actor, 2);
+        ASSERT_EQ(joined->members.size(), 2u);
+        EXPECT_FALSE(joined->members[0].active);
+        EXPECT_EQ(redis->get(key), urlOf(portB));
         bo.send(wire::LeaveRoom{false});
         bo.expect<wire::Left>();
     }

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Two relays keep their rooms in one Redis behind a forwarder that stands in for a load balancer (each
+# connection to the first relay that takes it). The relay that holds a match is killed (SIGKILL); the
+# players' next connections reach the other, which takes the room on from Redis, and both finish the one
+# match with the same rounds, boards and totals. The relays are given a short liveness so that the other
+# knows the first is dead before the players' first attempt reaches it (else it would send them back there).
+# Arguments: the relay's path, then pellandry-cli's. Skipped (77) without redis-server.
+set -euo pipefail
+relay_bin=$1
+cli_bin=$2
+[ -x /usr/bin/redis-server ] || { echo "no redis-server (scripts/install-deps installs it)"; exit 77; }
+work=$(mktemp -d)
+relay_pid=""
+host_pid=""
+forwarder_pid=""
+fail() {
+  echo "$1"
+  for f in a.log b.log redis.log forwarder.log host.err guest.err; do
+    [ -f "$work/$f" ] && { echo "--- $f"; tail -n 25 "$work/$f"; }
+  done
+  exit 1
+}
+. "$(dirname "$0")/online-start.sh"
+. "$(dirname "$0")/stored-rooms.sh"
+cleanup() {
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
+  [ -n "$forwarder_pid" ] && kill "$forwarder_pid" 2>/dev/null || true
+  stop_stored_rooms
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_redis || fail "redis-server did not start"
+mark_directory
+port_a=$(free_port)
+port_b=$(free_port)
+short_liveness=(--directory-liveness-ms 300 --directory-heartbeat-ms 100)
+start_relay_on a "$port_a" "${short_liveness[@]}" || fail "the first relay did not start"
+start_relay_on b "$port_b" "${short_liveness[@]}" || fail "the second relay did not start"
+front=$(free_port)
+python3 "$(dirname "$0")/failover-forwarder.py" "$front" "$port_a" "$port_b" >"$work/forwarder.log" 2>&1 &
+forwarder_pid=$!
+wait_until grep -qs "^forwarding on $front\$" "$work/forwarder.log" || fail "the forwarder did not start"
+server="ws://127.0.0.1:$front"
+
+start_creator || fail "no game code from the creating player"
+start_joiner
+wait_mid_match || fail "the match did not get under way"
+grep -q "room $code of version .* created" "$work/a.log" || fail "the room was not made on the first relay"
+
+kill_relay a
+before=$(seq_in_state)
+check_match_finished
+[ "$(grep -c "^.* room $code of version .* loaded from redis: " "$work/b.log")" = 1 ] ||
+  fail "the second relay did not load the room once"
+stop_relay b
+echo "the first relay was killed after event $before; the second took the room on, and both players saw the same $rounds rounds"
