@@ -22,12 +22,15 @@ start_redis() {
 }
 
 # start_relay_on NAME PORT [ARGS...]: a relay listening on PORT with the directory and rooms in our Redis,
-# logging to NAME.log (appended: a relay started again adds to it).
+# logging to NAME.log (appended: a relay started again adds to it). Its loops are the machine's cores, or
+# $PELLANDRY_RELAY_THREADS when that is set and ARGS give none, as the relay's own tests do.
 start_relay_on() {
   local name=$1 port=$2
   shift 2
+  local loops=()
+  [[ -n "${PELLANDRY_RELAY_THREADS:-}" && " $* " != *" --threads "* ]] && loops=(--threads "$PELLANDRY_RELAY_THREADS")
   "$relay_bin" --listen "127.0.0.1:$port" --redis "redis://127.0.0.1:$redis_port" \
-    --public-url "ws://127.0.0.1:$port" "$@" 2>>"$work/$name.log" &
+    --public-url "ws://127.0.0.1:$port" "${loops[@]}" "$@" 2>>"$work/$name.log" &
   relay_pids[$name]=$!
   wait_until grep -qs "^pellandry-relay listening on 127\.0\.0\.1:$port\$" "$work/$name.log"
 }
