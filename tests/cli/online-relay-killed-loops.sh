@@ -24,7 +24,7 @@ fail() {
 . "$(dirname "$0")/online-start.sh"
 . "$(dirname "$0")/stored-rooms.sh"
 cleanup() {
-  for pid in "${hosts[@]}" "${guests[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${hosts[@]}" "${guests[@]}"; do kill -CONT "$pid" 2>/dev/null && kill "$pid" 2>/dev/null || true; done
   work=$base
   stop_stored_rooms
   rm -rf "$base"
@@ -60,19 +60,24 @@ while [ "$matches" -lt 3 ] || { [ "$(off_first_loop)" = 0 ] && [ "$matches" -lt 
 done
 elsewhere=$(off_first_loop)
 [ "$elsewhere" -ge 1 ] || fail "no room of $matches landed on a loop other than the first"
+# Each match paused once under way (SIGSTOP, well within the relay's silence limit), so that none has ended
+# by the time the last is under way and the relay is killed.
 for m in $(seq "$matches"); do
   work=$base/m$m
   wait_mid_match || fail "match $m did not get under way"
+  kill -STOP "${hosts[m - 1]}" "${guests[m - 1]}"
 done
 
 work=$base
 kill_relay a
 start_relay_on a "$port" --threads 4 || fail "the relay did not start again"
+kill -CONT "${hosts[@]}" "${guests[@]}"
 for m in $(seq "$matches"); do
   work=$base/m$m
   host_pid=${hosts[m - 1]}
   guest_pid=${guests[m - 1]}
-  check_match_finished
+  # Paused in its first rounds, a match may end in its second.
+  check_match_finished 2
 done
 hosts=()
 guests=()

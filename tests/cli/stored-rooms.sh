@@ -86,8 +86,10 @@ wait_mid_match() {
   wait_until past_round
 }
 
-# Both players end, with the same rounds, one winner line each, and at least three rounds.
+# Both players end, with the same rounds, one winner line each, and at least three rounds (or as many as
+# the first argument says).
 check_match_finished() {
+  local least=${1:-3}
   timeout 120 tail --pid="$guest_pid" -f /dev/null || true
   wait "$guest_pid" || fail "the joining player failed"
   guest_pid=""
@@ -99,7 +101,7 @@ check_match_finished() {
   [ "$(grep -c '^{"winner": [012], "totals": \[[0-9]*, [0-9]*\]}$' "$work/guest.out")" = 1 ] ||
     fail "not one winner line: $(grep -c winner "$work/guest.out")"
   rounds=$(grep -c '^{"round": ' "$work/guest.out")
-  [ "$rounds" -ge 3 ] || fail "only $rounds rounds"
+  [ "$rounds" -ge "$least" ] || fail "only $rounds rounds"
   # Counted once: the rounds are numbered from 1 without a gap or a repeat, as one match's are.
   [ "$(sed -n 's/^{"round": \([0-9]*\),.*/\1/p' "$work/guest.out" | tr '\n' ' ')" = "$(seq -s ' ' "$rounds") " ] ||
     fail "the rounds are not one match's: $(sed -n 's/^{"round": \([0-9]*\),.*/\1/p' "$work/guest.out" | tr '\n' ' ')"
