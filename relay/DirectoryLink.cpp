@@ -22,6 +22,13 @@ std::function<void(Answer)> DirectoryLink::answeredAtHome(std::function<void(Ans
     };
 }
 
+void DirectoryLink::askReachable(std::function<void(bool)> done) {
+    if (onDirectoryLoop()) return done(rooms->reachable());
+    asio::post(directoryLoop, [rooms = rooms, done = answeredAtHome(std::move(done))]() mutable {
+        done(rooms->reachable());
+    });
+}
+
 void DirectoryLink::claim(const RoomKey& room, std::function<void(SharedRooms::Claim)> done) {
     if (onDirectoryLoop()) return rooms->claim(room, std::move(done));
     asio::post(directoryLoop, [rooms = rooms, room, done = answeredAtHome(std::move(done))]() mutable {

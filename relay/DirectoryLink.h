@@ -5,7 +5,8 @@
 // loop and their answers posted back, so the directory is only ever touched on its own thread.
 //
 // Whether the directory is reachable is known on the first loop only: another loop takes it to be, and the
-// first loop answers its request as one the directory could not take when it is not.
+// first loop answers its request as one the directory could not take when it is not. A loop that must know
+// (a rejoin waiting for Redis just after a start) asks the first loop.
 
 #include <functional>
 #include <memory>
@@ -28,6 +29,9 @@ public:
     SharedRooms& directory() { return *rooms; }  // on the directory's loop only
 
     bool reachable() const;
+    // Whether the directory is reachable, as the first loop finds it; answered on `home` (at once on the first
+    // loop).
+    void askReachable(std::function<void(bool)> done);
     const std::string& publicUrl() const { return url; }
 
     // Answers come on `home`.

@@ -9,9 +9,9 @@
 namespace relay {
 
 void giveBackFreedMemory() {
-// ThreadSanitizer's allocator stands in for glibc's, which then holds nothing to give back, and whose trim
-// faults on the arenas of threads that never used it (a loop's thread).
-#if defined(__GLIBC__) && !defined(__SANITIZE_THREAD__)
+// A sanitizer's allocator (Thread's or Address's) stands in for glibc's, which then holds nothing to give
+// back, and whose trim faults on the arenas of threads that never used it (a loop's thread).
+#if defined(__GLIBC__) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
     malloc_trim(0);
 #endif
 }

@@ -10,7 +10,7 @@
 namespace relay {
 
 std::size_t loopCount(const Settings& settings) {
-    return settings.redis ? 1 : std::max<std::size_t>(settings.threads, 1);
+    return std::max<std::size_t>(settings.threads, 1);
 }
 
 namespace asio = boost::asio;

@@ -28,10 +28,8 @@ namespace relay {
 class Server;
 struct LoopShare;
 
-// The loops a relay runs: `threads`, but one with --redis. There every change of a room is written to Redis
-// on the directory's one connection before it is sent (RoomStore.h), in the order of that connection; the
-// loops would each need their own way there, with the claim and the writes of a room still in one order.
-// Until then a machine's cores are used by a relay per core behind the same name (docs/architecture.md).
+// The loops a relay runs: `threads`, at least one. With --redis every loop writes its rooms' changes to Redis
+// through the first loop's one connection (StoreLink.h).
 std::size_t loopCount(const Settings& settings);
 
 class LoopSet {

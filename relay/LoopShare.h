@@ -7,8 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "relay/SharedRooms.h"
 #include "relay/RoomDirectory.h"
+#include "relay/RoomStore.h"
+#include "relay/SharedRooms.h"
 #include "relay/Settings.h"
 #include "relay/SharedLimits.h"
 
@@ -29,6 +30,8 @@ struct LoopShare {
     // With --redis: the relay's one directory connection, made by the first loop's start() before the
     // other loops start.
     std::shared_ptr<SharedRooms> directory;
+    // With it, the rooms' state kept in Redis, spoken on that same connection (StoreLink.h).
+    std::shared_ptr<RoomStore> store;
 };
 
 }  // namespace relay

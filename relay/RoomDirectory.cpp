@@ -223,12 +223,13 @@ Outcome RoomDirectory::sendEvent(ConnectionId connection, const wire::SendEvent&
     const wire::EventArrived event{request.code, client->actor, request.data, ++room.lastSeq};
     // Written once: the receivers of the newest protocol and the kept events share the text.
     const SharedText text(wire::encode(wire::ServerMessage{event}));
-    if (!receivers.empty()) events.deliverEvent(receivers, event, text);
     ReplayLog::Event kept{text, room.lastSeq, client->actor, room.host, request.to};
+    // Noted as a change before it is passed on, so that the event waits for its own write (Server.cpp).
     if (tracking) {
         room.unstored.push_back(kept);
         noteChange(room, false);
     }
+    if (!receivers.empty()) events.deliverEvent(receivers, event, text);
     room.kept.keep(std::move(kept), limits.keptEvents, limits.keptEventBytes);
     return std::nullopt;
 }

@@ -10,7 +10,8 @@
 // Keys (StoredRoom.h): pellandry:state:<version>:<name> (hash: room, seq) and pellandry:events:<version>:<name>
 // (list), both expiring `stateExpiry` after their last write or touch: a room nobody holds goes by itself.
 //
-// Threading: none of its own; every callback runs on the io_context's thread, as SharedRooms' do.
+// Threading: none of its own; every callback runs on the io_context's thread, as SharedRooms' do. The other
+// loops of the relay reach it through StoreLink.h.
 
 #include <chrono>
 #include <functional>

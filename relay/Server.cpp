@@ -113,28 +113,27 @@ tcp::endpoint Server::start() {
                     if (holder->rooms.hasRoom(key, Clock::now())) holder->heldElsewhere.insert(key);
                 });
             });
-            // With the rooms' state in Redis the relay runs one loop (LoopSet.h), and its store speaks through
-            // the directory's connection. A stored room outlasts its name's key in the directory, so that its
-            // members have time to come back after the relay that held it died.
-            store = std::make_unique<RoomStore>(*share->directory, 4 * settings_.directoryExpiry);
+            // The store speaks through the directory's connection, for every loop (StoreLink.h). A stored room
+            // outlasts its name's key in the directory, so that its members have time to come back after the
+            // relay that held it died.
+            share->store = std::make_shared<RoomStore>(*share->directory, 4 * settings_.directoryExpiry);
             share->directory->onConnected([weak = weak_from_this()] {
                 const auto self = weak.lock();
-                if (!self || !self->store) return;
-                self->store->loadScripts();
+                if (!self) return;
+                // Before any loop's write on the new connection: every loop's is carried out here, after this.
+                self->share->store->loadScripts();
                 // Redis may have come back without the rooms' state, or with an older copy: every room is
                 // checked at once, not only at its next turn.
-                asio::post(self->io, [self] {
-                    if (self->abandoned || self->stopping) return;
-                    for (const RoomKey& key : std::exchange(self->storeWholeLater, {})) self->rooms.storeWhole(key);
-                    self->settle();
-                    self->touchStoredRooms(self->rooms.roomSeqs());
-                });
+                for (std::size_t at = 0; at < self->share->loops.size(); ++at)
+                    if (const std::shared_ptr<Server> loop = self->loopAt(at))
+                        asio::post(loop->io, [loop] { loop->storeAgain(); });
             });
-            rooms.trackChanges();
             scheduleRefresh();
         }
+        rooms.trackChanges();
         const std::shared_ptr<Server> first = loopAt(0);
         shared = std::make_unique<DirectoryLink>(io, first ? first->io : io, share->directory);
+        store = std::make_unique<StoreLink>(io, first ? first->io : io, share->store);
     }
     if (index == 0) acceptNext();
     scheduleSweep();
@@ -313,17 +312,10 @@ void Server::scheduleRefresh() {
         if (error || self->stopping) return;
         self->shared->directory().refresh(self->share->limits.roomKeys());
         if (self->store && self->shared->reachable()) {
-            for (const RoomKey& key : std::exchange(self->storeWholeLater, {})) self->rooms.storeWhole(key);
-            // Every change written first, so that the seq each room is at is the one its state should have.
-            self->settle();
-            // A third of the rooms each time (each is touched every 15 s, its state kept for 60 s), so that Redis
-            // works through fewer at once, and the writes behind them wait less.
-            std::vector<std::pair<RoomKey, std::int64_t>> touched;
-            const std::uint64_t third = self->refreshes++ % 3;
-            std::uint64_t index = 0;
-            for (auto& room : self->rooms.roomSeqs())
-                if (index++ % 3 == third) touched.push_back(std::move(room));
-            self->touchStoredRooms(touched);
+            const std::uint64_t turn = self->refreshes++ % 3;
+            for (std::size_t at = 0; at < self->share->loops.size(); ++at)
+                if (const std::shared_ptr<Server> loop = self->loopAt(at))
+                    asio::post(loop->io, [loop, turn] { loop->refreshStoredRooms(turn); });
         }
         self->scheduleRefresh();
     });
@@ -586,7 +578,8 @@ Outcome Server::joinAnywhere(Session& session, const Request& request, TimePoint
     const bool local = !shared || !key || rooms.isInRoom(id) || joinsHere ||
                        share->limits.joinBlocked(session.addressKey(), now);
     // Just started, the relay is not connected to Redis yet while its old room's members come back to it.
-    if (!local && store && mayWait && !shared->reachable()) {
+    // Only the first loop knows at once; another asks it (DirectoryLink.h).
+    if (!local && store && mayWait && (!shared->onDirectoryLoop() || !shared->reachable())) {
         awaitDirectory(id, request, now + directoryWait);
         return std::nullopt;
     }
@@ -601,15 +594,19 @@ Outcome Server::joinAnywhere(Session& session, const Request& request, TimePoint
 template <typename Request>
 void Server::awaitDirectory(ConnectionId id, const Request& request, TimePoint until) {
     awaiting.insert(id);
-    auto timer = std::make_shared<asio::steady_timer>(io, directoryPoll);
-    timer->async_wait([self = shared_from_this(), timer, id, request, until](boost::system::error_code) {
+    shared->askReachable([self = shared_from_this(), id, request, until](bool reachable) {
         if (self->abandoned) return;
-        self->awaiting.erase(id);
         Session* session = self->sessionOf(id);
-        if (!session || self->stopping) return;
-        const TimePoint now = Clock::now();
-        if (!self->shared->reachable() && now < until) return self->awaitDirectory(id, request, until);
-        if (Outcome refusal = self->joinAnywhere(*session, request, now, false))
+        if (!session || self->stopping) return void(self->awaiting.erase(id));
+        if (!reachable && Clock::now() < until) {
+            auto timer = std::make_shared<asio::steady_timer>(self->io, directoryPoll);
+            timer->async_wait([self, timer, id, request, until](boost::system::error_code) {
+                if (!self->abandoned) self->awaitDirectory(id, request, until);
+            });
+            return;
+        }
+        self->awaiting.erase(id);
+        if (Outcome refusal = self->joinAnywhere(*session, request, Clock::now(), false))
             self->refuse(*session, wire::opName(wire::ClientMessage{request}), std::move(*refusal));
     });
 }
@@ -959,8 +956,29 @@ void Server::releaseHeld() {
     }
 }
 
-void Server::touchStoredRooms(const std::vector<std::pair<RoomKey, std::int64_t>>& held) {
-    store->touch(held, [self = shared_from_this()](const RoomKey& key) {
+void Server::refreshStoredRooms(std::uint64_t turn) {
+    if (abandoned || stopping) return;
+    for (const RoomKey& key : std::exchange(storeWholeLater, {})) rooms.storeWhole(key);
+    // Every change written first, so that the seq each room is at is the one its state should have.
+    settle();
+    // A third of the rooms each time (each is touched every 15 s, its state kept for 60 s), so that Redis
+    // works through fewer at once, and the writes behind them wait less.
+    std::vector<std::pair<RoomKey, std::int64_t>> touched;
+    std::uint64_t at = 0;
+    for (auto& room : rooms.roomSeqs())
+        if (at++ % 3 == turn) touched.push_back(std::move(room));
+    touchStoredRooms(std::move(touched));
+}
+
+void Server::storeAgain() {
+    if (abandoned || stopping) return;
+    for (const RoomKey& key : std::exchange(storeWholeLater, {})) rooms.storeWhole(key);
+    settle();
+    touchStoredRooms(rooms.roomSeqs());
+}
+
+void Server::touchStoredRooms(std::vector<std::pair<RoomKey, std::int64_t>> held) {
+    store->touch(std::move(held), [self = shared_from_this()](const RoomKey& key) {
         if (self->abandoned) return;
         ++self->metrics.roomStatesRestored;
         self->log.write("redis: room " + key.name + " had no stored state, or an old one; storing it whole again");

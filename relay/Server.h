@@ -37,6 +37,7 @@
 #include "relay/Session.h"
 #include "relay/Settings.h"
 #include "relay/DirectoryLink.h"
+#include "relay/StoreLink.h"
 #include "relay/SharedRooms.h"
 
 namespace relay {
@@ -144,7 +145,11 @@ private:
     void releaseHeld();
     void onStoredState(const RoomKey& key, RoomStore::Written written);
     // Keeps the rooms' state from expiring, and writes whole those Redis lost.
-    void touchStoredRooms(const std::vector<std::pair<RoomKey, std::int64_t>>& held);
+    void touchStoredRooms(std::vector<std::pair<RoomKey, std::int64_t>> held);
+    // Each loop's own rooms, at the first loop's word (it alone has the timer and hears of a new connection):
+    // every change written, and a third of the rooms (the `turn`th), or all of them, touched.
+    void refreshStoredRooms(std::uint64_t turn);
+    void storeAgain();
     // What the room logic says, past the hold: the RoomEvents above hold it when they must.
     void sendNow(Session& session, const net::wire::ServerMessage& message);
     void deliverNow(const std::vector<ConnectionId>& receivers, const net::wire::ServerMessage& message);
@@ -184,7 +189,7 @@ private:
     BusyShare busy;
     std::unique_ptr<boost::asio::ssl::context> tls;  // set when the relay speaks TLS
     std::unique_ptr<DirectoryLink> shared;           // set when relays share a room directory
-    std::unique_ptr<RoomStore> store;                // set with it: the rooms' state is kept in Redis too
+    std::unique_ptr<StoreLink> store;                // set with it: the rooms' state is kept in Redis too
     // [Stored rooms] Messages made since the last settle, and those sealed behind a write: each goes once the
     // writes up to its number are answered. Redis answers in order, so the numbers are answered in order.
     std::deque<std::function<void()>> unsealed;

@@ -85,7 +85,7 @@ struct Settings {
     std::size_t writeQueue = 64;
 
     // [Loops] = 1 // event loops, each on its own thread with its own rooms (relay/LoopSet.h); pellandry-relay's
-    // default is one for each core, at most maxThreads; with redis one (LoopSet.h)
+    // default is one for each core, at most maxThreads
     std::size_t threads = 1;
 
     // [Load] = 100 ms // how far behind the loop may run before the relay refuses new connections and rooms

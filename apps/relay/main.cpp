@@ -150,9 +150,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(relay::BusyShare::minimumBound * 100, 100.0))
         ->capture_default_str();
     settings.threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, relay::Settings::maxThreads);
-    CLI::Option* const threadsOption = cli.add_option("--threads", settings.threads,
-                   "event loops, each on a thread of its own with its own rooms; the default is one for each core, "
-                   "and one with --redis")
+    CLI::Option* const threadsOption [[maybe_unused]] = cli.add_option("--threads", settings.threads,
+                   "event loops, each on a thread of its own with its own rooms; the default is one for each core")
         ->check(CLI::Range(std::size_t{1}, relay::Settings::maxThreads))
         ->capture_default_str();
     std::string redis;
@@ -214,12 +213,6 @@ int main(int argc, char** argv) {
     settings.maxLoopLag = std::chrono::milliseconds(maxLoopLagMs);
     settings.maxLoopBusy = maxLoopBusyPercent / 100;
     if (!redis.empty()) settings.redis = relay::parseRedisAddress(redis);
-    if (settings.redis && threadsOption->count() > 0 && settings.threads > 1) {
-        std::fprintf(stderr,
-                     "pellandry-relay: --threads above 1 does not go with --redis yet (the rooms kept in Redis are "
-                     "written in one order, on one loop); run one relay for each core instead\n");
-        return 2;
-    }
     settings.directoryExpiry = std::chrono::milliseconds(directoryExpiryMs);
     settings.directoryLiveness = std::chrono::milliseconds(directoryLivenessMs);
     settings.directoryHeartbeat = std::chrono::milliseconds(directoryHeartbeatMs);

@@ -22,12 +22,15 @@ start_redis() {
 }
 
 # start_relay_on NAME PORT [ARGS...]: a relay listening on PORT with the directory and rooms in our Redis,
-# logging to NAME.log (appended: a relay started again adds to it).
+# logging to NAME.log (appended: a relay started again adds to it). Its loops are the machine's cores, or
+# $PELLANDRY_RELAY_THREADS when that is set and ARGS give none, as the relay's own tests do.
 start_relay_on() {
   local name=$1 port=$2
   shift 2
+  local loops=()
+  [[ -n "${PELLANDRY_RELAY_THREADS:-}" && " $* " != *" --threads "* ]] && loops=(--threads "$PELLANDRY_RELAY_THREADS")
   "$relay_bin" --listen "127.0.0.1:$port" --redis "redis://127.0.0.1:$redis_port" \
-    --public-url "ws://127.0.0.1:$port" "$@" 2>>"$work/$name.log" &
+    --public-url "ws://127.0.0.1:$port" "${loops[@]}" "$@" 2>>"$work/$name.log" &
   relay_pids[$name]=$!
   wait_until grep -qs "^pellandry-relay listening on 127\.0\.0\.1:$port\$" "$work/$name.log"
 }
@@ -83,8 +86,10 @@ wait_mid_match() {
   wait_until past_round
 }
 
-# Both players end, with the same rounds, one winner line each, and at least three rounds.
+# Both players end, with the same rounds, one winner line each, and at least three rounds (or as many as
+# the first argument says).
 check_match_finished() {
+  local least=${1:-3}
   timeout 120 tail --pid="$guest_pid" -f /dev/null || true
   wait "$guest_pid" || fail "the joining player failed"
   guest_pid=""
@@ -96,7 +101,7 @@ check_match_finished() {
   [ "$(grep -c '^{"winner": [012], "totals": \[[0-9]*, [0-9]*\]}$' "$work/guest.out")" = 1 ] ||
     fail "not one winner line: $(grep -c winner "$work/guest.out")"
   rounds=$(grep -c '^{"round": ' "$work/guest.out")
-  [ "$rounds" -ge 3 ] || fail "only $rounds rounds"
+  [ "$rounds" -ge "$least" ] || fail "only $rounds rounds"
   # Counted once: the rounds are numbered from 1 without a gap or a repeat, as one match's are.
   [ "$(sed -n 's/^{"round": \([0-9]*\),.*/\1/p' "$work/guest.out" | tr '\n' ' ')" = "$(seq -s ' ' "$rounds") " ] ||
     fail "the rounds are not one match's: $(sed -n 's/^{"round": \([0-9]*\),.*/\1/p' "$work/guest.out" | tr '\n' ' ')"
