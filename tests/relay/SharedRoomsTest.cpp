@@ -5,11 +5,15 @@
 // rooms elsewhere and exits after its last room.
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "tests/relay/HttpProbe.h"
@@ -471,9 +475,34 @@ TEST_F(SharedRooms, ADrainingRelaySendsNewRoomsElsewhereAndExitsAfterItsLast) {
     EXPECT_FALSE(redis->get(roomKey));
 }
 
+// A loopback port bound and never listened on, for as long as it lives: a connect there is refused, and no
+// server another test starts meanwhile can take it (a free port looked up and let go could be).
+class RefusingPort {
+public:
+    RefusingPort() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no loopback port to hold");
+        port_ = ntohs(address.sin_port);
+    }
+    ~RefusingPort() { ::close(socket_); }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    std::uint16_t port() const { return port_; }
+
+private:
+    int socket_;
+    std::uint16_t port_ = 0;
+};
+
 TEST(SharedRoomsUnreachable, RoomsAreRefusedRatherThanRiskedAndTheRelayStillStopsAtOnce) {
     // Nothing listens on this port: the relay keeps trying, and serves what it can meanwhile.
-    const std::uint16_t nowhere = test::freeLoopbackPort();
+    const RefusingPort refusing;
+    const std::uint16_t nowhere = refusing.port();
     RelayProcess relay({"--redis", "redis://127.0.0.1:" + std::to_string(nowhere), "--public-url", "ws://127.0.0.1:1"});
     ASSERT_TRUE(relay.started());
     TestClient ada("ada", relay.port());
