@@ -123,7 +123,7 @@ TEST(RelayUnderLoad, RefusesAndShedsTheSlowestReadersWhileBehindAndRecovers) {
         TestClient* const late = openLatecomer();
         ASSERT_NE(late, nullptr) << "every latecomer was shed";
         late->send(wire::ClientMessage{wire::CreateRoom{"LATE" + std::to_string(attempt), 2, 0, 0}});
-        const std::string answer = late->expectText();
+        const std::string answer = late->expectText(30s);
         createRefused = answer.find("\"code\":32757") != std::string::npos;
         if (!createRefused) {
             late->send(wire::ClientMessage{wire::LeaveRoom{false}});
@@ -144,9 +144,12 @@ TEST(RelayUnderLoad, RefusesAndShedsTheSlowestReadersWhileBehindAndRecovers) {
     bool helloRefused = false;
     for (int attempt = 0; attempt < 20 && !helloRefused; ++attempt) {
         ASSERT_TRUE(keepBehind());
-        TestClient newcomer("Newcomer", port);
+        // A loop far behind on a busy machine may take seconds to answer anyone new.
+        test::ClientOptions patient;
+        patient.connectLimit = 30s;
+        TestClient newcomer("Newcomer", port, patient);
         newcomer.send(wire::ClientMessage{wire::Hello{"1", "Newcomer", 2}});
-        const std::string answer = newcomer.expectText();
+        const std::string answer = newcomer.expectText(30s);
         helloRefused = answer.find("\"code\":32757") != std::string::npos;
         if (helloRefused) {
             EXPECT_EQ(newcomer.expectClose(), 1013);

@@ -32,8 +32,9 @@ TestClient::TestClient(std::string name, std::uint16_t port, ClientOptions optio
         error = result;
         done = true;
     });
-    if (!runUntil([&] { return done; }, waitLimit) || error) {
-        ADD_FAILURE() << name_ << ": cannot connect to port " << port << ": " << error.message();
+    if (!runUntil([&] { return done; }, options.connectLimit) || error) {
+        ADD_FAILURE() << name_ << ": cannot connect to port " << port << ": " << (done ? error.message() : "timed out");
+        abandon(done);
         return;
     }
 
@@ -43,8 +44,9 @@ TestClient::TestClient(std::string name, std::uint16_t port, ClientOptions optio
         error = result;
         done = true;
     });
-    if (!runUntil([&] { return done; }, waitLimit) || error) {
+    if (!runUntil([&] { return done; }, options.connectLimit) || error) {
         ADD_FAILURE() << name_ << ": the WebSocket handshake failed: " << (done ? error.message() : "timed out");
+        abandon(done);
         return;
     }
     connected_ = true;
@@ -54,6 +56,14 @@ TestClient::TestClient(std::string name, std::uint16_t port, ClientOptions optio
 TestClient::~TestClient() {
     beast::error_code ignored;
     socket_.next_layer().close(ignored);
+}
+
+void TestClient::abandon(const bool& done) {
+    // The operation given up on refers to the caller's locals: its handler must have run before they go.
+    beast::error_code ignored;
+    socket_.next_layer().close(ignored);
+    runUntil([&] { return done; }, waitLimit);
+    ended_ = true;
 }
 
 void TestClient::readNext() {
@@ -92,10 +102,7 @@ bool TestClient::write(std::string_view bytes, bool text) {
     });
     if (!runUntil([&] { return done; }, waitLimit)) {
         // The write still refers to `bytes`; nothing may outlive this call but a closed socket.
-        beast::error_code ignored;
-        socket_.next_layer().close(ignored);
-        runUntil([&] { return done; }, waitLimit);
-        ended_ = true;
+        abandon(done);
         return false;
     }
     return !error;

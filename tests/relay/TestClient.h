@@ -31,6 +31,7 @@ inline constexpr int noCloseFrame = -1;  // expectClose(): the connection ended 
 struct ClientOptions {
     std::string localAddress = "127.0.0.1";  // the address the relay sees: any of 127.0.0.0/8 works
     int receiveBufferBytes = 0;              // SO_RCVBUF, set before connecting; 0 keeps the system's
+    std::chrono::milliseconds connectLimit = waitLimit;  // for the connection and the handshake each
 };
 
 class TestClient {
@@ -80,6 +81,8 @@ public:
 
 private:
     bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+    // Closes the socket and waits for the operation under way to end (it is given `done` to set).
+    void abandon(const bool& done);
     void readNext();
     std::string describeEnd() const;  // why the connection ended, for failure messages; "" while open
     bool write(std::string_view bytes, bool text);

@@ -1,5 +1,6 @@
 #include "GameSession.h"
 
+#include <cstdlib>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -8,9 +9,15 @@
 #include "Looks.h"
 
 namespace test {
+
+std::filesystem::path artefactsFolder() {
+    const char* named = std::getenv("PELLANDRY_WINDOW_ARTEFACTS");
+    return named != nullptr && *named != '\0' ? std::filesystem::path(named) : std::filesystem::path(PELLANDRY_WINDOW_ARTEFACTS);
+}
+
 namespace {
 
-const std::filesystem::path artefacts = PELLANDRY_WINDOW_ARTEFACTS;
+const std::filesystem::path artefacts = artefactsFolder();
 
 }  // namespace
 

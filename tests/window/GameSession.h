@@ -16,6 +16,10 @@
 
 namespace test {
 
+// Where the window tests keep profiles, logs and screenshots: the build's folder, or the folder that
+// PELLANDRY_WINDOW_ARTEFACTS names in the environment, so that copies of one test can run side by side.
+std::filesystem::path artefactsFolder();
+
 // How a game is started, beyond its profile and a window of the session's size.
 struct GameStart {
     std::vector<std::string> arguments{};  // more of the command line ("--server", an address)
