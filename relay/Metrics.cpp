@@ -130,10 +130,14 @@ std::string metricsText(const Metrics& metrics, const Gauges& gauges, std::optio
                "Changes of rooms written to their state in Redis, one per room and write.", metrics.roomStateWrites);
         single("pellandry_relay_room_state_writes_failed_total", "counter",
                "Writes of a room's state that Redis did not answer, or refused because another relay holds the "
-               "room; the messages they held went out all the same.",
+               "room's name; the messages they held wait for the next write that Redis takes.",
                metrics.roomStateWritesFailed);
         single("pellandry_relay_room_states_restored_total", "counter",
                "Rooms whose state Redis had lost, written whole again.", metrics.roomStatesRestored);
+        single("pellandry_relay_rooms_given_up_total", "counter",
+               "Rooms another relay took on while this one was taken for dead: their members were closed (1012) "
+               "to rejoin there, and what was said here since went nowhere.",
+               metrics.roomsGivenUp);
         single("pellandry_relay_directory_unanswered_total", "counter",
                "Connections to Redis given up because a heartbeat went unanswered past the liveness.",
                directory->unanswered);
@@ -179,6 +183,11 @@ void addLoop(Metrics& total, const Metrics& loop) {
     total.eventsReplayed += loop.eventsReplayed;
     total.redirects += loop.redirects;
     total.connectionsMoved += loop.connectionsMoved;
+    total.roomsLoaded += loop.roomsLoaded;
+    total.roomStateWrites += loop.roomStateWrites;
+    total.roomStateWritesFailed += loop.roomStateWritesFailed;
+    total.roomStatesRestored += loop.roomStatesRestored;
+    total.roomsGivenUp += loop.roomsGivenUp;
     for (const auto& [code, count] : loop.errorsByCode) total.errorsByCode[code] += count;
     for (std::size_t index = 0; index < total.refusalsByLimit.size(); ++index)
         total.refusalsByLimit[index] += loop.refusalsByLimit[index];

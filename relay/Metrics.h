@@ -44,6 +44,7 @@ struct Metrics {
     std::uint64_t roomStateWrites = 0;        // rooms' changes written, one per room and write
     std::uint64_t roomStateWritesFailed = 0;  // unanswered, or refused because another relay holds the room
     std::uint64_t roomStatesRestored = 0;     // rooms written whole again after Redis lost their state
+    std::uint64_t roomsGivenUp = 0;           // taken on by another relay while this one was taken for dead
     std::map<int, std::uint64_t> errorsByCode;  // error answers sent, by code
     std::array<std::uint64_t, limitCount> refusalsByLimit{};  // indexed by Limit
     std::array<std::uint64_t, 4> httpAnswersByClass{};       // plain HTTP answers: [0] 2xx ... [3] 5xx

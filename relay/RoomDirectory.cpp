@@ -13,6 +13,7 @@ const char* removalName(RoomRemoval removal) {
     switch (removal) {
         case RoomRemoval::expired: return "expired";
         case RoomRemoval::emptied: return "emptied";
+        case RoomRemoval::takenOn: return "taken on by another relay";
     }
     return "expired";
 }
@@ -402,6 +403,27 @@ void RoomDirectory::expireRoom(Room& room, TimePoint now) {
     if (room.emptyUntil && *room.emptyUntil <= now) removeRoom(room.key, RoomRemoval::expired);
 }
 
+std::optional<std::vector<ConnectionId>> RoomDirectory::giveUpRoom(const RoomKey& key) {
+    const auto found = rooms.find(key);
+    if (found == rooms.end()) return std::nullopt;
+    Room& room = *found->second;
+    std::vector<ConnectionId> connections;
+    for (const Member& member : room.members) {
+        if (!member.connection) continue;
+        connections.push_back(*member.connection);
+        if (Client* client = clientOf(*member.connection)) {
+            client->room = nullptr;
+            client->actor = 0;
+        }
+    }
+    // No change of it may be written: a removal would delete the state its holder now keeps.
+    std::erase(changedRooms, key);
+    const RoomKey removed = room.key;
+    rooms.erase(found);
+    events.roomRemoved(removed, RoomRemoval::takenOn);
+    return connections;
+}
+
 void RoomDirectory::removeRoom(const RoomKey& key, RoomRemoval removal) {
     const auto found = rooms.find(key);
     if (found == rooms.end()) return;
@@ -445,12 +467,13 @@ std::vector<RoomChange> RoomDirectory::takeChanges(TimePoint now, std::int64_t w
         if (!taken.insert(key).second) continue;
         const auto found = rooms.find(key);
         if (found == rooms.end()) {
-            changes.push_back(RoomChange{std::move(key), true, false, std::nullopt, {}, 0, 0});
+            changes.push_back(RoomChange{std::move(key), true, false, std::nullopt, {}, 0, 0, {}});
             continue;
         }
         Room& room = *found->second;
-        RoomChange change{std::move(key), false, room.changedWhole, std::nullopt, {}, room.kept.size(), room.lastSeq};
+        RoomChange change{std::move(key), false, room.changedWhole, std::nullopt, {}, room.kept.size(), room.lastSeq, {}};
         if (room.changedMore || room.changedWhole) change.room = roomText(storedFormOf(room, now, wallNowMs));
+        for (const Member& member : room.members) change.placeHashes.push_back(tokenHashText(member.tokenHash));
         if (room.changedWhole)
             change.events.assign(room.kept.kept().begin(), room.kept.kept().end());
         else

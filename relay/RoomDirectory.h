@@ -51,6 +51,7 @@ struct RoomKey {
 enum class RoomRemoval {
     expired,  // its empty-room time-to-live ran out
     emptied,  // the last active member went and the room keeps nobody's place
+    takenOn,  // another relay took it on from its stored state (giveUpRoom)
 };
 
 const char* removalName(RoomRemoval removal);
@@ -104,6 +105,8 @@ struct RoomChange {
     std::vector<ReplayLog::Event> events;  // kept since the last take, oldest first
     std::size_t keptEvents = 0;       // how many the room keeps now: the stored list is cut to as many
     std::int64_t lastSeq = 0;
+    // Each place's token hash: a stored state that names one of them is this room's, wherever it is held.
+    std::vector<std::string> placeHashes;
 };
 
 struct Refusal {
@@ -167,6 +170,11 @@ public:
     // A room taken on from its stored form, every member away (their connections went with the relay that
     // held it); false when a room of that key is here already or the relay holds all the rooms it may.
     bool restoreRoom(const RoomKey& key, StoredRoom stored, TimePoint now, std::int64_t wallNowMs);
+    // Another relay took the room on while this one was taken for dead: what is here of it is behind, and
+    // must say nothing more. It goes at once, with no word to its members and nothing of it stored (the
+    // stored state is the other relay's now); its members' connections are handed back, to be closed, so that
+    // their clients come back and are sent to the room's holder. Nothing when no such room is here.
+    std::optional<std::vector<ConnectionId>> giveUpRoom(const RoomKey& key);
 
     // [Time] Removes inactive members and empty rooms whose time is up.
     void expire(TimePoint now);

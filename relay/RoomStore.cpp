@@ -9,13 +9,19 @@ namespace {
 
 // KEYS: the directory key, the state hash, the events list. ARGV: this relay's URL, the directory key's
 // expiry, the state's expiry, "1" for a whole write, the room's text ("" when unchanged), the last seq, how
-// many events the room keeps, the seq the stored state must be at for the write to follow on from it, then
-// the new events. 1 when written, 0 when another live relay holds the name, 2 when the write was not whole
-// and the state is missing or not where it follows on from (Redis lost it, or came back from an older copy).
+// many events the room keeps, the seq the stored state must be at for the write to follow on from it, the
+// token hashes of the room's places (space-separated), then the new events. 1 when written; when another live
+// relay holds the name, 3 if its stored room has one of these places (it took this room on) and 0 if not (a
+// room of its own); 2 when the write was not whole and the state is missing or not where it follows on from
+// (Redis lost it, or came back from an older copy).
 constexpr const char* writeBody =
     "local holder = redis.call('GET', KEYS[1]) "
     "if holder ~= ARGV[1] then "
-    "if lives(holder) then return 0 end "
+    "if lives(holder) then "
+    "local stored = redis.call('HGET', KEYS[2], 'room') "
+    "if stored then for place in string.gmatch(ARGV[9], '%x+') do "
+    "if string.find(stored, place, 1, true) then return 3 end end end "
+    "return 0 end "
     "redis.call('SET', KEYS[1], ARGV[1], 'PX', ARGV[2]) end "
     "local whole = ARGV[4] == '1' "
     "if not whole and redis.call('HGET', KEYS[2], 'seq') ~= ARGV[8] then return 2 end "
@@ -23,7 +29,7 @@ constexpr const char* writeBody =
     "if ARGV[5] ~= '' then redis.call('HSET', KEYS[2], 'room', ARGV[5], 'seq', ARGV[6]) "
     "else redis.call('HSET', KEYS[2], 'seq', ARGV[6]) end "
     "redis.call('PEXPIRE', KEYS[2], ARGV[3]) "
-    "if #ARGV > 8 then redis.call('RPUSH', KEYS[3], unpack(ARGV, 9)) end "
+    "if #ARGV > 9 then redis.call('RPUSH', KEYS[3], unpack(ARGV, 10)) end "
     "local keep = tonumber(ARGV[7]) "
     "if keep == 0 then redis.call('DEL', KEYS[3]) "
     "else redis.call('LTRIM', KEYS[3], -keep, -1) redis.call('PEXPIRE', KEYS[3], ARGV[3]) end "
@@ -49,6 +55,16 @@ constexpr const char* loadScript =
     "local found = {room, redis.call('HGET', KEYS[1], 'seq') or '0'} "
     "for _, event in ipairs(redis.call('LRANGE', KEYS[2], 0, -1)) do table.insert(found, event) end "
     "return found";
+
+// The places' token hashes as the write script takes them; a hash is hex, so a space parts them.
+std::string placesOf(const RoomChange& change) {
+    std::string places;
+    for (const std::string& hash : change.placeHashes) {
+        if (!places.empty()) places += ' ';
+        places += hash;
+    }
+    return places;
+}
 
 std::string scriptHash(const std::string& script) {
     unsigned char digest[SHA_DIGEST_LENGTH];
@@ -100,7 +116,8 @@ void RoomStore::write(const std::vector<RoomChange>& changes, std::function<void
                          eventsKeyOf(change.key), shared.publicUrl(), expiryMs, stateExpiryMs,
                          change.whole ? "1" : "0", change.room.value_or(""), std::to_string(change.lastSeq),
                          std::to_string(change.keptEvents),
-                         std::to_string(change.events.empty() ? change.lastSeq : change.events.front().seq - 1)};
+                         std::to_string(change.events.empty() ? change.lastSeq : change.events.front().seq - 1),
+                         placesOf(change)};
             arguments.reserve(arguments.size() + change.events.size());
             for (const ReplayLog::Event& event : change.events) arguments.push_back(eventText(event));
         }
@@ -109,8 +126,9 @@ void RoomStore::write(const std::vector<RoomChange>& changes, std::function<void
                                    removed = change.removed](const redisReply* reply) {
             Written outcome = Written::failed;
             if (reply && reply->type == REDIS_REPLY_INTEGER)
-                outcome = reply->integer == 1 ? Written::stored
+                outcome = reply->integer == 1   ? Written::stored
                           : reply->integer == 0 ? Written::heldElsewhere
+                          : reply->integer == 3 ? Written::takenOn
                                                 : Written::missing;
             // A removal that finds another holder leaves that relay's room alone: nothing to tell.
             if (!(removed && outcome == Written::heldElsewhere)) written(key, outcome);

@@ -31,7 +31,8 @@ public:
     enum class Written {
         stored,
         missing,        // Redis has no state for the room (it lost its data): it must be written whole
-        heldElsewhere,  // the directory gives the room to another relay: nothing was written
+        heldElsewhere,  // the directory gives the name to another relay, for a room of its own: nothing was written
+        takenOn,        // another relay holds this very room, taken on from its stored state: nothing was written
         failed,         // no answer (Redis cannot be reached, or the connection went)
     };
 

@@ -906,8 +906,10 @@ namespace relay {
 // is in Redis before the relay could die without it. So nothing the room logic says goes out while a change
 // of a room is not yet written: the messages wait behind the writes of the changes made before them (all the
 // changes made in one turn of the loop are written together, one script per room, pipelined), and go out in
-// the order they were made once Redis has answered. A write that fails (Redis cannot be reached) lets them go
-// all the same: play goes on, only it would not survive this relay meanwhile.
+// the order they were made once Redis has answered. A write that fails (Redis cannot be reached) holds them on
+// until a write is answered once Redis is back: meanwhile this relay may have been taken for dead and its room
+// taken on by another, and a room found so is given up, its members closed before anything held reaches them.
+// So play on a relay cut off from Redis waits for it, as new rooms do.
 
 bool Server::holdsMessages() const {
     return store && (!unsealed.empty() || !held.empty() || rooms.hasChanges() || writesAnswered < writesIssued);
@@ -935,10 +937,15 @@ void Server::settle() {
         metrics.roomStateWrites += changes.size();
         store->write(
             changes,
-            [self = shared_from_this()](const RoomKey& key, RoomStore::Written written) {
+            [self = shared_from_this(), ticket](const RoomKey& key, RoomStore::Written written) {
+                if (written == RoomStore::Written::failed) self->lastFailedWrite = ticket;
                 if (!self->abandoned) self->onStoredState(key, written);
             },
             [self = shared_from_this(), ticket] {
+                // What waits behind a write that failed waits on for the next that Redis takes: until then the
+                // room may have been taken on elsewhere (this relay's liveness lapsed with its connection), and
+                // what it says here would part from what the other relay loaded.
+                if (self->lastFailedWrite == ticket) return;
                 self->writesAnswered = std::max(self->writesAnswered, ticket);
                 if (!self->abandoned) self->releaseHeld();
             });
@@ -973,7 +980,13 @@ void Server::refreshStoredRooms(std::uint64_t turn) {
 void Server::storeAgain() {
     if (abandoned || stopping) return;
     for (const RoomKey& key : std::exchange(storeWholeLater, {})) rooms.storeWhole(key);
+    const std::uint64_t issued = writesIssued;
     settle();
+    // Nothing to write: the rooms whose writes failed are gone, and what waited behind them may go.
+    if (writesIssued == issued && lastFailedWrite == writesIssued) {
+        writesAnswered = writesIssued;
+        releaseHeld();
+    }
     touchStoredRooms(rooms.roomSeqs());
 }
 
@@ -984,6 +997,19 @@ void Server::touchStoredRooms(std::vector<std::pair<RoomKey, std::int64_t>> held
         self->log.write("redis: room " + key.name + " had no stored state, or an old one; storing it whole again");
         self->rooms.storeWhole(key);
     });
+}
+
+void Server::giveUpRoom(const RoomKey& key) {
+    const std::optional<std::vector<ConnectionId>> members = rooms.giveUpRoom(key);
+    if (!members) return;  // gone already: several writes of one turn may be refused
+    ++metrics.roomsGivenUp;
+    log.write("redis: room " + key.name + " was taken on by another relay; its " + std::to_string(members->size()) +
+              " members here are sent there");
+    // Before the messages held behind the refused write are let go: a closing session takes none of them.
+    for (const ConnectionId id : *members) {
+        const auto found = sessions.find(id);
+        if (found != sessions.end()) found->second->closeWith(close_code::service_restart, CloseReason::roomTakenOn);
+    }
 }
 
 void Server::onStoredState(const RoomKey& key, RoomStore::Written written) {
@@ -999,9 +1025,14 @@ void Server::onStoredState(const RoomKey& key, RoomStore::Written written) {
             if (rooms.hasRoom(key, Clock::now()) && heldElsewhere.insert(key).second)
                 log.write("redis: room " + key.name + " is held by another relay; its state here is no longer stored");
             return;
+        case RoomStore::Written::takenOn:
+            ++metrics.roomStateWritesFailed;
+            giveUpRoom(key);
+            return;
         case RoomStore::Written::failed:
             ++metrics.roomStateWritesFailed;
-            // Not now: Redis is not answering, and a write made at once would fail at once.
+            // Not now: Redis is not answering, and a write made at once would fail at once. The messages held
+            // behind it wait for the write made once Redis is back (settle()).
             storeWholeLater.insert(key);
             return;
     }

@@ -143,6 +143,8 @@ private:
     void settleSoon();
     void settle();
     void releaseHeld();
+    // The room was taken on by another relay: it goes from here, its members closed to rejoin there.
+    void giveUpRoom(const RoomKey& key);
     void onStoredState(const RoomKey& key, RoomStore::Written written);
     // Keeps the rooms' state from expiring, and writes whole those Redis lost.
     void touchStoredRooms(std::vector<std::pair<RoomKey, std::int64_t>> held);
@@ -196,6 +198,7 @@ private:
     std::deque<std::pair<std::uint64_t, std::function<void()>>> held;
     std::uint64_t writesIssued = 0;
     std::uint64_t writesAnswered = 0;
+    std::uint64_t lastFailedWrite = 0;  // the last batch of writes of which one was not answered
     bool settlePosted = false;
     std::uint64_t refreshes = 0;
     std::set<RoomKey> storeWholeLater;  // their writes failed: written whole once Redis answers again

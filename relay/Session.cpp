@@ -33,6 +33,7 @@ const char* closeReasonText(CloseReason reason) {
         case CloseReason::protocolError: return "protocol error";
         case CloseReason::answeredHttp: return "answered http";
         case CloseReason::shedUnderLoad: return "shed under load";
+        case CloseReason::roomTakenOn: return "room taken on elsewhere";
     }
     return "left";
 }

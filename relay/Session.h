@@ -65,6 +65,7 @@ enum class CloseReason {
     protocolError,      // bad HTTP, a bad WebSocket frame, or a first message that is not hello
     answeredHttp,       // a plain HTTP request, answered
     shedUnderLoad,      // the relay's loop fell behind and this reader was among the slowest (LoadShedding.h)
+    roomTakenOn,        // its room is held by another relay now: the client comes back and is sent there
 };
 
 const char* closeReasonText(CloseReason reason);

@@ -7,10 +7,7 @@ namespace relay {
 
 using nlohmann::json;
 
-namespace {
-
-// The token hash is binary: it goes as hex in the JSON.
-std::string hexOf(const std::string& bytes) {
+std::string tokenHashText(const std::string& bytes) {
     constexpr char digits[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(bytes.size() * 2);
@@ -20,6 +17,8 @@ std::string hexOf(const std::string& bytes) {
     }
     return hex;
 }
+
+namespace {
 
 std::optional<std::string> bytesOf(const std::string& hex) {
     if (hex.size() % 2 != 0) return std::nullopt;
@@ -46,7 +45,7 @@ std::string roomText(const StoredRoom& room) {
     for (const StoredMember& member : room.members)
         members.push_back({{"actor", member.actor},
                            {"nickname", member.nickname},
-                           {"tokenHash", hexOf(member.tokenHash)},
+                           {"tokenHash", tokenHashText(member.tokenHash)},
                            {"active", member.active},
                            {"inactiveUntilMs", member.inactiveUntilMs},
                            {"joinedAfter", member.joinedAfter},

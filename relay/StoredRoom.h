@@ -45,6 +45,8 @@ struct StoredRoom {
 };
 
 std::string roomText(const StoredRoom& room);
+// A token hash is binary: it is written as hex in the room's text.
+std::string tokenHashText(const std::string& tokenHash);
 // Nothing when the text is not a room's (what Redis hands back is checked like any input).
 std::optional<StoredRoom> parseRoomText(std::string_view text);
 

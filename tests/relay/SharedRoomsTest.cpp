@@ -375,6 +375,71 @@ TEST_F(SharedRoomsAsDeployed, ARelayTakenForDeadKeepsItsGameButSendsNewcomersToT
               1);
 }
 
+// A relay that was taken for dead while it lived (stopped here, as by a long pause) finds its room taken on by
+// the other from its stored state: what it has of the room is behind, so nothing more goes out of it there. Its
+// member is closed (1012) before a word of the refused write reaches anyone, and is sent on to the holder.
+TEST_F(SharedRoomsAsDeployed, ARoomTakenOnWhileItsRelayWasTakenForDeadGoesFromItAndItsMemberFollows) {
+    TestClient ada("ada", portA);
+    ada.hello("Ada", "1", 2);
+    ada.create("ABCD", 2, 60000, 60000);
+    auto bo = std::make_unique<TestClient>("bo", portA);
+    bo->hello("Bo", "1", 2);
+    bo->join("ABCD");
+    ada.expect<wire::Entered>();
+    ada.send(wire::SendEvent{2, net::Receivers::others, std::int32_t{1}});
+    ASSERT_EQ(bo->expect<wire::EventArrived>().seq, 1);
+    const std::string adaToken = ada.token();
+    const std::string boToken = bo->token();
+
+    ASSERT_EQ(kill(a->pid(), SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume{a->pid()};
+    bo.reset();  // his connection to the silent relay is gone; he comes back through the other
+    TestClient boAgain("boAgain", portB);
+    boAgain.hello("Bo", "1", 2);
+    bool joined = false;
+    const auto stopped = std::chrono::steady_clock::now();
+    while (!joined && std::chrono::steady_clock::now() - stopped < 8s) {
+        boAgain.send(wire::RejoinRoom{"ABCD", boToken, 1});
+        const wire::ServerMessage answer = next(boAgain);
+        joined = std::holds_alternative<wire::Joined>(answer);
+        if (!joined && !std::holds_alternative<wire::Redirect>(answer)) ADD_FAILURE() << wire::encode(answer);
+        if (!joined) std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(joined) << "the other relay never took the room on";
+    EXPECT_EQ(redis->get(roomKey), urlOf(portB));
+
+    // Back, the relay says what it would have said: the first write of it is refused, and Ada hears only the close.
+    kill(a->pid(), SIGCONT);
+    ada.trySend(wire::encode(wire::ClientMessage{wire::SendEvent{2, net::Receivers::all, std::int32_t{2}}}));
+    EXPECT_EQ(ada.expectClose(), 1012);
+    EXPECT_TRUE(a->waitForLogLine("redis: room ABCD was taken on by another relay", 5s)) << a->log();
+    const std::string metrics = test::httpGet(portA, "/metrics").body;
+    EXPECT_EQ(test::metricValue(metrics, "pellandry_relay_rooms_given_up_total"), 1) << metrics;
+    EXPECT_GE(test::metricValue(metrics, "pellandry_relay_room_state_writes_total").value_or(0), 2) << metrics;
+    EXPECT_EQ(redis->get(roomKey), urlOf(portB)) << "the room's name stays the holder's";
+
+    // Her client comes back: sent on to the holder, where both play on from the stored events.
+    TestClient adaAgain("adaAgain", portA);
+    adaAgain.hello("Ada", "1", 2);
+    adaAgain.send(wire::RejoinRoom{"ABCD", adaToken, 1});
+    adaAgain.expectMessage(wire::Redirect{"rejoin", "ABCD", urlOf(portB)});
+    TestClient adaThere("adaThere", portB);
+    adaThere.hello("Ada", "1", 2);
+    adaThere.send(wire::RejoinRoom{"ABCD", adaToken, 1});
+    ASSERT_TRUE(std::holds_alternative<wire::Joined>(next(adaThere)));
+    adaThere.send(wire::SendEvent{2, net::Receivers::others, std::int32_t{2}});
+    std::optional<wire::EventArrived> arrived;
+    for (int message = 0; message < 4 && !arrived; ++message) {
+        const wire::ServerMessage said = next(boAgain);
+        if (const auto* event = std::get_if<wire::EventArrived>(&said)) arrived = *event;
+    }
+    ASSERT_TRUE(arrived) << "Bo never heard Ada at the holder";
+    EXPECT_EQ(arrived->seq, 2) << "numbered on from what was stored, the unstored event gone with the old copy";
+}
+
 // A Redis that keeps its connections open and answers nothing: without a deadline of its own, a create would
 // wait for good, and the relay would go on thinking itself alive in a directory that takes it for dead.
 TEST_F(SharedRoomsAsDeployed, ARedisThatStopsAnsweringIsGivenUpWithinTheLivenessAndFoundAgain) {
