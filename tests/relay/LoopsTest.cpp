@@ -24,6 +24,25 @@ double metric(std::uint16_t port, const std::string& series) {
     return test::metricValue(test::httpGet(port, "/metrics").body, series).value_or(-1);
 }
 
+// A host and a guest for each of `rooms` rooms named `prefix` and its number, seated one table after another,
+// so that the loop accepting connections in turn spreads them and their rooms over all the loops.
+struct Tables {
+    std::vector<std::unique_ptr<TestClient>> hosts;
+    std::vector<std::unique_ptr<TestClient>> guests;
+};
+
+Tables seatTables(std::uint16_t port, int rooms, const std::string& prefix, test::RoomRules rules = {}) {
+    Tables tables;
+    for (int index = 0; index < rooms; ++index) {
+        tables.hosts.push_back(std::make_unique<TestClient>("host" + std::to_string(index), port));
+        tables.guests.push_back(std::make_unique<TestClient>("guest" + std::to_string(index), port));
+        tables.hosts.back()->hello("Host");
+        tables.guests.back()->hello("Guest");
+        test::gatherInRoom(prefix + std::to_string(index), *tables.hosts.back(), {tables.guests.back().get()}, rules);
+    }
+    return tables;
+}
+
 TEST(RelayLoops, ANumberOfLoopsOutOfRangeIsRefusedNamingTheOption) {
     for (const char* threads : {"0", "65", "many"}) {
         SCOPED_TRACE(threads);
@@ -77,15 +96,7 @@ TEST(RelayLoops, ManyRoomsSpreadOverTheLoopsAndEachPlaysApart) {
     RelayProcess relay({"--threads", "4"});
     ASSERT_TRUE(relay.started());
     constexpr int rooms = 24;
-    std::vector<std::unique_ptr<TestClient>> hosts;
-    std::vector<std::unique_ptr<TestClient>> guests;
-    for (int index = 0; index < rooms; ++index) {
-        hosts.push_back(std::make_unique<TestClient>("host" + std::to_string(index), relay.port()));
-        guests.push_back(std::make_unique<TestClient>("guest" + std::to_string(index), relay.port()));
-        hosts.back()->hello("Host");
-        guests.back()->hello("Guest");
-        test::gatherInRoom("SPREAD" + std::to_string(index), *hosts.back(), {guests.back().get()});
-    }
+    auto [hosts, guests] = seatTables(relay.port(), rooms, "SPREAD");
     for (int index = 0; index < rooms; ++index) hosts[index]->send(wire::SendEvent{1, net::Receivers::others, index});
     for (int index = 0; index < rooms; ++index) {
         const auto event = guests[index]->expect<wire::EventArrived>();
@@ -176,16 +187,8 @@ TEST(RelayLoops, ADrainEndsOnlyWithTheLastRoomOfEveryLoop) {
     RelayProcess relay({"--threads", "4"});
     ASSERT_TRUE(relay.started());
     constexpr int rooms = 8;
-    std::vector<std::unique_ptr<TestClient>> hosts;
-    std::vector<std::unique_ptr<TestClient>> guests;
-    for (int index = 0; index < rooms; ++index) {
-        hosts.push_back(std::make_unique<TestClient>("host" + std::to_string(index), relay.port()));
-        guests.push_back(std::make_unique<TestClient>("guest" + std::to_string(index), relay.port()));
-        hosts.back()->hello("Host");
-        guests.back()->hello("Guest");
-        // Gone as soon as both have left.
-        test::gatherInRoom("DRAIN" + std::to_string(index), *hosts.back(), {guests.back().get()}, test::RoomRules{2, 0, 0});
-    }
+    // Gone as soon as both have left.
+    auto [hosts, guests] = seatTables(relay.port(), rooms, "DRAIN", test::RoomRules{2, 0, 0});
     relay.signal(SIGUSR1);
     ASSERT_TRUE(relay.waitForLogLine("draining", test::waitLimit));
     TestClient late("late", relay.port());
