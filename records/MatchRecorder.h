@@ -12,7 +12,6 @@
 
 namespace engine {
 class Log;
-class Random;
 }  // namespace engine
 
 namespace records {

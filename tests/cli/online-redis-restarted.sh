@@ -11,42 +11,21 @@ set -euo pipefail
 relay_bin=$1
 cli_bin=$2
 mode=$3
-[ -x /usr/bin/redis-server ] || { echo "no redis-server (scripts/install-deps installs it)"; exit 77; }
-work=$(mktemp -d)
-relay_pid=""
-host_pid=""
-fail() {
-  echo "$1"
-  [ -n "$host_pid" ] && kill -CONT "$host_pid" 2>/dev/null || true
-  [ -n "$guest_pid" ] && kill -CONT "$guest_pid" 2>/dev/null || true
-  for f in a.log redis.log host.err guest.err; do
-    [ -f "$work/$f" ] && { echo "--- $f"; tail -n 25 "$work/$f"; }
-  done
-  exit 1
-}
 . "$(dirname "$0")/online-start.sh"
 . "$(dirname "$0")/stored-rooms.sh"
-cleanup() {
-  [ -n "$host_pid" ] && kill -CONT "$host_pid" 2>/dev/null && kill "$host_pid" 2>/dev/null || true
-  [ -n "$guest_pid" ] && kill -CONT "$guest_pid" 2>/dev/null || true
-  stop_stored_rooms
-  rm -rf "$work"
-}
-trap cleanup EXIT
+work=$(mktemp -d)
+trap cleanup_one_match EXIT
 
 redis_args=()
 if [ "$mode" = aof ]; then
   mkdir "$work/redis-data"
   redis_args=(--appendonly yes --appendfsync always --dir "$work/redis-data")
 fi
-start_redis "${redis_args[@]}" || fail "redis-server did not start"
-mark_directory
+start_stored_redis "${redis_args[@]}"
 port=$(free_port)
 start_relay_on a "$port" || fail "the relay did not start"
 server="ws://127.0.0.1:$port"
-start_creator || fail "no game code from the creating player"
-start_joiner
-wait_mid_match || fail "the match did not get under way"
+start_match_under_way
 kill -STOP "$host_pid" "$guest_pid"
 state_key=$(redis-cli -p "$redis_port" --scan --pattern "pellandry:state:*:$code")
 [ -n "$state_key" ] || fail "no stored state of room $code"
@@ -80,7 +59,6 @@ fi
 start_relay_on a "$port" || fail "the relay did not start again"
 kill -CONT "$host_pid" "$guest_pid"
 check_match_finished
-[ "$(grep -c "^.* room $code of version .* loaded from redis: " "$work/a.log")" = 1 ] ||
-  fail "the room was not loaded from redis once"
+check_loaded_once a "the room was not loaded from redis once"
 stop_relay a
 echo "$mode: Redis restarted after event $before; the relay took the room on again and both saw the same $rounds rounds"

@@ -8,30 +8,17 @@
 set -euo pipefail
 relay_bin=$1
 cli_bin=$2
-[ -x /usr/bin/redis-server ] || { echo "no redis-server (scripts/install-deps installs it)"; exit 77; }
-work=$(mktemp -d)
-relay_pid=""
-host_pid=""
-forwarder_pid=""
-fail() {
-  echo "$1"
-  for f in a.log b.log redis.log forwarder.log host.err guest.err; do
-    [ -f "$work/$f" ] && { echo "--- $f"; tail -n 25 "$work/$f"; }
-  done
-  exit 1
-}
 . "$(dirname "$0")/online-start.sh"
 . "$(dirname "$0")/stored-rooms.sh"
+work=$(mktemp -d)
+forwarder_pid=""
 cleanup() {
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
   [ -n "$forwarder_pid" ] && kill "$forwarder_pid" 2>/dev/null || true
-  stop_stored_rooms
-  rm -rf "$work"
+  cleanup_one_match
 }
 trap cleanup EXIT
 
-start_redis || fail "redis-server did not start"
-mark_directory
+start_stored_redis
 port_a=$(free_port)
 port_b=$(free_port)
 short_liveness=(--directory-liveness-ms 300 --directory-heartbeat-ms 100)
@@ -43,15 +30,12 @@ forwarder_pid=$!
 wait_until grep -qs "^forwarding on $front\$" "$work/forwarder.log" || fail "the forwarder did not start"
 server="ws://127.0.0.1:$front"
 
-start_creator || fail "no game code from the creating player"
-start_joiner
-wait_mid_match || fail "the match did not get under way"
+start_match_under_way
 grep -q "room $code of version .* created" "$work/a.log" || fail "the room was not made on the first relay"
 
 kill_relay a
 before=$(seq_in_state)
 check_match_finished
-[ "$(grep -c "^.* room $code of version .* loaded from redis: " "$work/b.log")" = 1 ] ||
-  fail "the second relay did not load the room once"
+check_loaded_once b "the second relay did not load the room once"
 stop_relay b
 echo "the first relay was killed after event $before; the second took the room on, and both players saw the same $rounds rounds"

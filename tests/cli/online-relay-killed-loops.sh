@@ -7,13 +7,13 @@
 set -euo pipefail
 relay_bin=$1
 cli_bin=$2
-[ -x /usr/bin/redis-server ] || { echo "no redis-server (scripts/install-deps installs it)"; exit 77; }
+. "$(dirname "$0")/online-start.sh"
+. "$(dirname "$0")/stored-rooms.sh"
 base=$(mktemp -d)
 work=$base
-relay_pid=""
-host_pid=""
 hosts=()
 guests=()
+# In place of the fail of stored-rooms.sh: each match keeps its logs in a folder of its own.
 fail() {
   echo "$1"
   for f in "$base"/a.log "$base"/redis.log "$base"/m*/host.err "$base"/m*/guest.err; do
@@ -21,8 +21,6 @@ fail() {
   done
   exit 1
 }
-. "$(dirname "$0")/online-start.sh"
-. "$(dirname "$0")/stored-rooms.sh"
 cleanup() {
   for pid in "${hosts[@]}" "${guests[@]}"; do kill -CONT "$pid" 2>/dev/null && kill "$pid" 2>/dev/null || true; done
   work=$base

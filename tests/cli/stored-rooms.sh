@@ -1,11 +1,27 @@
 # Sourced by the scripts that play through relays keeping their rooms in Redis: a Redis of their own on a free
 # loopback port, relays started on ports chosen beforehand (a relay started again must come back on its own
 # port, and its public URL names it), the joining player, and the checks that end a match. The script has
-# set relay_bin, cli_bin and work, and sourced online-start.sh; its cleanup calls stop_stored_rooms.
+# set relay_bin, cli_bin and work, and sourced online-start.sh; its cleanup calls stop_stored_rooms (or
+# cleanup_one_match, which does). Sourced without redis-server, the script is skipped (77).
+
+[ -x /usr/bin/redis-server ] || { echo "no redis-server (scripts/install-deps installs it)"; exit 77; }
 
 redis_pid=""
+host_pid=""
 guest_pid=""
 declare -A relay_pids
+
+# Says why the script fails, with the end of each log it has in $work, and exits (into its cleanup). Players
+# paused (SIGSTOP) are let go on first.
+fail() {
+  echo "$1"
+  [ -n "$host_pid" ] && kill -CONT "$host_pid" 2>/dev/null || true
+  [ -n "$guest_pid" ] && kill -CONT "$guest_pid" 2>/dev/null || true
+  for f in "$work"/*.log "$work"/*.err; do
+    [ -f "$f" ] && { echo "--- ${f##*/}"; tail -n 25 "$f"; }
+  done
+  exit 1
+}
 
 # A port that was free a moment ago on 127.0.0.1.
 free_port() {
@@ -67,6 +83,21 @@ stop_stored_rooms() {
   wait 2>/dev/null || true
 }
 
+# The cleanup of a script of one match: its players (let go on first if paused), relays and Redis end, and
+# $work goes.
+cleanup_one_match() {
+  [ -n "$host_pid" ] && kill -CONT "$host_pid" 2>/dev/null && kill "$host_pid" 2>/dev/null || true
+  [ -n "$guest_pid" ] && kill -CONT "$guest_pid" 2>/dev/null || true
+  stop_stored_rooms
+  rm -rf "$work"
+}
+
+# Redis started (its extra arguments as start_redis takes them), its directory marked in use.
+start_stored_redis() {
+  start_redis "$@" || fail "redis-server did not start"
+  mark_directory
+}
+
 # Starts Bo, who joins $code on $server keeping his place in a state file, whose last event number tells
 # how far the match has gone; sets guest_pid.
 start_joiner() {
@@ -84,6 +115,21 @@ wait_mid_match() {
   after_round=$(seq_in_state)
   past_round() { [ "$(seq_in_state)" -ge $((after_round + 8)) ]; }
   wait_until past_round
+}
+
+# Ada creates a room on $server and Bo joins it; returns once their match is under way.
+start_match_under_way() {
+  start_creator || fail "no game code from the creating player"
+  start_joiner
+  wait_mid_match || fail "the match did not get under way"
+}
+
+# Fails, saying so in the rest of its arguments, unless the relay logging to NAME.log loaded room $code from
+# Redis exactly once.
+check_loaded_once() {
+  local name=$1
+  shift
+  [ "$(grep -c "^.* room $code of version .* loaded from redis: " "$work/$name.log")" = 1 ] || fail "$*"
 }
 
 # Both players end, with the same rounds, one winner line each, and at least three rounds (or as many as

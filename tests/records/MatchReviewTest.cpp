@@ -8,27 +8,19 @@
 #include "records/MatchRecordJson.h"
 #include "records/MatchShelf.h"
 #include "review/MatchReview.h"
+#include "tests/support/SimulatedRecord.h"
 
 namespace {
 
 // The first placements of a simulated match between a normal player and the expert.
 records::MatchRecord openingOfAMatch(std::size_t placements) {
     const auto folder = std::filesystem::temp_directory_path() / ("pellandry-review-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
     matches::MatchSettings settings;
     settings.player1Difficulty = 1;
     settings.player2Difficulty = 3;
     settings.expertStrength = 1;
     settings.seed = 4;
-    settings.recordFolder = folder;
-    matches::simulateMatch(settings);
-    const auto shelf = records::folderShelf(folder);
-    records::MatchRecord record = *records::decodeMatchRecord(shelf->read(shelf->names().at(0)).text).record;
-    std::filesystem::remove_all(folder);
-    record.rounds.resize(1);
-    record.rounds[0].placements.resize(placements);
-    record.rounds[0].complete = false;
-    return record;
+    return test::openingOf(*records::decodeMatchRecord(test::simulatedRecordText(settings, folder)).record, placements);
 }
 
 TEST(MatchReview, VerdictsAreTheSameHoweverTheWorkIsSliced) {

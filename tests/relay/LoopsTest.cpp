@@ -24,6 +24,36 @@ double metric(std::uint16_t port, const std::string& series) {
     return test::metricValue(test::httpGet(port, "/metrics").body, series).value_or(-1);
 }
 
+// `count` clients past hello, named `name` and their number, each accepted after the one before.
+std::vector<std::unique_ptr<TestClient>> helloed(std::uint16_t port, int count, const std::string& name,
+                                                 const std::string& nickname) {
+    std::vector<std::unique_ptr<TestClient>> clients;
+    for (int index = 0; index < count; ++index) {
+        clients.push_back(std::make_unique<TestClient>(name + std::to_string(index), port));
+        clients.back()->hello(nickname);
+    }
+    return clients;
+}
+
+// A host and a guest for each of `rooms` rooms named `prefix` and its number, seated one table after another,
+// so that the loop accepting connections in turn spreads them and their rooms over all the loops.
+struct Tables {
+    std::vector<std::unique_ptr<TestClient>> hosts;
+    std::vector<std::unique_ptr<TestClient>> guests;
+};
+
+Tables seatTables(std::uint16_t port, int rooms, const std::string& prefix, test::RoomRules rules = {}) {
+    Tables tables;
+    for (int index = 0; index < rooms; ++index) {
+        tables.hosts.push_back(std::make_unique<TestClient>("host" + std::to_string(index), port));
+        tables.guests.push_back(std::make_unique<TestClient>("guest" + std::to_string(index), port));
+        tables.hosts.back()->hello("Host");
+        tables.guests.back()->hello("Guest");
+        test::gatherInRoom(prefix + std::to_string(index), *tables.hosts.back(), {tables.guests.back().get()}, rules);
+    }
+    return tables;
+}
+
 TEST(RelayLoops, ANumberOfLoopsOutOfRangeIsRefusedNamingTheOption) {
     for (const char* threads : {"0", "65", "many"}) {
         SCOPED_TRACE(threads);
@@ -77,15 +107,7 @@ TEST(RelayLoops, ManyRoomsSpreadOverTheLoopsAndEachPlaysApart) {
     RelayProcess relay({"--threads", "4"});
     ASSERT_TRUE(relay.started());
     constexpr int rooms = 24;
-    std::vector<std::unique_ptr<TestClient>> hosts;
-    std::vector<std::unique_ptr<TestClient>> guests;
-    for (int index = 0; index < rooms; ++index) {
-        hosts.push_back(std::make_unique<TestClient>("host" + std::to_string(index), relay.port()));
-        guests.push_back(std::make_unique<TestClient>("guest" + std::to_string(index), relay.port()));
-        hosts.back()->hello("Host");
-        guests.back()->hello("Guest");
-        test::gatherInRoom("SPREAD" + std::to_string(index), *hosts.back(), {guests.back().get()});
-    }
+    auto [hosts, guests] = seatTables(relay.port(), rooms, "SPREAD");
     for (int index = 0; index < rooms; ++index) hosts[index]->send(wire::SendEvent{1, net::Receivers::others, index});
     for (int index = 0; index < rooms; ++index) {
         const auto event = guests[index]->expect<wire::EventArrived>();
@@ -112,11 +134,7 @@ TEST(RelayLoops, TheRelaysLimitsHoldOverAllItsLoops) {
         SCOPED_TRACE("connections");
         RelayProcess relay({"--threads", "4", "--max-connections", "3"});
         ASSERT_TRUE(relay.started());
-        std::vector<std::unique_ptr<TestClient>> clients;
-        for (int index = 0; index < 3; ++index) {
-            clients.push_back(std::make_unique<TestClient>("in" + std::to_string(index), relay.port()));
-            clients.back()->hello("In");
-        }
+        const auto clients = helloed(relay.port(), 3, "in", "In");
         TestClient fourth("fourth", relay.port());
         fourth.send(wire::Hello{.version = "1", .nickname = "Fourth"});
         fourth.expectError("hello", wire::errorAtCapacity);
@@ -136,11 +154,7 @@ TEST(RelayLoops, TheRelaysLimitsHoldOverAllItsLoops) {
         options.insert(options.end(), limit.options.begin(), limit.options.end());
         RelayProcess relay(options);
         ASSERT_TRUE(relay.started());
-        std::vector<std::unique_ptr<TestClient>> makers;
-        for (int index = 0; index < 4; ++index) {
-            makers.push_back(std::make_unique<TestClient>("maker" + std::to_string(index), relay.port()));
-            makers.back()->hello("Maker");
-        }
+        const auto makers = helloed(relay.port(), 4, "maker", "Maker");
         // Each room goes as soon as its maker leaves it.
         for (int index = 0; index < 3; ++index) makers[index]->create("LIMIT" + std::to_string(index), 2, 0, 0);
         makers[3]->send(wire::CreateRoom{"LIMIT3", 2, 0, 0});
@@ -158,11 +172,7 @@ TEST(RelayLoops, TheRelaysLimitsHoldOverAllItsLoops) {
         SCOPED_TRACE("failed joins");
         RelayProcess relay({"--threads", "4", "--join-failures-per-minute", "3"});
         ASSERT_TRUE(relay.started());
-        std::vector<std::unique_ptr<TestClient>> guessers;
-        for (int index = 0; index < 4; ++index) {
-            guessers.push_back(std::make_unique<TestClient>("guesser" + std::to_string(index), relay.port()));
-            guessers.back()->hello("Guesser");
-        }
+        const auto guessers = helloed(relay.port(), 4, "guesser", "Guesser");
         for (int index = 0; index < 3; ++index) {
             guessers[index]->send(wire::JoinRoom{"NONE" + std::to_string(index)});
             guessers[index]->expectError("join", wire::errorNoSuchRoom);
@@ -176,16 +186,8 @@ TEST(RelayLoops, ADrainEndsOnlyWithTheLastRoomOfEveryLoop) {
     RelayProcess relay({"--threads", "4"});
     ASSERT_TRUE(relay.started());
     constexpr int rooms = 8;
-    std::vector<std::unique_ptr<TestClient>> hosts;
-    std::vector<std::unique_ptr<TestClient>> guests;
-    for (int index = 0; index < rooms; ++index) {
-        hosts.push_back(std::make_unique<TestClient>("host" + std::to_string(index), relay.port()));
-        guests.push_back(std::make_unique<TestClient>("guest" + std::to_string(index), relay.port()));
-        hosts.back()->hello("Host");
-        guests.back()->hello("Guest");
-        // Gone as soon as both have left.
-        test::gatherInRoom("DRAIN" + std::to_string(index), *hosts.back(), {guests.back().get()}, test::RoomRules{2, 0, 0});
-    }
+    // Gone as soon as both have left.
+    auto [hosts, guests] = seatTables(relay.port(), rooms, "DRAIN", test::RoomRules{2, 0, 0});
     relay.signal(SIGUSR1);
     ASSERT_TRUE(relay.waitForLogLine("draining", test::waitLimit));
     TestClient late("late", relay.port());

@@ -19,6 +19,7 @@
 #include "records/MatchRecordJson.h"
 #include "records/MatchShelf.h"
 #include "screens/MatchesBrowser.h"
+#include "tests/support/SimulatedRecord.h"
 
 namespace {
 
@@ -73,19 +74,12 @@ TEST(MatchesScreen, AMatchAgainstTheComputerIsKeptAtEachRoundsEndAndLeftWhenTheS
 
 // A simulated match's record, as text.
 std::string simulatedRecord(std::uint64_t seed) {
-    const fs::path folder = scratch("simulated");
-    fs::remove_all(folder);
     matches::MatchSettings settings;
     settings.player1Difficulty = 0;
     settings.player2Difficulty = 3;
     settings.expertStrength = 1;
     settings.seed = seed;
-    settings.recordFolder = folder;
-    matches::simulateMatch(settings);
-    const auto shelf = records::folderShelf(folder);
-    std::string text = shelf->read(shelf->names().at(0)).text;
-    fs::remove_all(folder);
-    return text;
+    return test::simulatedRecordText(settings, scratch("simulated"));
 }
 
 std::string rowText(ScreenDriver& device, int row) {
