@@ -68,10 +68,17 @@ void buildList(engine::App& app, Node& canvas, MatchesBrowser& b) {
     for (std::size_t row = 0; row < MatchesBrowser::rowsPerPage; ++row) {
         auto& button = screens::button(box, "MatchRow" + std::to_string(row), "", {0, y}, {960, 120},
                                        [&b, row] { b.openRow(row); }, colours::secondaryButton);
-        auto* text = button.node().findChild("Text")->getComponent<TextLabel>();
+        // Two lines, so that the players' names have one of their own.
+        Node& when = *button.node().findChild("Text");
+        when.setLocalPosition({0, 26, when.localPosition().z});
+        when.setSize({920, 48});
+        auto* text = when.getComponent<TextLabel>();
         text->fontSize = 30;
         b.rows[row] = &button;
-        b.rowTexts[row] = text;
+        b.rowTexts[row] = &fitted(*text, 22);
+        auto& players = fitted(label(button.node(), "Players", "", {0, -26}, {920, 48}, 30, colours::darkText), 26);
+        players.bold = true;
+        b.rowPlayers[row] = &players;
         y -= 140;
     }
     b.pageText = &line(box, "MatchesPage", {0, -330}, {940, 50}, 34);
@@ -94,7 +101,7 @@ void buildView(engine::App& app, Node& canvas, MatchesBrowser& b) {
     Node& screen = blockingPanel(canvas, "MatchViewScreen", {0, 0}, {1080, 1920}, colours::backdrop, overlayDepth);
     screen.addComponent<table::FitToParent>();
     Node& box = rectangle(screen, "Box", {0, 0}, {1020, 1860}, colours::solidPanel, -0.05f);
-    b.viewTitle = &line(box, "MatchTitle", {0, 860}, {960, 60}, 38, colours::text);
+    b.viewTitle = &fitted(line(box, "MatchTitle", {0, 875}, {960, 60}, 38, colours::text));
     b.viewTitle->bold = true;
 
     constexpr Vec2 cardSize{112, 154};
@@ -116,10 +123,13 @@ void buildView(engine::App& app, Node& canvas, MatchesBrowser& b) {
     b.playedMark = &cellFrame(board, "PlayedMark", cardSize, playedColour);
     b.bestMark = &cellFrame(board, "BestMark", cardSize, bestColour);
 
-    b.placementText = &line(box, "PlacementText", {0, -60}, {960, 50}, 34, colours::text);
-    b.verdictText = &line(box, "VerdictText", {0, -115}, {960, 50}, 34, bestColour);
-    b.scoresText = &line(box, "RoundScoresText", {0, -170}, {960, 50}, 34, colours::button);
-    b.summaryText = &line(box, "RoundSummaryText", {0, -245}, {960, 90}, 28);
+    // One line each, the names shortened alike where they would not fit (FittedNames.h).
+    b.roundText = &fitted(line(box, "RoundText", {0, -40}, {960, 50}, 34, colours::text));
+    b.placementText = &fitted(line(box, "PlacementText", {0, -90}, {960, 50}, 34, colours::text));
+    b.verdictText = &fitted(line(box, "VerdictText", {0, -140}, {960, 50}, 34, bestColour), 26);
+    b.scoresText = &fitted(line(box, "RoundScoresText", {0, -190}, {960, 50}, 34, colours::button));
+    b.summaryTexts[0] = &fitted(line(box, "Player1SummaryText", {0, -238}, {960, 42}, 28), 24);
+    b.summaryTexts[1] = &fitted(line(box, "Player2SummaryText", {0, -280}, {960, 42}, 28), 24);
 
     Node& slider = rectangle(box, "RoundSlider", {0, -345}, {800, 24}, {1, 1, 1, 0.25f}, -0.01f);
     slider.addComponent<engine::BoxCollider2D>(Vec2{800, 80});
