@@ -12,6 +12,8 @@
 #include "screens/CardArt.h"
 #include "screens/MatchesBrowser.h"
 #include "screens/MenuPanels.h"
+#include "screens/WideLayout.h"
+#include "screens/WideTable.h"
 #include "screens/Widgets.h"
 #include "table/FitToParent.h"
 
@@ -159,6 +161,9 @@ void buildView(engine::App& app, Node& canvas, MatchesBrowser& b) {
     b.viewScreen = &screen;
 }
 
+// The boxes in a wide window: the design area less its edges.
+constexpr Vec2 wideBox{wide::width - 2 * wide::edge, wide::height - 2 * wide::edge};
+
 }  // namespace
 
 MatchesBrowser& buildMatches(engine::App& app, Node& root, Node& canvas) {
@@ -166,6 +171,46 @@ MatchesBrowser& buildMatches(engine::App& app, Node& root, Node& canvas) {
     buildList(app, canvas, browser);
     buildView(app, canvas, browser);
     return browser;
+}
+
+void addWideMatches(WideLayout& layout, Node& canvas) {
+    const auto boxOf = [&canvas](const char* screen) {
+        Node* found = canvas.findChild(screen);
+        return found != nullptr ? found->findChild("Box") : nullptr;
+    };
+    // Each part of a box moved to `at` (its place upright, scaled by `scale` and moved by `by`), at `scale`.
+    const auto move = [&layout](Node& part, Vec2 by, float scale) {
+        const engine::Vec3 was = part.localPosition();
+        layout.spots.push_back({&part, {by.x + was.x * scale, by.y + was.y * scale}, {}, scale, nullptr, nullptr, {}});
+    };
+    const auto parts = [](Node& box) {
+        std::vector<Node*> all;
+        for (std::size_t i = 0; i < box.childCount(); ++i) all.push_back(&box.child(i));
+        return all;
+    };
+
+    // The list: its rows down the left half, the rest down the right; both a little smaller, to stand apart.
+    if (Node* box = boxOf("MatchesScreen")) {
+        layout.spots.push_back({box, {0, 0}, wideBox, 1.0f, nullptr, nullptr, {}});
+        constexpr float scale = 0.9f;
+        for (Node* part : parts(*box)) {
+            const std::string& name = part->name();
+            if (name.starts_with("MatchRow")) move(*part, {-450, -270 * scale}, scale);
+            else if (name == "Title") layout.spots.push_back({part, {470, 420}, {}, scale, nullptr, nullptr, {}});
+            else if (name == "MatchesCloseButton") layout.spots.push_back({part, {470, -378}, {}, scale, nullptr, nullptr, {}});
+            else move(*part, {470, 547}, scale);
+        }
+    }
+    // The replay: the board at the left as large as upright, the lines and the controls at its right.
+    if (Node* box = boxOf("MatchViewScreen")) {
+        layout.spots.push_back({box, {0, 0}, wideBox, 1.0f, nullptr, nullptr, {}});
+        for (Node* part : parts(*box)) {
+            const std::string& name = part->name();
+            if (name == "ReplayBoard") layout.spots.push_back({part, {-560, 0}, {}, {}, nullptr, nullptr, {}});
+            else if (name == "MatchTitle") layout.spots.push_back({part, {330, 455}, {}, {}, nullptr, nullptr, {}});
+            else move(*part, {330, 400}, 1.0f);
+        }
+    }
 }
 
 }  // namespace screens

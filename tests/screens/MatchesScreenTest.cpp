@@ -223,7 +223,8 @@ TEST(MatchesScreen, AWideWindowShowsTheListAndTheReplayWhole) {
 
 // [Long names] The widest names the setup takes, in every line of the list and of the replay, upright on the
 // smallest window and in a wide one: each line is drawn whole on one line inside its place (the ellipsis
-// only inside the names, shortened alike), no two lines overlap, and all stand inside the screen's box.
+// only inside the names, shortened alike), about as large as upright; no two lines, and no two parts of the
+// screen, overlap, and all stand inside the screen's box.
 const std::string widest(20, 'W');
 
 void forEachShownLabel(engine::Node& node, const std::function<void(engine::TextLabel&)>& visit) {
@@ -251,11 +252,26 @@ void checkLinesOf(ScreenDriver& device, const std::string& screen, const std::st
         EXPECT_LE(device.app().backend().textWidth(drawn.text, drawn.size, label.bold), label.node().size().x)
             << where << "runs past its place onto the next line";
         EXPECT_TRUE(device.uiRect(label.node()).inside(box)) << where << "outside the box";
+        const ScreenDriver::Rect at = device.uiRect(label.node());
+        EXPECT_GE((at.top - at.bottom) / label.node().size().y, 0.89f) << where << "much smaller than upright";
         for (const engine::TextLabel* other : lines)
             EXPECT_FALSE(device.uiRect(label.node()).overlaps(device.uiRect(other->node())))
                 << where << "overlaps " << other->node().name();
         lines.push_back(&label);
     });
+    // The box's parts (rows, buttons, fields, the board, the slider) stand apart, inside it.
+    const engine::Node& inBox = *shown.findChild("Box");
+    std::vector<const engine::Node*> parts;
+    for (std::size_t i = 0; i < inBox.childCount(); ++i) {
+        const engine::Node& part = inBox.child(i);
+        if (!part.activeInHierarchy() || part.size().x <= 0) continue;
+        if (const auto* label = part.getComponent<engine::TextLabel>(); label != nullptr && label->text.empty()) continue;
+        EXPECT_TRUE(device.uiRect(part).inside(box)) << when << ", " << part.name() << " outside the box";
+        for (const engine::Node* other : parts)
+            EXPECT_FALSE(device.uiRect(part).overlaps(device.uiRect(*other)))
+                << when << ", " << part.name() << " overlaps " << other->name();
+        parts.push_back(&part);
+    }
 }
 
 TEST(MatchesScreen, TheWidestNamesKeepEveryLineWholeInsideItsPlace) {
