@@ -1,5 +1,6 @@
 #include "GameSession.h"
 
+#include <cstdlib>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -8,9 +9,15 @@
 #include "Looks.h"
 
 namespace test {
+
+std::filesystem::path windowArtefacts() {
+    const char* chosen = std::getenv("PELLANDRY_WINDOW_ARTEFACTS");
+    return chosen != nullptr && *chosen != '\0' ? std::filesystem::path(chosen) : std::filesystem::path(PELLANDRY_WINDOW_ARTEFACTS);
+}
+
 namespace {
 
-const std::filesystem::path artefacts = PELLANDRY_WINDOW_ARTEFACTS;
+const std::filesystem::path artefacts = windowArtefacts();
 
 }  // namespace
 

@@ -16,6 +16,10 @@
 
 namespace test {
 
+// Where the window tests keep their profiles, logs and screenshots: this build's folder, or the one that
+// PELLANDRY_WINDOW_ARTEFACTS names, so that copies of one test run side by side keep apart.
+std::filesystem::path windowArtefacts();
+
 // How a game is started, beyond its profile and a window of the session's size.
 struct GameStart {
     std::vector<std::string> arguments{};  // more of the command line ("--server", an address)

@@ -22,7 +22,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-const fs::path artefacts = PELLANDRY_WINDOW_ARTEFACTS;
+const fs::path artefacts = windowArtefacts();
 
 std::string textOf(const fs::path& file) {
     std::ifstream in(file);

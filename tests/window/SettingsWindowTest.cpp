@@ -21,7 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::filesystem::path artefacts = PELLANDRY_WINDOW_ARTEFACTS;
+const std::filesystem::path artefacts = windowArtefacts();
 constexpr int windowWidth = 540;
 constexpr int windowHeight = 960;
 
