@@ -20,6 +20,7 @@
 #include "records/MatchShelf.h"
 #include "review/MatchReview.h"
 #include "screens/CardArt.h"
+#include "screens/FittedNames.h"
 
 namespace screens {
 
@@ -140,19 +141,32 @@ void MatchesBrowser::showPage() {
         readable.push_back(decoded.record.has_value());
         if (!decoded.record) {
             setText(rowTexts[row], names[row] + ": cannot be read, " + decoded.problem);
+            setText(rowPlayers[row], "");
             continue;
         }
         const records::MatchRecord& kept = *decoded.record;
-        const std::string opponent = kept.you == 1   ? playerWords(kept.player2)
-                                     : kept.you == 2 ? playerWords(kept.player1)
-                                                     : playerWords(kept.player1) + " and " + playerWords(kept.player2);
-        const char* mode = kept.mode == records::MatchMode::online       ? "online, "
-                           : kept.mode == records::MatchMode::twoPlayers ? "two players, "
-                           : kept.mode == records::MatchMode::simulation ? "simulated, "
+        const char* mode = kept.mode == records::MatchMode::online       ? "   online"
+                           : kept.mode == records::MatchMode::twoPlayers ? "   two players"
+                           : kept.mode == records::MatchMode::simulation ? "   simulated"
                                                                          : "";
-        setText(rowTexts[row], startedWords(kept.started) + "   " + mode + (kept.you == 0 ? "" : "against ") + opponent +
-                                   "   " + records::resultText(kept) + " " + std::to_string(kept.totalOf(1)) + "-" +
-                                   std::to_string(kept.totalOf(2)));
+        setText(rowTexts[row], startedWords(kept.started) + mode + "   " + records::resultText(kept) + " " +
+                                   std::to_string(kept.totalOf(1)) + "-" + std::to_string(kept.totalOf(2)));
+        if (rowPlayers[row] == nullptr) continue;
+        // Who played against whom; both players of a match the device only looked on at.
+        std::vector<records::PlayerRecord> named;
+        if (kept.you != 1) named.push_back(kept.player1);
+        if (kept.you != 2) named.push_back(kept.player2);
+        std::vector<std::string> playerNames;
+        for (const records::PlayerRecord& player : named) playerNames.push_back(player.name);
+        rowPlayers[row]->text = fitNames(app(), *rowPlayers[row], playerNames, [&](const std::vector<std::string>& shown) {
+            std::string words = kept.you == 0 ? "" : "against ";
+            for (std::size_t i = 0; i < named.size(); ++i) {
+                records::PlayerRecord player = named[i];
+                player.name = shown[i];
+                words += (i == 0 ? "" : " and ") + playerWords(player);
+            }
+            return words;
+        });
     }
     if (all.empty()) {
         setText(pageText, shelf != nullptr ? "No matches are kept yet: play one, and it is kept here."
@@ -272,8 +286,19 @@ void MatchesBrowser::showPlacement() {
     if (!record) return;
     const records::MatchRecord& shown = *record;
     const auto name = [&shown](std::int32_t player) { return shown.playerRecord(player).name; };
-    setText(viewTitle, startedWords(shown.started) + ": " + name(1) + " against " + name(2));
+    // Each line that names the players shortens the names alike where they would not fit.
+    const auto fitted = [this, &name](engine::TextLabel* label, std::vector<std::int32_t> players,
+                                      const LineOfNames& line) {
+        if (label == nullptr) return;
+        std::vector<std::string> names;
+        for (const std::int32_t player : players) names.push_back(name(player));
+        label->text = fitNames(app(), *label, names, line);
+    };
+    fitted(viewTitle, {1, 2}, [&](const std::vector<std::string>& n) {
+        return startedWords(shown.started) + ": " + n[0] + " against " + n[1];
+    });
     if (shown.rounds.empty()) {
+        setText(roundText, "");
         setText(placementText, "This match ended before its first deal.");
         return;
     }
@@ -297,17 +322,21 @@ void MatchesBrowser::showPlacement() {
         const engine::Vec3 to = cellNodes[static_cast<std::size_t>(cell)]->localPosition();
         mark->setLocalPosition({to.x, to.y, mark->localPosition().z});
     };
-    std::string placement = "Round " + std::to_string(round + 1) + " of " + std::to_string(shown.rounds.size()) +
-                            ", dealt by " + name(at.dealer) + ": ";
+    fitted(roundText, {at.dealer}, [&](const std::vector<std::string>& n) {
+        return "Round " + std::to_string(round + 1) + " of " + std::to_string(shown.rounds.size()) + ", dealt by " + n[0];
+    });
+    std::string placement;
     std::string verdict;
     std::int32_t played = -1;
     std::int32_t best = -1;
     if (placed == 0) {
-        placement += "the starter " + at.starter;
+        placement = "The starter " + at.starter;
     } else {
         const records::PlacementRecord& last = at.placements[placed - 1];
         played = last.cell;
-        placement += std::to_string(placed) + ". " + name(last.player) + " plays " + last.card + " on " + cellWords(last.cell);
+        fitted(placementText, {last.player}, [&](const std::vector<std::string>& n) {
+            return std::to_string(placed) + ". " + n[0] + " plays " + last.card + " on " + cellWords(last.cell);
+        });
         if (last.verdict) {
             if (last.verdict->bestCell == last.cell) {
                 verdict = "The expert's choice too.";
@@ -325,22 +354,32 @@ void MatchesBrowser::showPlacement() {
     }
     markCell(playedMark, played);
     markCell(bestMark, best);
-    setText(placementText, placement);
+    if (placed == 0) setText(placementText, placement);
     setText(verdictText, verdict);
 
     const bool roundOver = at.complete && placed == at.placements.size();
-    setText(scoresText, roundOver ? "Round " + std::to_string(round + 1) + ": " + name(1) + " " +
-                                        std::to_string(at.player1Score) + ", " + name(2) + " " +
-                                        std::to_string(at.player2Score) + ". Totals " + std::to_string(at.player1Total) +
-                                        " to " + std::to_string(at.player2Total)
-                                  : (placed == at.placements.size() && round + 1 == shown.rounds.size()
-                                         ? records::resultText(shown)
-                                         : std::string()));
+    if (roundOver) {
+        fitted(scoresText, {1, 2}, [&](const std::vector<std::string>& n) {
+            return "Round " + std::to_string(round + 1) + ": " + n[0] + " " + std::to_string(at.player1Score) + ", " +
+                   n[1] + " " + std::to_string(at.player2Score) + ". Totals " + std::to_string(at.player1Total) +
+                   " to " + std::to_string(at.player2Total);
+        });
+    } else {
+        setText(scoresText, placed == at.placements.size() && round + 1 == shown.rounds.size() ? records::resultText(shown)
+                                                                                                : std::string());
+    }
     const review::Summary summary = review::summaryOf(at);
-    setText(summaryText, summary.player1.placements + summary.player2.placements == 0
-                             ? std::string()
-                             : "This round: " + summaryWords(name(1), summary.player1) + "; " +
-                                   summaryWords(name(2), summary.player2));
+    const bool summed = summary.player1.placements + summary.player2.placements > 0;
+    for (const std::int32_t player : {1, 2}) {
+        engine::TextLabel* label = summaryTexts[static_cast<std::size_t>(player - 1)];
+        if (!summed) {
+            setText(label, "");
+            continue;
+        }
+        fitted(label, {player}, [&](const std::vector<std::string>& n) {
+            return (player == 1 ? "This round: " : "") + summaryWords(n[0], player == 1 ? summary.player1 : summary.player2);
+        });
+    }
 
     if (roundSlider != nullptr) {
         if (engine::Node* knob = roundSlider->findChild("Knob")) {
@@ -394,8 +433,12 @@ void MatchesBrowser::keepReview() {
     record = review.held->record();
     review.held.reset();
     const review::Summary summary = review::summaryOf(*record);
-    std::string said = "Over the match " + record->player1.name + " gave away " + points(summary.player1.givenAway) +
-                       ", " + record->player2.name + " " + points(summary.player2.givenAway) + ".";
+    const auto over = [&](const std::vector<std::string>& n) {
+        return "Over the match " + n[0] + " gave away " + points(summary.player1.givenAway) + ", " + n[1] + " " +
+               points(summary.player2.givenAway) + ".";
+    };
+    const std::vector<std::string> both{record->player1.name, record->player2.name};
+    std::string said = viewStatus != nullptr ? fitNames(app(), *viewStatus, both, over) : over(both);
     if (records::MatchShelf* shelf = shelfOf(app()); shelf != nullptr && !recordName.empty()) {
         if (const std::string problem = shelf->write(recordName, records::encodeMatchRecord(*record)); !problem.empty()) {
             app().log().warning("The review of " + shelf->describe(recordName) + " was not kept: " + problem);

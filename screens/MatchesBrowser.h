@@ -40,7 +40,8 @@ public:
     engine::Node* mainMenu = nullptr;
     engine::Node* listScreen = nullptr;
     std::array<engine::Button*, rowsPerPage> rows{};
-    std::array<engine::TextLabel*, rowsPerPage> rowTexts{};
+    std::array<engine::TextLabel*, rowsPerPage> rowTexts{};    // when, how, and how it ended
+    std::array<engine::TextLabel*, rowsPerPage> rowPlayers{};  // who played
     engine::TextLabel* pageText = nullptr;
     engine::TextLabel* listStatus = nullptr;
     engine::TextInput* openField = nullptr;
@@ -51,10 +52,11 @@ public:
     std::array<engine::Node*, 25> cellNodes{};
     engine::Node* playedMark = nullptr;  // a frame round the cell just played
     engine::Node* bestMark = nullptr;    // and round the expert's cell, when it is another
-    engine::TextLabel* placementText = nullptr;
+    engine::TextLabel* roundText = nullptr;      // the round and its dealer
+    engine::TextLabel* placementText = nullptr;  // the placement last shown
     engine::TextLabel* verdictText = nullptr;
     engine::TextLabel* scoresText = nullptr;
-    engine::TextLabel* summaryText = nullptr;
+    std::array<engine::TextLabel*, 2> summaryTexts{};  // each player's, of the round
     engine::TextLabel* viewStatus = nullptr;
     engine::Node* roundSlider = nullptr;   // its track; the knob is its child "Knob"
     engine::Node* progressTrack = nullptr;  // the review's bar; the fill is its child "Fill"

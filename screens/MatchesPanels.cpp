@@ -12,6 +12,8 @@
 #include "screens/CardArt.h"
 #include "screens/MatchesBrowser.h"
 #include "screens/MenuPanels.h"
+#include "screens/WideLayout.h"
+#include "screens/WideTable.h"
 #include "screens/Widgets.h"
 #include "table/FitToParent.h"
 
@@ -68,10 +70,17 @@ void buildList(engine::App& app, Node& canvas, MatchesBrowser& b) {
     for (std::size_t row = 0; row < MatchesBrowser::rowsPerPage; ++row) {
         auto& button = screens::button(box, "MatchRow" + std::to_string(row), "", {0, y}, {960, 120},
                                        [&b, row] { b.openRow(row); }, colours::secondaryButton);
-        auto* text = button.node().findChild("Text")->getComponent<TextLabel>();
+        // Two lines, so that the players' names have one of their own.
+        Node& when = *button.node().findChild("Text");
+        when.setLocalPosition({0, 26, when.localPosition().z});
+        when.setSize({920, 48});
+        auto* text = when.getComponent<TextLabel>();
         text->fontSize = 30;
         b.rows[row] = &button;
-        b.rowTexts[row] = text;
+        b.rowTexts[row] = &fitted(*text, 22);
+        auto& players = fitted(label(button.node(), "Players", "", {0, -26}, {920, 48}, 30, colours::darkText), 26);
+        players.bold = true;
+        b.rowPlayers[row] = &players;
         y -= 140;
     }
     b.pageText = &line(box, "MatchesPage", {0, -330}, {940, 50}, 34);
@@ -94,7 +103,7 @@ void buildView(engine::App& app, Node& canvas, MatchesBrowser& b) {
     Node& screen = blockingPanel(canvas, "MatchViewScreen", {0, 0}, {1080, 1920}, colours::backdrop, overlayDepth);
     screen.addComponent<table::FitToParent>();
     Node& box = rectangle(screen, "Box", {0, 0}, {1020, 1860}, colours::solidPanel, -0.05f);
-    b.viewTitle = &line(box, "MatchTitle", {0, 860}, {960, 60}, 38, colours::text);
+    b.viewTitle = &fitted(line(box, "MatchTitle", {0, 875}, {960, 60}, 38, colours::text));
     b.viewTitle->bold = true;
 
     constexpr Vec2 cardSize{112, 154};
@@ -116,10 +125,13 @@ void buildView(engine::App& app, Node& canvas, MatchesBrowser& b) {
     b.playedMark = &cellFrame(board, "PlayedMark", cardSize, playedColour);
     b.bestMark = &cellFrame(board, "BestMark", cardSize, bestColour);
 
-    b.placementText = &line(box, "PlacementText", {0, -60}, {960, 50}, 34, colours::text);
-    b.verdictText = &line(box, "VerdictText", {0, -115}, {960, 50}, 34, bestColour);
-    b.scoresText = &line(box, "RoundScoresText", {0, -170}, {960, 50}, 34, colours::button);
-    b.summaryText = &line(box, "RoundSummaryText", {0, -245}, {960, 90}, 28);
+    // One line each, the names shortened alike where they would not fit (FittedNames.h).
+    b.roundText = &fitted(line(box, "RoundText", {0, -40}, {960, 50}, 34, colours::text));
+    b.placementText = &fitted(line(box, "PlacementText", {0, -90}, {960, 50}, 34, colours::text));
+    b.verdictText = &fitted(line(box, "VerdictText", {0, -140}, {960, 50}, 34, bestColour), 26);
+    b.scoresText = &fitted(line(box, "RoundScoresText", {0, -190}, {960, 50}, 34, colours::button));
+    b.summaryTexts[0] = &fitted(line(box, "Player1SummaryText", {0, -238}, {960, 42}, 28), 24);
+    b.summaryTexts[1] = &fitted(line(box, "Player2SummaryText", {0, -280}, {960, 42}, 28), 24);
 
     Node& slider = rectangle(box, "RoundSlider", {0, -345}, {800, 24}, {1, 1, 1, 0.25f}, -0.01f);
     slider.addComponent<engine::BoxCollider2D>(Vec2{800, 80});
@@ -149,6 +161,9 @@ void buildView(engine::App& app, Node& canvas, MatchesBrowser& b) {
     b.viewScreen = &screen;
 }
 
+// The boxes in a wide window: the design area less its edges.
+constexpr Vec2 wideBox{wide::width - 2 * wide::edge, wide::height - 2 * wide::edge};
+
 }  // namespace
 
 MatchesBrowser& buildMatches(engine::App& app, Node& root, Node& canvas) {
@@ -156,6 +171,46 @@ MatchesBrowser& buildMatches(engine::App& app, Node& root, Node& canvas) {
     buildList(app, canvas, browser);
     buildView(app, canvas, browser);
     return browser;
+}
+
+void addWideMatches(WideLayout& layout, Node& canvas) {
+    const auto boxOf = [&canvas](const char* screen) {
+        Node* found = canvas.findChild(screen);
+        return found != nullptr ? found->findChild("Box") : nullptr;
+    };
+    // Each part of a box moved to `at` (its place upright, scaled by `scale` and moved by `by`), at `scale`.
+    const auto move = [&layout](Node& part, Vec2 by, float scale) {
+        const engine::Vec3 was = part.localPosition();
+        layout.spots.push_back({&part, {by.x + was.x * scale, by.y + was.y * scale}, {}, scale, nullptr, nullptr, {}});
+    };
+    const auto parts = [](Node& box) {
+        std::vector<Node*> all;
+        for (std::size_t i = 0; i < box.childCount(); ++i) all.push_back(&box.child(i));
+        return all;
+    };
+
+    // The list: its rows down the left half, the rest down the right; both a little smaller, to stand apart.
+    if (Node* box = boxOf("MatchesScreen")) {
+        layout.spots.push_back({box, {0, 0}, wideBox, 1.0f, nullptr, nullptr, {}});
+        constexpr float scale = 0.9f;
+        for (Node* part : parts(*box)) {
+            const std::string& name = part->name();
+            if (name.starts_with("MatchRow")) move(*part, {-450, -270 * scale}, scale);
+            else if (name == "Title") layout.spots.push_back({part, {470, 420}, {}, scale, nullptr, nullptr, {}});
+            else if (name == "MatchesCloseButton") layout.spots.push_back({part, {470, -378}, {}, scale, nullptr, nullptr, {}});
+            else move(*part, {470, 547}, scale);
+        }
+    }
+    // The replay: the board at the left as large as upright, the lines and the controls at its right.
+    if (Node* box = boxOf("MatchViewScreen")) {
+        layout.spots.push_back({box, {0, 0}, wideBox, 1.0f, nullptr, nullptr, {}});
+        for (Node* part : parts(*box)) {
+            const std::string& name = part->name();
+            if (name == "ReplayBoard") layout.spots.push_back({part, {-560, 0}, {}, {}, nullptr, nullptr, {}});
+            else if (name == "MatchTitle") layout.spots.push_back({part, {330, 455}, {}, {}, nullptr, nullptr, {}});
+            else move(*part, {330, 400}, 1.0f);
+        }
+    }
 }
 
 }  // namespace screens

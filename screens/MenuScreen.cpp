@@ -266,8 +266,9 @@ void addWideMenus(Node& root, Node& canvas) {
     };
     fit(canvas.findChild("MainMenuPanel"), 640, -805);  // from the title's top to the settings' bottom
     for (const char* panel : {"NewGameMenu", "GameSetupMenu", "OnlineLobby"}) halves(canvas.findChild(panel));
-    for (const char* overlay : {"HowToPlayScreen", "StatsScreen", "StatsResetConfirmPanel", "MatchesScreen", "MatchViewScreen"})
+    for (const char* overlay : {"HowToPlayScreen", "StatsScreen", "StatsResetConfirmPanel"})
         if (Node* screen = canvas.findChild(overlay)) halves(screen->findChild("Box"));
+    addWideMatches(layout, canvas);
 
     Node* falling = canvas.findChild("FallingCards");
     if (falling == nullptr) return;

@@ -11,6 +11,7 @@
 #include "engine/MainView.h"
 #include "engine/Node.h"
 #include "engine/Picture.h"
+#include "engine/TextFit.h"
 #include "engine/TextInput.h"
 #include "engine/TextLabel.h"
 #include "match/Game.h"
@@ -18,6 +19,7 @@
 #include "opponent/ComputerPlayer.h"
 #include "records/MatchRecordJson.h"
 #include "records/MatchShelf.h"
+#include "review/MatchReview.h"
 #include "screens/MatchesBrowser.h"
 #include "tests/support/SimulatedRecord.h"
 
@@ -167,7 +169,7 @@ TEST(MatchesScreen, TheKeptMatchesAreListedNewestFirstAndOneIsReplayedAndReviewe
     EXPECT_TRUE(kept.record->rounds[0].placements[0].verdict);
     device.tap("NextButton");
     EXPECT_FALSE(device.text("VerdictText").empty());
-    EXPECT_FALSE(device.text("RoundSummaryText").empty());
+    EXPECT_FALSE(device.text("Player1SummaryText").empty());
 
     // Out to a file, and back in from it; a file that is no record is refused.
     const fs::path exported = scratch("export.json");
@@ -211,6 +213,105 @@ TEST(MatchesScreen, AWideWindowShowsTheListAndTheReplayWhole) {
     ASSERT_TRUE(device.isShown("MatchViewScreen"));
     EXPECT_TRUE(device.uiRect(*device.shown("MatchViewScreen").findChild("Box")).inside(area));
     EXPECT_TRUE(device.uiRect(device.shown("MatchViewBackButton")).inside(area));
+}
+
+// [Long names] The widest names the setup takes, in every line of the list and of the replay, upright on the
+// smallest window and in a wide one: each line is drawn whole on one line inside its place (the ellipsis
+// only inside the names, shortened alike), about as large as upright; no two lines, and no two parts of the
+// screen, overlap, and all stand inside the screen's box.
+const std::string widest(20, 'W');
+
+void forEachShownLabel(engine::Node& node, const std::function<void(engine::TextLabel&)>& visit) {
+    if (!node.activeInHierarchy()) return;
+    if (auto* label = node.getComponent<engine::TextLabel>(); label != nullptr && !label->text.empty()) visit(*label);
+    for (std::size_t i = 0; i < node.childCount(); ++i) forEachShownLabel(node.child(i), visit);
+}
+
+// The runs of Ws in a line: the names it shows, whole or shortened.
+int namesIn(const std::string& text) {
+    int runs = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == 'W' && (i == 0 || text[i - 1] != 'W')) ++runs;
+    return runs;
+}
+
+void checkLinesOf(ScreenDriver& device, const std::string& screen, const std::string& when) {
+    engine::Node& shown = device.shown(screen);
+    const ScreenDriver::Rect box = device.uiRect(*shown.findChild("Box"));
+    std::vector<const engine::TextLabel*> lines;
+    forEachShownLabel(shown, [&](engine::TextLabel& label) {
+        const std::string where = when + ", " + label.node().name() + " \"" + label.text + "\": ";
+        const engine::FittedLine drawn = engine::shownLine(device.app(), label);
+        EXPECT_EQ(drawn.text, label.text) << where << "the end of the line is cut";
+        EXPECT_LE(device.app().backend().textWidth(drawn.text, drawn.size, label.bold), label.node().size().x)
+            << where << "runs past its place onto the next line";
+        EXPECT_TRUE(device.uiRect(label.node()).inside(box)) << where << "outside the box";
+        const ScreenDriver::Rect at = device.uiRect(label.node());
+        EXPECT_GE((at.top - at.bottom) / label.node().size().y, 0.89f) << where << "much smaller than upright";
+        for (const engine::TextLabel* other : lines)
+            EXPECT_FALSE(device.uiRect(label.node()).overlaps(device.uiRect(other->node())))
+                << where << "overlaps " << other->node().name();
+        lines.push_back(&label);
+    });
+    // The box's parts (rows, buttons, fields, the board, the slider) stand apart, inside it.
+    const engine::Node& inBox = *shown.findChild("Box");
+    std::vector<const engine::Node*> parts;
+    for (std::size_t i = 0; i < inBox.childCount(); ++i) {
+        const engine::Node& part = inBox.child(i);
+        if (!part.activeInHierarchy() || part.size().x <= 0) continue;
+        if (const auto* label = part.getComponent<engine::TextLabel>(); label != nullptr && label->text.empty()) continue;
+        EXPECT_TRUE(device.uiRect(part).inside(box)) << when << ", " << part.name() << " outside the box";
+        for (const engine::Node* other : parts)
+            EXPECT_FALSE(device.uiRect(part).overlaps(device.uiRect(*other)))
+                << when << ", " << part.name() << " overlaps " << other->name();
+        parts.push_back(&part);
+    }
+}
+
+TEST(MatchesScreen, TheWidestNamesKeepEveryLineWholeInsideItsPlace) {
+    records::MatchRecord twoPlayers = *records::decodeMatchRecord(simulatedRecord(5)).record;
+    twoPlayers.rounds.resize(1);
+    twoPlayers.mode = records::MatchMode::twoPlayers;
+    twoPlayers.you = 0;
+    twoPlayers.player1 = {widest, -1, 0};
+    twoPlayers.player2 = {widest, -1, 0};
+    review::MatchReview review(twoPlayers);
+    while (!review.step(1 << 20)) {
+    }
+    records::MatchRecord simulated = *records::decodeMatchRecord(simulatedRecord(3)).record;
+    simulated.player1.name = widest;
+    simulated.player2.name = widest;
+    records::MatchRecord computer = simulated;
+    computer.mode = records::MatchMode::computer;
+    computer.you = 1;
+    computer.player2.strength = 3;
+
+    for (const engine::Vec2 area : {engine::Vec2{1080, 1920}, engine::Vec2{1920, 1080}}) {
+        const std::string when = area.x > area.y ? "wide" : "upright";
+        SCOPED_TRACE(when);
+        ScreenDriver device;
+        records::MatchShelf& shelf = giveShelf(device);
+        ASSERT_EQ(shelf.write("20270101T100000Z-aaaaaa.json", records::encodeMatchRecord(computer)), "");
+        ASSERT_EQ(shelf.write("20270102T100000Z-bbbbbb.json", records::encodeMatchRecord(simulated)), "");
+        ASSERT_EQ(shelf.write("20270103T100000Z-cccccc.json", records::encodeMatchRecord(review.record())), "");
+        if (area.x > area.y) device.turnWindow(area);
+        device.tap("MatchesButton");
+        checkLinesOf(device, "MatchesScreen", when + " list");
+        for (const int row : {0, 1}) {
+            const std::string& players =
+                device.shown("MatchRow" + std::to_string(row)).findChild("Players")->getComponent<engine::TextLabel>()->text;
+            EXPECT_EQ(namesIn(players), 2) << players;
+        }
+
+        device.tap("MatchRow0");
+        ASSERT_TRUE(device.isShown("MatchViewScreen"));
+        EXPECT_EQ(namesIn(device.text("MatchTitle")), 2) << device.text("MatchTitle");
+        for (int i = 0; i < 9; ++i) device.tap("NextButton");
+        checkLinesOf(device, "MatchViewScreen", when + " ninth placement");
+        device.tap("RoundEndButton");
+        EXPECT_EQ(namesIn(device.text("RoundScoresText")), 2) << device.text("RoundScoresText");
+        checkLinesOf(device, "MatchViewScreen", when + " round's end");
+    }
 }
 
 }  // namespace

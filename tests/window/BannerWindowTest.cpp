@@ -18,7 +18,7 @@
 namespace test {
 namespace {
 
-const std::filesystem::path artefacts = test::artefactsFolder();
+const std::filesystem::path artefacts = windowArtefacts();
 constexpr int windowWidth = 600;  // the letterbox: 540 x 960 at 0.5 pixels a design pixel, from x 30
 constexpr int windowHeight = 960;
 constexpr Rgb bannerMagenta{255, 0, 255};

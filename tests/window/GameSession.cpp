@@ -10,14 +10,14 @@
 
 namespace test {
 
-std::filesystem::path artefactsFolder() {
-    const char* named = std::getenv("PELLANDRY_WINDOW_ARTEFACTS");
-    return named != nullptr && *named != '\0' ? std::filesystem::path(named) : std::filesystem::path(PELLANDRY_WINDOW_ARTEFACTS);
+std::filesystem::path windowArtefacts() {
+    const char* chosen = std::getenv("PELLANDRY_WINDOW_ARTEFACTS");
+    return chosen != nullptr && *chosen != '\0' ? std::filesystem::path(chosen) : std::filesystem::path(PELLANDRY_WINDOW_ARTEFACTS);
 }
 
 namespace {
 
-const std::filesystem::path artefacts = artefactsFolder();
+const std::filesystem::path artefacts = windowArtefacts();
 
 }  // namespace
 

@@ -16,9 +16,9 @@
 
 namespace test {
 
-// Where the window tests keep profiles, logs and screenshots: the build's folder, or the folder that
-// PELLANDRY_WINDOW_ARTEFACTS names in the environment, so that copies of one test can run side by side.
-std::filesystem::path artefactsFolder();
+// Where the window tests keep their profiles, logs and screenshots: this build's folder, or the one that
+// PELLANDRY_WINDOW_ARTEFACTS names, so that copies of one test run side by side keep apart.
+std::filesystem::path windowArtefacts();
 
 // How a game is started, beyond its profile and a window of the session's size.
 struct GameStart {

@@ -22,7 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::filesystem::path artefacts = test::artefactsFolder();
+const std::filesystem::path artefacts = windowArtefacts();
 constexpr int windowWidth = 600;
 constexpr int windowHeight = 960;
 const std::string leakSuppressions = "LSAN_OPTIONS=suppressions=" PELLANDRY_LEAK_SUPPRESSIONS ":print_suppressions=0";

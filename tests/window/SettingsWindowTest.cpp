@@ -21,7 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::filesystem::path artefacts = test::artefactsFolder();
+const std::filesystem::path artefacts = windowArtefacts();
 constexpr int windowWidth = 540;
 constexpr int windowHeight = 960;
 
