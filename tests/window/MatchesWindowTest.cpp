@@ -15,6 +15,7 @@
 #include "matches/MatchSimulation.h"
 #include "records/MatchRecordJson.h"
 #include "records/MatchShelf.h"
+#include "tests/support/SimulatedRecord.h"
 
 namespace test {
 namespace {
@@ -41,21 +42,13 @@ bool fileSays(const fs::path& file, const std::string& text, std::chrono::second
 // The opening of a match between two computers, as the shelf keeps a match cut short: its first round's
 // first eight placements, so that its review is short under the sanitizers too.
 std::string keptMatch(const std::string& name) {
-    const fs::path folder = artefacts / "profiles" / (name + "-made");
-    fs::remove_all(folder);
     matches::MatchSettings settings;
     settings.player1Difficulty = 1;
     settings.player2Difficulty = 3;
     settings.expertStrength = 1;
     settings.seed = 21;
-    settings.recordFolder = folder;
-    matches::simulateMatch(settings);
-    const auto shelf = records::folderShelf(folder);
-    records::MatchRecord record = *records::decodeMatchRecord(shelf->read(shelf->names().at(0)).text).record;
-    fs::remove_all(folder);
-    record.rounds.resize(1);
-    record.rounds[0].placements.resize(8);
-    record.rounds[0].complete = false;
+    const std::string text = simulatedRecordText(settings, artefacts / "profiles" / (name + "-made"));
+    records::MatchRecord record = openingOf(*records::decodeMatchRecord(text).record, 8);
     record.end = records::MatchEnd::left;
     record.winner = 0;
     record.leftBy = 1;
