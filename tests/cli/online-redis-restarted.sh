@@ -22,8 +22,7 @@ if [ "$mode" = aof ]; then
   redis_args=(--appendonly yes --appendfsync always --dir "$work/redis-data")
 fi
 start_stored_redis "${redis_args[@]}"
-port=$(free_port)
-start_relay_on a "$port" || fail "the relay did not start"
+start_relay_anew a port || fail "the relay did not start"
 server="ws://127.0.0.1:$port"
 start_match_under_way
 kill -STOP "$host_pid" "$guest_pid"

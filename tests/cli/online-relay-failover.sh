@@ -19,11 +19,9 @@ cleanup() {
 trap cleanup EXIT
 
 start_stored_redis
-port_a=$(free_port)
-port_b=$(free_port)
 short_liveness=(--directory-liveness-ms 300 --directory-heartbeat-ms 100)
-start_relay_on a "$port_a" "${short_liveness[@]}" || fail "the first relay did not start"
-start_relay_on b "$port_b" "${short_liveness[@]}" || fail "the second relay did not start"
+start_relay_anew a port_a "${short_liveness[@]}" || fail "the first relay did not start"
+start_relay_anew b port_b "${short_liveness[@]}" || fail "the second relay did not start"
 front=$(free_port)
 python3 "$(dirname "$0")/failover-forwarder.py" "$front" "$port_a" "$port_b" >"$work/forwarder.log" 2>&1 &
 forwarder_pid=$!

@@ -39,9 +39,8 @@ off_first_loop() { rooms_by_loop "$port" | awk '$1 != 0 { n += $2 } END { print 
 
 start_redis || fail "redis-server did not start"
 mark_directory
-port=$(free_port)
 work=$base
-start_relay_on a "$port" --threads 4 || fail "the relay did not start"
+start_relay_anew a port --threads 4 || fail "the relay did not start"
 server="ws://127.0.0.1:$port"
 
 # Rooms land on the loops their codes hash to: matches are started until one room is off the first loop

@@ -15,8 +15,7 @@ work=$(mktemp -d)
 trap cleanup_one_match EXIT
 
 start_stored_redis
-port=$(free_port)
-start_relay_on a "$port" || fail "the relay did not start"
+start_relay_anew a port || fail "the relay did not start"
 server="ws://127.0.0.1:$port"
 start_match_under_way
 

@@ -28,14 +28,30 @@ free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
-# Starts redis-server on a free port, its extra arguments after ours (AOF, a data directory); sets redis_port.
-start_redis() {
-  [ -n "${redis_port:-}" ] || redis_port=$(free_port)
-  /usr/bin/redis-server --port "$redis_port" --bind 127.0.0.1 --save "" --appendonly no --daemonize no \
-    --loglevel warning "$@" >>"$work/redis.log" 2>&1 &
-  redis_pid=$!
-  wait_until redis-cli -p "$redis_port" ping >/dev/null 2>&1
+# Whether the process is still running: one that exited stays as a zombie until waited for, which kill -0
+# would take for alive.
+alive() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $state != Z* ]]
 }
+
+# Starts redis-server on a free port, its extra arguments after ours (AOF, a data directory); sets redis_port.
+# A port is free only until something binds it: a first start that lost its port to another test's server
+# tries another (the answer to a ping then was that other server's), a restart keeps its own.
+start_redis() {
+  local fixed=${redis_port:-}
+  for _ in 1 2 3 4 5; do
+    [ -n "$fixed" ] || redis_port=$(free_port)
+    /usr/bin/redis-server --port "$redis_port" --bind 127.0.0.1 --save "" --appendonly no --daemonize no \
+      --loglevel warning "$@" >>"$work/redis.log" 2>&1 &
+    redis_pid=$!
+    wait_until redis_settled
+    alive "$redis_pid" && redis-cli -p "$redis_port" ping >/dev/null 2>&1 && return 0
+    [ -z "$fixed" ] || return 1
+  done
+  return 1
+}
+redis_settled() { ! alive "$redis_pid" || redis-cli -p "$redis_port" ping >/dev/null 2>&1; }
 
 # start_relay_on NAME PORT [ARGS...]: a relay listening on PORT with the directory and rooms in our Redis,
 # logging to NAME.log (appended: a relay started again adds to it). Its loops are the machine's cores, or
@@ -48,7 +64,25 @@ start_relay_on() {
   "$relay_bin" --listen "127.0.0.1:$port" --redis "redis://127.0.0.1:$redis_port" \
     --public-url "ws://127.0.0.1:$port" "${loops[@]}" "$@" 2>>"$work/$name.log" &
   relay_pids[$name]=$!
-  wait_until grep -qs "^pellandry-relay listening on 127\.0\.0\.1:$port\$" "$work/$name.log"
+  # Done waiting once it listens, or once it has exited (it could not listen: the caller says why).
+  wait_until relay_settled "$name" "$port" && alive "${relay_pids[$name]}"
+}
+relay_settled() {
+  grep -qs "^pellandry-relay listening on 127\.0\.0\.1:$2\$" "$work/$1.log" || ! alive "${relay_pids[$1]}"
+}
+
+# start_relay_anew NAME VAR [ARGS...]: start_relay_on a free port, which it sets VAR to; a port that another
+# test's server took between the choice and the relay's bind is replaced by another.
+start_relay_anew() {
+  local name=$1
+  local -n chosen=$2
+  shift 2
+  for _ in 1 2 3 4 5; do
+    chosen=$(free_port)
+    start_relay_on "$name" "$chosen" "$@" && return 0
+    tail -n 1 "$work/$name.log" | grep -q "Address already in use" || return 1
+  done
+  return 1
 }
 
 # A directory in use: a new one refuses creates for its first seconds (it might have lost its data).
