@@ -393,6 +393,24 @@ void Server::answerHttp(const HttpRequest& request, std::function<void(HttpAnswe
 }
 
 void Server::received(Session& session, bool isText, std::string_view payload) {
+    // Whoever this message gives something to write writes it once it is handled: one write per peer, with
+    // no handler posted for each and no turn of the loop before it goes.
+    handlingMessage = true;
+    handleMessage(session, isText, payload);
+    handlingMessage = false;
+    // Swapped, not moved out, so that the two vectors keep their room from one message to the next.
+    flushing.swap(flushAfterMessage);
+    for (const std::shared_ptr<Session>& waiting : flushing) waiting->flushQueued();
+    flushing.clear();
+}
+
+bool Server::takeFlush(std::shared_ptr<Session> session) {
+    if (!handlingMessage) return false;
+    flushAfterMessage.push_back(std::move(session));
+    return true;
+}
+
+void Server::handleMessage(Session& session, bool isText, std::string_view payload) {
     ++metrics.messagesIn;
     const TimePoint now = Clock::now();
     // A loop far behind comes to its timers seldom (Asio runs them once it has worked through the sockets

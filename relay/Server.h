@@ -65,6 +65,7 @@ public:
     void answerHttp(const HttpRequest& request, std::function<void(HttpAnswer)> answered) override;
     void answeredHttp(unsigned status) override { metrics.countHttpAnswer(status); }
     void received(Session& session, bool isText, std::string_view payload) override;
+    bool takeFlush(std::shared_ptr<Session> session) override;
     void ended(Session& session, CloseReason reason) override;
 
     // [RoomEvents]
@@ -144,6 +145,7 @@ private:
     void settle();
     void releaseHeld();
     // The room was taken on by another relay: it goes from here, its members closed to rejoin there.
+    void handleMessage(Session& session, bool isText, std::string_view payload);
     void giveUpRoom(const RoomKey& key);
     void onStoredState(const RoomKey& key, RoomStore::Written written);
     // Keeps the rooms' state from expiring, and writes whole those Redis lost.
@@ -207,6 +209,10 @@ private:
     // Rooms that go on here for their members while the directory gives their names to another relay (this
     // one was taken for dead meanwhile): a newcomer is sent where the directory says, not into this room.
     std::set<RoomKey> heldElsewhere;
+    // [Writes] The sessions a message being handled gave something to write (takeFlush).
+    bool handlingMessage = false;
+    std::vector<std::shared_ptr<Session>> flushAfterMessage;
+    std::vector<std::shared_ptr<Session>> flushing;
     std::unordered_set<ConnectionId> awaiting;       // connections whose request waits for the directory
     std::unordered_set<ConnectionId> shedConnections;  // closing because the loop was behind
     std::function<void()> drained;

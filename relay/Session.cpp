@@ -77,6 +77,7 @@ public:
     void pause(std::function<void(std::shared_ptr<Session>)> idle) override;
     bool moveTo(asio::io_context& io, std::shared_ptr<SessionHost> newHost) override;
     void resume() override;
+    void flushQueued() override;
 
 private:
     enum class Phase : std::uint8_t { http, webSocket, closing, finished };
@@ -445,12 +446,17 @@ template <typename Stream>
 void BasicSession<Stream>::flushSoon() {
     if (writing || flushPosted) return;
     flushPosted = true;
-    asio::post(ws.get_executor(), [self = this->shared_from_this()] {
-        self->flushPosted = false;
-        if (self->phase == Phase::finished || self->writing) return;
-        self->writeNext();
-        if (self->paused) self->settlePause();
-    });
+    if (host->takeFlush(this->shared_from_this())) return;
+    asio::post(ws.get_executor(), [self = this->shared_from_this()] { self->flushQueued(); });
+}
+
+template <typename Stream>
+void BasicSession<Stream>::flushQueued() {
+    if (!flushPosted) return;
+    flushPosted = false;
+    if (phase == Phase::finished || writing) return;
+    writeNext();
+    if (paused) settlePause();
 }
 
 template <typename Stream>

@@ -83,6 +83,10 @@ public:
     virtual void answeredHttp(unsigned status) = 0;
     // One whole WebSocket message, while the session is open for messages.
     virtual void received(Session& session, bool isText, std::string_view payload) = 0;
+    // A session with messages to write asks to be written once what queued them is done. While the host
+    // handles a message it may take the session, and have it write (flushQueued) when that handling ends:
+    // then no handler needs posting for it, nor a turn of the loop. False leaves the session to post one.
+    virtual bool takeFlush(std::shared_ptr<Session> session) = 0;
     // Once, when the session is finished.
     virtual void ended(Session& session, CloseReason reason) = 0;
 };
@@ -140,6 +144,9 @@ public:
     // system refused. Then resume() on the new loop's thread reads on.
     virtual bool moveTo(boost::asio::io_context& io, std::shared_ptr<SessionHost> host) = 0;
     virtual void resume() = 0;
+
+    // The write that takeFlush() put off: what is queued goes now, in one write.
+    virtual void flushQueued() = 0;
 };
 
 // A session on a plain socket, and one that first makes the TLS handshake with `tls` (which must outlive it).
