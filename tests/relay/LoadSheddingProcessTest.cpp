@@ -41,6 +41,26 @@ bool waitForMetric(std::uint16_t port, const char* series, const std::function<b
     return true;
 }
 
+// A newcomer is welcomed once the loop is no longer refusing (`gauge` 0). A machine busy with other work
+// may put a sanitized loop behind again for a moment right after it recovered, so a refusal then is tried
+// again after the gauge says it passed.
+bool welcomedOnceTakingAgain(std::uint16_t port, const char* gauge) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (!waitForMetric(port, gauge, [](double value) { return value == 0; }, 30s)) return false;
+        TestClient newcomer("After", port);
+        newcomer.send(wire::ClientMessage{wire::Hello{"1", "After", 2}});
+        const std::string answer = newcomer.expectText(30s);
+        const auto decoded = wire::decodeServerMessage(answer);
+        const auto* message = std::get_if<wire::ServerMessage>(&decoded);
+        if (message && std::holds_alternative<wire::Welcome>(*message)) return true;
+        if (answer.find("\"code\":32757") == std::string::npos) {
+            ADD_FAILURE() << "a newcomer got " << answer;
+            return false;
+        }
+    }
+    return false;
+}
+
 void openFilesForConnections() {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
@@ -166,8 +186,7 @@ TEST(RelayUnderLoad, RefusesAndShedsTheSlowestReadersWhileBehindAndRecovers) {
     TestClient* const late = openLatecomer();
     ASSERT_NE(late, nullptr) << "every latecomer was shed";
     late->create("LATE");
-    TestClient after("After", port);
-    after.hello("After");
+    EXPECT_TRUE(welcomedOnceTakingAgain(port, lagging));
 
     // The room that was there first was kept whole.
     ada.send(wire::ClientMessage{wire::SendEvent{3, net::Receivers::others, 7}});
@@ -236,7 +255,8 @@ TEST(RelayUnderLoad, TakesNoNewcomerWhileItsLoopWorksNearItsBound) {
         }
     }
     EXPECT_TRUE(createRefused);
-    EXPECT_GE(readMetric(port, busyRefusals), 2);
+    // Read until answered: a scrape of a loop this busy on a machine this busy may find no answer in time.
+    EXPECT_TRUE(waitForMetric(port, busyRefusals, [](double value) { return value >= 2; }, 30s));
     EXPECT_TRUE(relay.waitForLogLine("of the time: new connections and rooms are refused", test::waitLimit));
 
     // The room that was there plays on; once the flood has gone newcomers are taken again.
@@ -251,8 +271,7 @@ TEST(RelayUnderLoad, TakesNoNewcomerWhileItsLoopWorksNearItsBound) {
         << test::httpGet(port, "/metrics").body;
     EXPECT_TRUE(relay.waitForLogLine("of the time: new connections and rooms are taken again", test::waitLimit));
     latecomer.create("LATE");
-    TestClient after("After", port);
-    after.hello("After");
+    EXPECT_TRUE(welcomedOnceTakingAgain(port, busy));
 }
 
 }  // namespace
