@@ -6,9 +6,9 @@
 // waited. A loop that works most of the time is close to that while its rooms still play fast, so past
 // --max-loop-busy the relay takes no new connection or room: those it took keep their pace, and the rest
 // are refused at once (32757). It takes them again once the share is a tenth under the bound (half the bound,
-// for bounds under a fifth). The lag bound
-// stays for what admission could not foresee: rooms that speed up, or other work on the machine taking the
-// core (a thread that waits for the processor is not working, so its share falls while its lag grows).
+// for bounds under a fifth). The lag bound stays for what admission could not foresee: rooms that speed up,
+// or other work on the machine taking the core (a thread that waits for the processor is not working, so
+// its share falls while its lag grows).
 
 #include <chrono>
 

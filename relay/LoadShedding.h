@@ -1,5 +1,6 @@
 #pragma once
-// LoadShedding: how far behind the relay's one loop runs, and what the relay does about it.
+// LoadShedding: how far behind one of the relay's loops runs, and what that loop does about it (each loop
+// judges its own lag and sheds its own connections).
 //
 // A relay past what its core can do does not fail: it falls behind, every room alike, without limit, and
 // its players see seconds of delay and then nothing. So the server runs a probe on its loop every
@@ -13,9 +14,9 @@
 //     could not carry;
 //   - while the loop is still behind at the latest probe, and no less than at the one before (else it is
 //     catching up), it sheds a share of the connections it has not shed yet (a twentieth for each bound
-//     the probe came late, half at most), the slowest
-//     readers first (the most bytes waiting to be written to them, then the newest): shedding one of them
-//     frees most, and the rooms that have played longest keep going.
+//     the probe came late, half at most), the slowest readers first (the most bytes waiting to be written
+//     to them, then the newest): shedding one of them frees most, and the rooms that have played longest
+//     keep going.
 //
 // The probe is due probeInterval after the last one ran, so a probe that found the loop behind ran a
 // bound or more after the last: the loop has had that time to show what the last shed did. Times come
