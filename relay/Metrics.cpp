@@ -19,6 +19,7 @@ const char* limitName(Limit limit) {
         case Limit::eventSize: return "event_size";
         case Limit::loopLag: return "loop_lag";
         case Limit::loopBusy: return "loop_busy";
+        case Limit::heldMessages: return "held_messages";
     }
     return "connections";
 }

@@ -23,8 +23,9 @@ enum class Limit : std::uint8_t {
     eventSize,              // an event whose relayed form would be larger than a client takes
     loopLag,                // hellos and creates while the relay's loop is behind (LoadShedding.h)
     loopBusy,               // hellos and creates while the loop works most of the time (BusyShare.h)
+    heldMessages,           // hellos and creates while too many messages wait for Redis (--max-held-messages)
 };
-inline constexpr std::size_t limitCount = 8;
+inline constexpr std::size_t limitCount = 9;
 
 // The label of the limit in /metrics: "connections_per_address", ...
 const char* limitName(Limit limit);

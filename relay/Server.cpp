@@ -301,6 +301,10 @@ void Server::shedSlowest(std::size_t count) {
 }
 
 std::optional<Refusal> Server::lagRefusal(const char* what) {
+    if (heldPastBound)
+        return refusedBy(Limit::heldMessages, wire::errorAtCapacity,
+                         std::string("the relay cannot store its rooms now to take ") + what +
+                             "; try again in a few seconds");
     if (!shedding.refusing() && !busy.refusing()) return std::nullopt;
     return refusedBy(shedding.refusing() ? Limit::loopLag : Limit::loopBusy, wire::errorAtCapacity,
                      std::string("the relay is too busy to take ") + what + " now; try again in a few seconds");
@@ -776,8 +780,9 @@ Outcome Server::eventSizeRefusal(const wire::SendEvent& event, std::size_t bytes
 }
 
 void Server::sendTo(Session& session, const wire::ServerMessage& message) {
-    // Behind what is held for a connection, never before it.
-    if (holdsMessages()) {
+    // Behind what is held for a connection, never before it. Before hello nothing of a room can be held for
+    // it: the answer to its hello goes at once (a refusal must reach it before the close that follows).
+    if (holdsMessages() && rooms.hasClient(session.id())) {
         hold([this, id = session.id(), message] {
             if (Session* receiver = sessionOf(id)) sendNow(*receiver, message);
         });
@@ -936,6 +941,29 @@ bool Server::holdsMessages() const {
 void Server::hold(std::function<void()> send) {
     unsealed.push_back(std::move(send));
     settleSoon();
+    if (!heldPastBound && unsealed.size() + held.size() >= settings_.maxHeldMessages) closeRoomsUntilStored();
+}
+
+void Server::closeRoomsUntilStored() {
+    // Redis has not answered for a while and the rooms go on talking: what they say is held in memory,
+    // without end unless they stop. Their members are closed and come back (refused until Redis answers,
+    // then rejoining with the replay of what they missed): nothing is lost, and memory stops growing.
+    heldPastBound = true;
+    // The members first: a session closed here may end at once and leave `sessions`.
+    std::vector<ConnectionId> members;
+    for (const auto& [id, session] : sessions)
+        if (rooms.isInRoom(id)) members.push_back(id);
+    std::size_t closed = 0;
+    for (const ConnectionId id : members) {
+        const auto found = sessions.find(id);
+        if (found == sessions.end()) continue;
+        found->second->shed();
+        ++closed;
+    }
+    metrics.sessionsShed += closed;
+    log.write("redis: " + std::to_string(unsealed.size() + held.size()) +
+              " messages wait for their rooms' writes: " + std::to_string(closed) +
+              " members closed (1013), new connections and rooms refused until Redis answers");
 }
 
 void Server::settleSoon() {
@@ -978,6 +1006,10 @@ void Server::releaseHeld() {
         std::function<void()> send = std::move(held.front().second);
         held.pop_front();
         send();
+    }
+    if (heldPastBound && held.empty() && unsealed.empty()) {
+        heldPastBound = false;
+        log.write("redis: the rooms' writes are answered again: new connections and rooms are taken again");
     }
 }
 

@@ -144,6 +144,7 @@ private:
     void settleSoon();
     void settle();
     void releaseHeld();
+    void closeRoomsUntilStored();
     // The room was taken on by another relay: it goes from here, its members closed to rejoin there.
     void handleMessage(Session& session, bool isText, std::string_view payload);
     void giveUpRoom(const RoomKey& key);
@@ -201,6 +202,7 @@ private:
     std::uint64_t writesIssued = 0;
     std::uint64_t writesAnswered = 0;
     std::uint64_t lastFailedWrite = 0;  // the last batch of writes of which one was not answered
+    bool heldPastBound = false;  // more than --max-held-messages wait: see closeRoomsUntilStored()
     bool settlePosted = false;
     std::uint64_t refreshes = 0;
     std::set<RoomKey> storeWholeLater;  // their writes failed: written whole once Redis answers again

@@ -94,6 +94,9 @@ struct Settings {
     // [Load] = 0.85 // the share of the time the loop may work before the relay refuses new connections and
     // rooms (BusyShare.h); 0.1 to 1, and 1 refuses nothing for it
     double maxLoopBusy = 0.85;
+    // [Stored rooms] = 100000 // messages a loop may hold while the writes before them wait for Redis; past
+    // it the loop's room members are closed (1013) and hellos and creates refused until Redis answers
+    std::size_t maxHeldMessages = 100000;
 };
 
 }  // namespace relay

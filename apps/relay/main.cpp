@@ -130,6 +130,12 @@ int main(int argc, char** argv) {
     cli.add_option("--message-burst", settings.messageBurst, "messages a connection may send at once")
         ->check(CLI::Range(1.0, 1e9))
         ->capture_default_str();
+    cli.add_option("--max-held-messages", settings.maxHeldMessages,
+                   "with --redis: messages an event loop may hold while their rooms' writes wait for Redis; past "
+                   "it the loop's room members are closed (1013) and new connections and rooms refused (32757) "
+                   "until Redis answers")
+        ->check(CLI::Range(std::size_t{10}, std::size_t{10000000}))
+        ->capture_default_str();
     cli.add_option("--write-queue", settings.writeQueue,
                    "messages waiting to be written before a reader counts as slow and is dropped")
         ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}))

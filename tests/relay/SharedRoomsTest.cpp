@@ -479,6 +479,52 @@ TEST_F(SharedRoomsAsDeployed, ARedisThatStopsAnsweringIsGivenUpWithinTheLiveness
     EXPECT_EQ(redis->get("pellandry:room:1:WXYZ"), urlOf(portA));
 }
 
+// While Redis does not answer, what the rooms say waits in memory for their writes; past the bound the relay
+// stops the rooms talking rather than grow without end: their members are closed (1013) with nothing
+// unstored sent, newcomers are refused, and once Redis answers the members come back to all they missed.
+TEST_F(SharedRoomsAsDeployed, RoomsThatTalkWhileRedisIsSilentAreClosedPastTheBoundAndComeBackWhole) {
+    // One loop: the bound is each loop's, and the newcomer below must meet the loop that holds the room.
+    a = startRelay(portA, {"--max-held-messages", "20", "--threads", "1"});
+    ASSERT_TRUE(a->started());
+    TestClient ada("ada", portA);
+    ada.hello("Ada", "1", 2);
+    ada.create("ABCD", 2, 60000, 60000);
+    TestClient bo("bo", portA);
+    bo.hello("Bo", "1", 2);
+    bo.join("ABCD");
+    ada.expect<wire::Entered>();
+    const std::string boToken = bo.token();
+
+    redis->signal(SIGSTOP);
+    struct Resume {
+        RedisProcess& redis;
+        ~Resume() { redis.signal(SIGCONT); }
+    } resume{*redis};
+    for (int event = 1; event <= 25; ++event)
+        ada.trySend(wire::encode(wire::ClientMessage{wire::SendEvent{2, net::Receivers::others, std::int32_t{event}}}));
+    EXPECT_EQ(bo.expectClose(), 1013) << "an event went out before Redis had it";
+    EXPECT_EQ(ada.readToEnd(), 1013);
+    EXPECT_TRUE(a->waitForLogLine("members closed (1013), new connections and rooms refused until Redis answers", 5s))
+        << a->log();
+    TestClient cy("cy", portA);
+    cy.send(wire::Hello{"1", "Cy", 2});
+    cy.expectError("hello", wire::errorAtCapacity);
+    EXPECT_GE(test::metricValue(test::httpGet(portA, "/metrics").body,
+                                "pellandry_relay_limit_refusals_total{limit=\"held_messages\"}").value_or(0),
+              1);
+
+    // Redis answers again: the held messages go (to nobody now), and Bo comes back to every event.
+    redis->signal(SIGCONT);
+    ASSERT_TRUE(a->waitForLogLine("the rooms' writes are answered again", 15s)) << a->log();
+    TestClient boBack("bo back", portA);
+    boBack.hello("Bo", "1", 2);
+    boBack.send(wire::RejoinRoom{"ABCD", boToken, 0});
+    const wire::Joined joined = boBack.expect<wire::Joined>();
+    ASSERT_TRUE(joined.events);
+    EXPECT_GE(joined.events->replayed, 20);
+    for (int seq = 1; seq <= joined.events->replayed; ++seq) EXPECT_EQ(boBack.expect<wire::EventArrived>().seq, seq);
+}
+
 TEST_F(SharedRooms, ARelayRestartedWithinTheExpiryTakesItsOwnStaleNamesBack) {
     {
         TestClient ada("ada", portA);
