@@ -68,4 +68,11 @@ std::string_view cardCodeOf(CardIndex index) {
     return CODE_TEXTS[index].view();
 }
 
+std::string cardFaceText(std::string_view code) {
+    const std::optional<CardIndex> card = parseCardCode(code);
+    if (!card) return std::string(code);
+    return std::string(VALUE_TEXTS[static_cast<std::size_t>(valueOf(*card))]) +
+           std::string(SUIT_SYMBOLS[static_cast<std::size_t>(suitOf(*card))]);
+}
+
 }  // namespace cards

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace cards {
@@ -23,6 +24,8 @@ inline constexpr int CARD_COUNT = SUIT_COUNT * VALUE_COUNT;
 inline constexpr std::array<std::string_view, SUIT_COUNT> SUIT_TEXTS{"S", "C", "D", "H"};
 inline constexpr std::array<std::string_view, VALUE_COUNT> VALUE_TEXTS{"A", "2", "3", "4", "5", "6", "7",
                                                                        "8", "9", "10", "J", "Q", "K"};
+// The suits as a card's face shows them (in UTF-8), in the same order.
+inline constexpr std::array<std::string_view, SUIT_COUNT> SUIT_SYMBOLS{"\u2660", "\u2663", "\u2666", "\u2665"};
 
 // The index of `text` if it is exactly one of the 52 codes, else nothing.
 std::optional<CardIndex> parseCardCode(std::string_view text);
@@ -31,6 +34,10 @@ bool isCardCode(std::string_view text);
 
 // The code of a card index; `index` must be below CARD_COUNT.
 std::string_view cardCodeOf(CardIndex index);
+
+// A card as a player reads it off its face: its value, then its suit's symbol ("K\u2663" of "CK", "10\u2665"
+// of "H10"). A text that is no card code is given back as it is.
+std::string cardFaceText(std::string_view code);
 
 // 0 for S .. 3 for H.
 constexpr int suitOf(CardIndex index) { return index / VALUE_COUNT; }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "cards/CardCode.h"
 #include "cards/Deck.h"
 #include "engine/App.h"
 #include "engine/AtomicFile.h"
@@ -168,6 +169,8 @@ void MatchesBrowser::showPage() {
             return words;
         });
     }
+    if (newerButton != nullptr) newerButton->interactable = page > 0;
+    if (olderButton != nullptr) olderButton->interactable = page + 1 < pages;
     if (all.empty()) {
         setText(pageText, shelf != nullptr ? "No matches are kept yet: play one, and it is kept here."
                                            : "This device keeps no matches.");
@@ -330,12 +333,12 @@ void MatchesBrowser::showPlacement() {
     std::int32_t played = -1;
     std::int32_t best = -1;
     if (placed == 0) {
-        placement = "The starter " + at.starter;
+        placement = "The starter " + cards::cardFaceText(at.starter);
     } else {
         const records::PlacementRecord& last = at.placements[placed - 1];
         played = last.cell;
         fitted(placementText, {last.player}, [&](const std::vector<std::string>& n) {
-            return std::to_string(placed) + ". " + n[0] + " plays " + last.card + " on " + cellWords(last.cell);
+            return std::to_string(placed) + ". " + n[0] + " plays " + cards::cardFaceText(last.card) + " on " + cellWords(last.cell);
         });
         if (last.verdict) {
             if (last.verdict->bestCell == last.cell) {

@@ -43,6 +43,8 @@ public:
     std::array<engine::TextLabel*, rowsPerPage> rowTexts{};    // when, how, and how it ended
     std::array<engine::TextLabel*, rowsPerPage> rowPlayers{};  // who played
     engine::TextLabel* pageText = nullptr;
+    engine::Button* newerButton = nullptr;  // greyed on the first page, as the older one is on the last
+    engine::Button* olderButton = nullptr;
     engine::TextLabel* listStatus = nullptr;
     engine::TextInput* openField = nullptr;
     // [The match opened]

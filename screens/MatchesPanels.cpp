@@ -84,8 +84,10 @@ void buildList(engine::App& app, Node& canvas, MatchesBrowser& b) {
         y -= 140;
     }
     b.pageText = &line(box, "MatchesPage", {0, -330}, {940, 50}, 34);
-    button(box, "NewerMatchesButton", "Newer", {-240, -420}, {380, 100}, [&b] { b.newerPage(); }, colours::secondaryButton);
-    button(box, "OlderMatchesButton", "Older", {240, -420}, {380, 100}, [&b] { b.olderPage(); }, colours::secondaryButton);
+    b.newerButton = &button(box, "NewerMatchesButton", "Newer", {-240, -420}, {380, 100}, [&b] { b.newerPage(); },
+                            colours::secondaryButton);
+    b.olderButton = &button(box, "OlderMatchesButton", "Older", {240, -420}, {380, 100}, [&b] { b.olderPage(); },
+                            colours::secondaryButton);
 
     if (takesFilePaths(app)) {
         auto& caption = label(box, "OpenCaption", "Open a match record from a file", {0, -520}, {940, 50}, 36, colours::button);
@@ -150,13 +152,16 @@ void buildView(engine::App& app, Node& canvas, MatchesBrowser& b) {
     track.setActive(false);
     b.progressTrack = &track;
 
+    // Without the export row (a page), the status and Back take its place rather than leave it empty.
+    float below = -690;
     if (takesFilePaths(app)) {
-        b.exportField = &pathField(box, "ExportPathField", "/path/to/export.json", {-130, -690}, {700, 100});
-        button(box, "ExportButton", "Export", {380, -690}, {200, 100}, [&b] { b.exportRecord(); }, colours::secondaryButton);
+        b.exportField = &pathField(box, "ExportPathField", "/path/to/export.json", {-130, below}, {700, 100});
+        button(box, "ExportButton", "Export", {380, below}, {200, 100}, [&b] { b.exportRecord(); }, colours::secondaryButton);
+        below -= 90;
     }
     // One line, however long the path it names: it shrinks, then is shortened, rather than run onto Back.
-    b.viewStatus = &fitted(line(box, "MatchViewStatus", {0, -780}, {960, 60}, 30), 22);
-    button(box, "MatchViewBackButton", "Back", {0, -865}, {400, 90}, [&b] { b.back(); });
+    b.viewStatus = &fitted(line(box, "MatchViewStatus", {0, below}, {960, 60}, 30), 22);
+    button(box, "MatchViewBackButton", "Back", {0, below - 85}, {400, 90}, [&b] { b.back(); });
     screen.setActive(false);
     b.viewScreen = &screen;
 }

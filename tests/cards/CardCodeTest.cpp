@@ -39,5 +39,14 @@ TEST(CardCode, AcceptsOnlyTheExactCodes) {
     }
 }
 
+// A card reads as its face shows it: value, then the suit's symbol; what is no card stays as it was.
+TEST(CardCode, AFaceTextIsTheValueAndTheSuitSymbol) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"SA", "A\u2660"}, {"CK", "K\u2663"}, {"DQ", "Q\u2666"}, {"H10", "10\u2665"}, {"C2", "2\u2663"},
+        {"", ""},           {"sa", "sa"},       {"X5", "X5"},
+    };
+    for (const auto& [code, face] : cases) EXPECT_EQ(cardFaceText(code), face) << "'" << code << "'";
+}
+
 }  // namespace
 }  // namespace cards

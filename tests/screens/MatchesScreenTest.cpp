@@ -8,9 +8,12 @@
 #include <fstream>
 
 #include "ScreenDriver.h"
+#include "cards/CardCode.h"
+#include "engine/Button.h"
 #include "engine/MainView.h"
 #include "engine/Node.h"
 #include "engine/Picture.h"
+#include "engine/SceneLayout.h"
 #include "engine/TextFit.h"
 #include "engine/TextInput.h"
 #include "engine/TextLabel.h"
@@ -200,6 +203,41 @@ TEST(MatchesScreen, TheKeptMatchesAreListedNewestFirstAndOneIsReplayedAndReviewe
     fs::remove(notes);
 }
 
+// [Pages] Newer is greyed on the first page and Older on the last, and a press on either then does nothing;
+// a single page greys both.
+TEST(MatchesScreen, ThePagingButtonsAreGreyedWhereThereIsNoPageToGoTo) {
+    const auto live = [](ScreenDriver& device, const std::string& name) {
+        return device.shown(name).getComponent<engine::Button>()->interactable;
+    };
+    ScreenDriver device;
+    records::MatchShelf& shelf = giveShelf(device);
+    const std::string text = simulatedRecord(3);
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(shelf.write("2027010" + std::to_string(i + 1) + "T100000Z-aaaaaa.json", text), "");
+    device.tap("MatchesButton");
+    auto& browser = *device.app().findFirstActive<screens::MatchesBrowser>();
+    const std::vector<std::string> first = browser.pageNames();
+    EXPECT_FALSE(live(device, "NewerMatchesButton"));
+    EXPECT_TRUE(live(device, "OlderMatchesButton"));
+    device.tap("NewerMatchesButton");
+    EXPECT_EQ(browser.pageNames(), first);
+    EXPECT_TRUE(engine::ink::disabledControl(device.shown("NewerMatchesButton"))) << "drawn greyed";
+
+    device.tap("OlderMatchesButton");
+    ASSERT_EQ(browser.pageNames().size(), 1u);
+    EXPECT_TRUE(live(device, "NewerMatchesButton"));
+    EXPECT_FALSE(live(device, "OlderMatchesButton"));
+    device.tap("OlderMatchesButton");
+    EXPECT_EQ(browser.pageNames().size(), 1u);
+    device.tap("NewerMatchesButton");
+    EXPECT_EQ(browser.pageNames(), first);
+
+    for (int i = 1; i < 8; ++i) shelf.remove("2027010" + std::to_string(i + 1) + "T100000Z-aaaaaa.json");
+    device.tap("MatchesCloseButton");
+    device.tap("MatchesButton");
+    EXPECT_FALSE(live(device, "NewerMatchesButton"));
+    EXPECT_FALSE(live(device, "OlderMatchesButton"));
+}
+
 // [Wide] On a window wider than tall the list and the replay stand whole inside it, at a scale that fits.
 TEST(MatchesScreen, AWideWindowShowsTheListAndTheReplayWhole) {
     ScreenDriver device;
@@ -286,10 +324,17 @@ TEST(MatchesScreen, TheWidestNamesKeepEveryLineWholeInsideItsPlace) {
     computer.you = 1;
     computer.player2.strength = 3;
 
-    for (const engine::Vec2 area : {engine::Vec2{1080, 1920}, engine::Vec2{1920, 1080}}) {
-        const std::string when = area.x > area.y ? "wide" : "upright";
+    // A page lays the replay out without the export row, which it has no paths for.
+    struct Case {
+        engine::Vec2 area;
+        std::string platform;
+    };
+    for (const Case& c : {Case{{1080, 1920}, "Linux"}, Case{{1920, 1080}, "Linux"}, Case{{1080, 1920}, "Web"},
+                          Case{{1920, 1080}, "Web"}}) {
+        const engine::Vec2 area = c.area;
+        const std::string when = (area.x > area.y ? "wide " : "upright ") + c.platform;
         SCOPED_TRACE(when);
-        ScreenDriver device;
+        ScreenDriver device(1, {}, c.platform);
         records::MatchShelf& shelf = giveShelf(device);
         ASSERT_EQ(shelf.write("20270101T100000Z-aaaaaa.json", records::encodeMatchRecord(computer)), "");
         ASSERT_EQ(shelf.write("20270102T100000Z-bbbbbb.json", records::encodeMatchRecord(simulated)), "");
@@ -306,8 +351,24 @@ TEST(MatchesScreen, TheWidestNamesKeepEveryLineWholeInsideItsPlace) {
         device.tap("MatchRow0");
         ASSERT_TRUE(device.isShown("MatchViewScreen"));
         EXPECT_EQ(namesIn(device.text("MatchTitle")), 2) << device.text("MatchTitle");
-        for (int i = 0; i < 9; ++i) device.tap("NextButton");
-        checkLinesOf(device, "MatchViewScreen", when + " ninth placement");
+        // At the first placement of a 10 (the widest face text), past the first few.
+        const std::vector<records::PlacementRecord>& placements =
+            device.app().findFirstActive<screens::MatchesBrowser>()->shownRecord()->rounds[0].placements;
+        std::size_t at = 8;
+        while (at + 1 < placements.size() && placements[at].card.find("10") == std::string::npos) ++at;
+        for (std::size_t i = 0; i <= at; ++i) device.tap("NextButton");
+        checkLinesOf(device, "MatchViewScreen", when + " a placement of " + placements[at].card);
+        // The card as its face shows it ("K\u2663"), not its code.
+        const std::string& card = placements[at].card;
+        EXPECT_NE(device.text("PlacementText").find(" plays " + cards::cardFaceText(card) + " on "), std::string::npos)
+            << device.text("PlacementText");
+        // The status line follows the row above it closely: no empty row where a page has no export field.
+        EXPECT_EQ(device.isShown("ExportButton"), c.platform != "Web");
+        const ScreenDriver::Rect status = device.uiRect(device.shown("MatchViewStatus"));
+        float above = 1e9f;
+        for (const char* name : {"ReviewButton", "ExportButton"})
+            if (device.isShown(name)) above = std::min(above, device.uiRect(device.shown(name)).bottom - status.top);
+        EXPECT_LT(above, 60) << "an empty gap over the status and Back";
         device.tap("RoundEndButton");
         EXPECT_EQ(namesIn(device.text("RoundScoresText")), 2) << device.text("RoundScoresText");
         checkLinesOf(device, "MatchViewScreen", when + " round's end");

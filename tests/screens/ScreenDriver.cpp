@@ -12,9 +12,10 @@
 
 namespace test {
 
-ScreenDriver::ScreenDriver(std::uint64_t seed, const screens::DeviceOptions& deviceOptions) {
+ScreenDriver::ScreenDriver(std::uint64_t seed, const screens::DeviceOptions& deviceOptions, const std::string& platform) {
     engine::AppOptions options;
     options.seed = seed;
+    options.platformName = platform;
     options.logToStandardError = false;
     options.keepLogLines = true;
     device = std::make_unique<engine::App>(options);

@@ -16,7 +16,9 @@ namespace test {
 
 class ScreenDriver {
 public:
-    explicit ScreenDriver(std::uint64_t seed = 1, const screens::DeviceOptions& deviceOptions = {});
+    // `platform` is what the device reports itself to be ("Web" for a page).
+    explicit ScreenDriver(std::uint64_t seed = 1, const screens::DeviceOptions& deviceOptions = {},
+                          const std::string& platform = "Linux");
 
     engine::App& app() { return *device; }
     void frame(double seconds = 1.0 / 60);

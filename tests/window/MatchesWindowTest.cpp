@@ -58,11 +58,16 @@ std::string keptMatch(const std::string& name) {
 TEST(MatchesWindow, AKeptMatchIsListedReplayedReviewedAndExported) {
     const std::string entry = "20270104T211036Z-dt2ndb.json";
     GameStart start{.width = 540, .height = 960};
-    start.profileFiles.emplace_back(fs::path("matches") / entry, keptMatch("matches"));
+    const std::string kept = keptMatch("matches");
+    start.profileFiles.emplace_back(fs::path("matches") / entry, kept);
+    // Seven older ones, so that the list has a second page to go to.
+    for (int day = 1; day <= 7; ++day)
+        start.profileFiles.emplace_back(fs::path("matches") / ("2026121" + std::to_string(day) + "T100000Z-aaaaaa.json"), kept);
     Session session("matches", start);
     ASSERT_TRUE(session.window) << "no game window within 30 s";
     const GameWindow& window = *session.window;
     const Layout menu = Layout::ofMenuScreen({"PlayButton", "MatchesButton", "MatchRow0", "MatchRow1", "MatchesCloseButton",
+                                              "NewerMatchesButton", "OlderMatchesButton",
                                               "MatchViewBackButton", "NextButton", "ReviewButton", "ExportPathField",
                                               "ExportButton", "ReplayCell12", "QuitButton"});
     Image shot;
@@ -75,8 +80,9 @@ TEST(MatchesWindow, AKeptMatchIsListedReplayedReviewedAndExported) {
                                   "list", &shot));
     window.waitForStillness(3s, &shot);
     session.save(shot, "2-list");
-    EXPECT_TRUE(showsSecondaryButton(shot, window, menu["MatchRow0"])) << "the kept match has its row";
-    EXPECT_FALSE(showsSecondaryButton(shot, window, menu["MatchRow1"])) << "and nothing else has one";
+    EXPECT_TRUE(showsSecondaryButton(shot, window, menu["MatchRow1"])) << "the kept matches have their rows";
+    EXPECT_FALSE(showsSecondaryButton(shot, window, menu["NewerMatchesButton"])) << "Newer is greyed on the first page";
+    EXPECT_TRUE(showsSecondaryButton(shot, window, menu["OlderMatchesButton"]));
 
     window.tap(menu.centreOf("MatchRow0"));
     ASSERT_TRUE(session.waitToSee([&](const Image& s) { return showsButton(s, window, menu["MatchViewBackButton"]); }, 10s,
@@ -91,6 +97,13 @@ TEST(MatchesWindow, AKeptMatchIsListedReplayedReviewedAndExported) {
     window.keys({"Right", "Right"});
     window.waitForStillness(3s, &shot);
     session.save(shot, "3-four-placements");
+    // On to the first court card, for the look of its name in the placement line.
+    const std::vector<records::PlacementRecord> placements = records::decodeMatchRecord(kept).record->rounds[0].placements;
+    const auto court = [](const std::string& card) { return std::string("JQK").find(card.back()) != std::string::npos; };
+    for (std::size_t placed = 4; placed < placements.size() && !court(placements[placed - 1].card); ++placed)
+        window.keys({"Right"});
+    window.waitForStillness(3s, &shot);
+    session.save(shot, "3-court-card");
 
     // The review goes on over frames; once made it is kept in the record in the profile.
     window.tap(menu.centreOf("ReviewButton"));
